@@ -1,8 +1,12 @@
 #include "java/lang/Class.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "java/io/InputStream.h"
+#include "java/io/StdioInputStream.h"
 #include "java/lang/String.h"
 
 namespace java::lang {
@@ -18,6 +22,22 @@ struct Row {
 // exit-time destructor.
 Row registry[Class::MAX_REGISTERED];
 std::atomic<int> registrySize{0};
+
+std::atomic<Class::ResourceOpener> resourceOpener{nullptr};
+// malloc'd copy of the bundle directory; null means ".".
+std::atomic<char*> bundleDirectory{nullptr};
+
+// The stand-in opener: the name's 8-bit text under the bundle directory.
+JavaPtr<java::io::InputStream> openFromBundleDirectory(const JavaPtr<String>& name) {
+    const char* directory = bundleDirectory.load(std::memory_order_acquire);
+    std::string path = directory == nullptr ? "." : directory;
+    const char* text = name->val();
+    if (text[0] != '/') {
+        path += '/';
+    }
+    path += text;
+    return java::io::StdioInputStream::open(path.c_str());
+}
 
 // The registered row whose name equals the string's text, or null.
 const Row* findRow(const JavaPtr<String>& name) {
@@ -56,6 +76,14 @@ JavaPtr<String> Class::toString() {
 
 JavaPtr<String> Class::getName() {
     return name;
+}
+
+JavaPtr<java::io::InputStream> Class::getResourceAsStream(const JavaPtr<String>& resource) {
+    if (resource == nullptr || resource->length() == 0) {
+        return nullptr;
+    }
+    ResourceOpener opener = resourceOpener.load(std::memory_order_acquire);
+    return opener != nullptr ? opener(resource) : openFromBundleDirectory(resource);
 }
 
 bool Class::isArray() {
@@ -119,6 +147,15 @@ void Class::unregisterClass(const char* dottedName) {
             registry[i].name = nullptr;
         }
     }
+}
+
+void Class::setResourceOpener(ResourceOpener opener) {
+    resourceOpener.store(opener, std::memory_order_release);
+}
+
+void Class::setBundleDirectory(const char* directory) {
+    char* copy = directory == nullptr ? nullptr : strdup(directory);
+    std::free(bundleDirectory.exchange(copy, std::memory_order_acq_rel));
 }
 
 }  // namespace java::lang
