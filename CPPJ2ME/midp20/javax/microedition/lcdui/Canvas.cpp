@@ -1,0 +1,214 @@
+#include "javax/microedition/lcdui/Canvas.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "java/lang/String.h"
+#include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/Graphics.h"
+#include "javax/microedition/lcdui/Hooks.h"
+
+namespace javax::microedition::lcdui {
+
+namespace {
+
+// Ids of the game keys in the application's key-code table.
+constexpr int32_t KEY_ID_LEFT = 16;
+constexpr int32_t KEY_ID_RIGHT = 17;
+constexpr int32_t KEY_ID_UP = 18;
+constexpr int32_t KEY_ID_DOWN = 19;
+constexpr int32_t KEY_ID_FIRE = 20;
+
+// The key-code table used until the application installs its own.
+int32_t defaultKeypressID(int32_t id) {
+    if (id >= 0 && id <= 9) {
+        return 48 + id;
+    }
+    switch (id) {
+        case 10:
+            return 35;
+        case 11:
+            return 42;
+        case 12:
+            return -8;
+        case 14:
+            return -236;
+        case 15:
+            return -237;
+        case KEY_ID_LEFT:
+            return -3;
+        case KEY_ID_RIGHT:
+            return -4;
+        case KEY_ID_UP:
+            return -1;
+        case KEY_ID_DOWN:
+            return -2;
+        case KEY_ID_FIRE:
+            return -5;
+        case 24:
+            return -6;
+        case 25:
+            return -7;
+        case 26:
+            return -234;
+        case 27:
+            return -235;
+        case 28:
+            return -238;
+        case 65536:
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+int32_t keypressID(int32_t id) {
+    return Hooks::expectedKeypressID != nullptr ? Hooks::expectedKeypressID(id)
+                                                : defaultKeypressID(id);
+}
+
+bool quitInvoked() {
+    return Hooks::quitInvoked != nullptr && Hooks::quitInvoked();
+}
+
+// Clears midRepaint however the paint ends, so serviceRepaints cannot spin on
+// a repaint that threw.
+struct MidRepaintScope {
+    MidRepaintScope() { Canvas::midRepaint.store(true, std::memory_order_release); }
+    ~MidRepaintScope() { Canvas::midRepaint.store(false, std::memory_order_release); }
+};
+
+}  // namespace
+
+Canvas::~Canvas() = default;
+
+Canvas* Canvas::VELMinvokeconstructor() {
+    Object::VELMinvokeconstructor();
+    setCorrespondingCanvas(this);
+    setGraphicsRef(nullptr);
+    return this;
+}
+
+void Canvas::sizeChanged(int32_t, int32_t) {}
+
+int32_t Canvas::getGameAction(int32_t keyCode) {
+    return getGameActionInternal(keyCode);
+}
+
+int32_t Canvas::getGameActionInternal(int32_t keyCode) {
+    if (keyCode == keypressID(KEY_ID_UP)) {
+        return UP;
+    }
+    if (keyCode == keypressID(KEY_ID_DOWN)) {
+        return DOWN;
+    }
+    if (keyCode == keypressID(KEY_ID_LEFT)) {
+        return LEFT;
+    }
+    if (keyCode == keypressID(KEY_ID_RIGHT)) {
+        return RIGHT;
+    }
+    if (keyCode == keypressID(KEY_ID_FIRE)) {
+        return FIRE;
+    }
+    return 0;
+}
+
+int32_t Canvas::getKeyCode(int32_t) {
+    return 0;
+}
+
+JavaPtr<java::lang::String> Canvas::getKeyName(int32_t keyCode) {
+    using java::lang::String;
+    if (keyCode == 35) {
+        return JavaPtr<String>(new String("#"));
+    }
+    if (keyCode == 42) {
+        return JavaPtr<String>(new String("*"));
+    }
+    if (keyCode >= 48 && keyCode <= 57) {
+        return JavaPtr<String>(new String("")) +
+               JavaPtr<String>(new String(static_cast<unsigned short>(keyCode)));
+    }
+    return JavaPtr<String>(new String(""));
+}
+
+bool Canvas::hasPointerEvents() {
+    return true;
+}
+
+bool Canvas::hasPointerMotionEvents() {
+    return true;
+}
+
+bool Canvas::hasRepeatEvents() {
+    return false;
+}
+
+bool Canvas::isDoubleBuffered() {
+    return true;
+}
+
+void Canvas::hideNotify() {}
+void Canvas::keyPressed(int32_t) {}
+void Canvas::keyReleased(int32_t) {}
+void Canvas::keyRepeated(int32_t) {}
+void Canvas::paint(const JavaPtr<Graphics>&) {}
+void Canvas::pointerDragged(int32_t, int32_t) {}
+void Canvas::pointerPressed(int32_t, int32_t) {}
+void Canvas::pointerReleased(int32_t, int32_t) {}
+void Canvas::setFullScreenMode(bool) {}
+void Canvas::showNotify() {}
+
+void Canvas::repaint() {
+    repaint(0, 0, getWidth(), getHeight());
+}
+
+void Canvas::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (quitInvoked()) {
+        return;
+    }
+    repaintReal(x, y, w, h);
+    Display::runSerialCalls();
+}
+
+void Canvas::repaintReal(int32_t x, int32_t y, int32_t w, int32_t h) {
+    MidRepaintScope scope;
+    if (quitInvoked()) {
+        return;
+    }
+    JavaPtr<Graphics> g = getGraphics();
+    if (g != nullptr) {
+        g->setClip(x, y, w, h);
+        paint(g);
+        flushGraphics();
+    }
+}
+
+void Canvas::serviceRepaints() {
+    while (midRepaint.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+}
+
+void Canvas::flushGraphics() {
+    flushGraphics(0, 0, Display::screenWidth.load(std::memory_order_relaxed),
+                  Display::screenHeight.load(std::memory_order_relaxed));
+}
+
+void Canvas::flushGraphics(int32_t, int32_t, int32_t, int32_t) {
+    JavaPtr<Graphics> g = getGraphicsRef();
+    if (g == nullptr) {
+        std::printf(": NULL\n");
+        return;
+    }
+    if (isShown() && Hooks::frameBufferUpdate != nullptr) {
+        Hooks::frameBufferUpdate();
+    }
+}
+
+JavaPtr<Graphics> Canvas::getGraphics() {
+    return getGraphicsRef();
+}
+
+}  // namespace javax::microedition::lcdui

@@ -1,0 +1,346 @@
+#include "javax/microedition/lcdui/Display.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "StaticHolder.h"
+#include "java/lang/IllegalArgumentException.h"
+#include "java/lang/NullPointerException.h"
+#include "java/lang/Runnable.h"
+#include "javax/microedition/lcdui/Alert.h"
+#include "javax/microedition/lcdui/Canvas.h"
+#include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/Graphics.h"
+#include "javax/microedition/lcdui/Hooks.h"
+
+namespace javax::microedition::lcdui {
+
+namespace {
+
+using RunnableArray = JArray<JavaPtr<java::lang::Runnable>>;
+
+// The display's statics; every field is read and written under
+// Displayable::stateLock().
+struct DisplayStatics {
+    JavaPtr<Display> myDisplay;
+    JavaPtr<Displayable> myDisplayable;
+    JavaPtr<Canvas> myDisplayableCanvas;
+    JavaPtr<Displayable> myNextDisplayable;
+    JavaPtr<Canvas> myNextDisplayableCanvas;
+    bool setCurrentRequested = false;
+    JavaPtr<Graphics> masterGraphics;
+    JavaPtr<RunnableArray> seriallyCalls;
+};
+StaticHolder<DisplayStatics> statics;
+
+DisplayStatics& state() {
+    return statics.create();
+}
+
+using Guard = std::lock_guard<std::mutex>;
+
+}  // namespace
+
+Display::Display() {
+    screenWidth.store(SCREEN_WIDTH, std::memory_order_relaxed);
+    screenHeight.store(SCREEN_HEIGHT, std::memory_order_relaxed);
+}
+
+Display::~Display() = default;
+
+JavaPtr<Display> Display::getDisplay(const JavaPtr<midlet::MIDlet>&) {
+    bool created = false;
+    JavaPtr<Display> display;
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        if (s.myDisplay == nullptr) {
+            s.myDisplay = JavaPtr<Display>(new Display());
+            created = true;
+        }
+        display = s.myDisplay;
+    }
+    if (created && Hooks::initCanvasCore != nullptr) {
+        Hooks::initCanvasCore();
+    }
+    return display;
+}
+
+JavaPtr<Displayable> Display::getCurrent() {
+    return getMyDisplayable();
+}
+
+void Display::setCurrent(const JavaPtr<Displayable>& d) {
+    if (d == nullptr || d == getMyDisplayable()) {
+        return;
+    }
+    if (Hooks::setCurrentDisplayable != nullptr) {
+        Hooks::setCurrentDisplayable(JavaPtr<Display>(this), d);
+    } else {
+        setCurrentNonLCDUI(d);
+    }
+}
+
+void Display::setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>& next) {
+    if (JavaPtr<Alert>(next) != nullptr) {
+        throw java::lang::IllegalArgumentException();
+    }
+    if (alert == nullptr || next == nullptr) {
+        throw java::lang::NullPointerException();
+    }
+    alert->nextDisplayable = next;
+    setCurrent(JavaPtr<Displayable>(alert));
+}
+
+void Display::setCurrentNonLCDUI(const JavaPtr<Displayable>& d) {
+    JavaPtr<Canvas> canvas = d;
+    JavaPtr<Displayable> oldDisplayable;
+    JavaPtr<Canvas> oldCanvas;
+    JavaPtr<Graphics> oldGraphics;
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        oldDisplayable = std::move(s.myDisplayable);
+        oldCanvas = std::move(s.myDisplayableCanvas);
+        s.myDisplayable = d;
+        s.myDisplayableCanvas = canvas;
+        // A displayable that is no canvas has nothing to draw with.
+        if (canvas != nullptr) {
+            oldGraphics = std::move(canvas->myGraphics);
+            canvas->myGraphics = s.masterGraphics;
+        }
+    }
+    // The old references are dropped here, outside the lock.
+}
+
+void Display::setCurrentLCDUI(const JavaPtr<Displayable>& d) {
+    if (d == nullptr) {
+        return;
+    }
+    JavaPtr<Alert> alert = d;
+    if (alert != nullptr && alert->nextDisplayable == nullptr) {
+        setCurrent(alert, getCurrent());
+        return;
+    }
+    JavaPtr<Canvas> canvas = d->getCorrespondingCanvas();
+    bool nothingCurrent;
+    JavaPtr<Displayable> oldNext;
+    JavaPtr<Canvas> oldNextCanvas;
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        oldNext = std::move(s.myNextDisplayable);
+        oldNextCanvas = std::move(s.myNextDisplayableCanvas);
+        s.myNextDisplayable = d;
+        s.myNextDisplayableCanvas = canvas;
+        nothingCurrent = s.myDisplayable == nullptr;
+        if (!nothingCurrent) {
+            s.setCurrentRequested = true;
+        }
+    }
+    if (nothingCurrent) {
+        fulfilSetCurrentRequest();
+    }
+}
+
+void Display::fulfilSetCurrentRequest() {
+    JavaPtr<Canvas> previous = getMyDisplayableCanvas();
+    if (previous != nullptr) {
+        previous->hideNotify();
+    }
+    JavaPtr<Displayable> next;
+    JavaPtr<Canvas> nextCanvas;
+    JavaPtr<Displayable> oldDisplayable;
+    JavaPtr<Canvas> oldCanvas;
+    JavaPtr<Graphics> oldGraphics;
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        next = std::move(s.myNextDisplayable);
+        nextCanvas = std::move(s.myNextDisplayableCanvas);
+        s.setCurrentRequested = false;
+        oldDisplayable = std::move(s.myDisplayable);
+        oldCanvas = std::move(s.myDisplayableCanvas);
+        s.myDisplayable = next;
+        s.myDisplayableCanvas = nextCanvas;
+        if (nextCanvas != nullptr) {
+            oldGraphics = std::move(nextCanvas->myGraphics);
+            nextCanvas->myGraphics = s.masterGraphics;
+        }
+    }
+    if (nextCanvas != nullptr) {
+        nextCanvas->showNotify();
+    }
+    JavaPtr<Alert> alert = next;
+    if (alert != nullptr) {
+        alert->showNotify();
+    }
+}
+
+bool Display::isSetCurrentRequested() {
+    Guard guard(Displayable::stateLock());
+    return state().setCurrentRequested;
+}
+
+JavaPtr<Displayable> Display::getMyDisplayable() {
+    Guard guard(Displayable::stateLock());
+    return state().myDisplayable;
+}
+
+JavaPtr<Canvas> Display::getMyDisplayableCanvas() {
+    Guard guard(Displayable::stateLock());
+    return state().myDisplayableCanvas;
+}
+
+JavaPtr<Graphics> Display::getMasterGraphics() {
+    Guard guard(Displayable::stateLock());
+    return state().masterGraphics;
+}
+
+void Display::setMasterGraphics(const JavaPtr<Graphics>& g) {
+    JavaPtr<Graphics> old;
+    Guard guard(Displayable::stateLock());
+    old = std::move(state().masterGraphics);
+    state().masterGraphics = g;
+    // old is dropped after the guard: declared before it.
+}
+
+JavaPtr<Graphics> Display::createMasterGraphics(uint32_t* frameBufferPixels) {
+    JavaPtr<Graphics> g(new Graphics());
+    g->screen = true;
+    g->setSurface(frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
+    setMasterGraphics(g);
+    return g;
+}
+
+bool Display::handMasterGraphicsToCurrent() {
+    JavaPtr<Graphics> old;
+    Guard guard(Displayable::stateLock());
+    DisplayStatics& s = state();
+    if (s.myDisplayable == nullptr) {
+        return false;
+    }
+    if (s.myDisplayable->myGraphics != s.masterGraphics) {
+        old = std::move(s.myDisplayable->myGraphics);
+        s.myDisplayable->myGraphics = s.masterGraphics;
+    }
+    return true;
+}
+
+void Display::callSerially(const JavaPtr<java::lang::Runnable>& r) {
+    if (r == nullptr) {
+        return;
+    }
+    Guard guard(Displayable::stateLock());
+    DisplayStatics& s = state();
+    if (s.seriallyCalls == nullptr) {
+        s.seriallyCalls = JavaPtr<RunnableArray>(new RunnableArray(CALL_SERIALLY_STACK_SIZE));
+    }
+    RunnableArray& slots = *s.seriallyCalls;
+    int32_t empty = -1;
+    for (int32_t i = 0; i < slots.length; ++i) {
+        if (slots[i] == r) {
+            return;
+        }
+        if (slots[i] == nullptr && empty < 0) {
+            empty = i;
+        }
+    }
+    if (empty >= 0) {
+        slots[empty] = r;
+    }
+}
+
+void Display::runSerialCalls() {
+    for (int32_t i = 0; i < CALL_SERIALLY_STACK_SIZE; ++i) {
+        JavaPtr<java::lang::Runnable> r;
+        {
+            Guard guard(Displayable::stateLock());
+            DisplayStatics& s = state();
+            if (s.seriallyCalls == nullptr) {
+                return;
+            }
+            r = std::move((*s.seriallyCalls)[i]);
+        }
+        if (r != nullptr) {
+            r->run();
+        }
+    }
+}
+
+bool Display::flashBacklight(int32_t) {
+    return false;
+}
+
+int32_t Display::getBestImageWidth(int32_t imageType) {
+    switch (imageType) {
+        case LIST_ELEMENT:
+        case CHOICE_GROUP_ELEMENT:
+            return 12;
+        case ALERT:
+            return screenWidth.load(std::memory_order_relaxed);
+        default:
+            throw java::lang::IllegalArgumentException();
+    }
+}
+
+int32_t Display::getBestImageHeight(int32_t imageType) {
+    switch (imageType) {
+        case LIST_ELEMENT:
+        case CHOICE_GROUP_ELEMENT:
+            return 12;
+        case ALERT:
+            return screenHeight.load(std::memory_order_relaxed) * 2 / 3;
+        default:
+            throw java::lang::IllegalArgumentException();
+    }
+}
+
+int32_t Display::getBorderStyle(bool highlighted) {
+    return highlighted ? Graphics::SOLID : Graphics::DOTTED;
+}
+
+int32_t Display::getColor(int32_t colorSpecifier) {
+    switch (colorSpecifier) {
+        case COLOR_BACKGROUND:
+            return 0xCCCCCC;
+        case COLOR_FOREGROUND:
+            return 0x000000;
+        case COLOR_HIGHLIGHTED_BACKGROUND:
+            return 0x0000CC;
+        case COLOR_HIGHLIGHTED_FOREGROUND:
+            return 0xFFFFFF;
+        case COLOR_BORDER:
+            return 0x666666;
+        case COLOR_HIGHLIGHTED_BORDER:
+            return 0x0000FF;
+        default:
+            return 0;
+    }
+}
+
+bool Display::isColor() {
+    return true;
+}
+
+int32_t Display::numAlphaLevels() {
+    return 256;
+}
+
+int32_t Display::numColors() {
+    return 16777216;
+}
+
+bool Display::vibrate(int32_t duration) {
+    if (duration != 0) {
+        if (Hooks::vibrate != nullptr) {
+            Hooks::vibrate(duration);
+        } else {
+            std::printf("vibrate %d ms\n", duration);
+        }
+    }
+    return true;
+}
+
+}  // namespace javax::microedition::lcdui

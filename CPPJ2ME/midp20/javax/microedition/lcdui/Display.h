@@ -1,0 +1,105 @@
+// Display: the runtime's single display. Knows the screen size, the current
+// displayable and the canvas that shows it, hands the one screen Graphics (the
+// master Graphics over the shell's frame buffer) to the current canvas, and
+// queues serial calls until the next repaint.
+// Threads: the service thread makes a canvas current (inside startApp), the UI
+// thread reads the current canvas for touches, the game thread paints. All
+// statics are counted references read and written under
+// Displayable::stateLock(); notifications and hooks run outside it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "java/lang/Object.h"
+
+namespace java::lang {
+class Runnable;
+}
+namespace javax::microedition::midlet {
+class MIDlet;
+}
+
+namespace javax::microedition::lcdui {
+
+class Alert;
+class Canvas;
+class Displayable;
+class Graphics;
+
+class Display : public java::lang::Object {
+  public:
+    // Runnables waiting after callSerially; a fifth distinct one is dropped.
+    static constexpr int32_t CALL_SERIALLY_STACK_SIZE = 4;
+    // Screen size in pixels (portrait; this build has no landscape mode).
+    static constexpr int32_t SCREEN_WIDTH = 320;
+    static constexpr int32_t SCREEN_HEIGHT = 480;
+
+    static constexpr int32_t LIST_ELEMENT = 1;
+    static constexpr int32_t CHOICE_GROUP_ELEMENT = 2;
+    static constexpr int32_t ALERT = 3;
+    static constexpr int32_t COLOR_BACKGROUND = 0;
+    static constexpr int32_t COLOR_FOREGROUND = 1;
+    static constexpr int32_t COLOR_HIGHLIGHTED_BACKGROUND = 2;
+    static constexpr int32_t COLOR_HIGHLIGHTED_FOREGROUND = 3;
+    static constexpr int32_t COLOR_BORDER = 4;
+    static constexpr int32_t COLOR_HIGHLIGHTED_BORDER = 5;
+
+    // Sets the screen size statics.
+    Display();
+    ~Display() override;
+
+    VX_CLASS(Display, Object, "javax.microedition.lcdui.Display")
+
+    virtual void callSerially(const JavaPtr<java::lang::Runnable>& r);
+    virtual bool flashBacklight(int32_t duration);
+    virtual int32_t getBestImageHeight(int32_t imageType);
+    virtual int32_t getBestImageWidth(int32_t imageType);
+    virtual int32_t getBorderStyle(bool highlighted);
+    virtual int32_t getColor(int32_t colorSpecifier);
+    virtual JavaPtr<Displayable> getCurrent();
+    virtual bool isColor();
+    virtual int32_t numAlphaLevels();
+    virtual int32_t numColors();
+    virtual void setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>& next);
+    virtual void setCurrent(const JavaPtr<Displayable>& d);
+    virtual bool vibrate(int32_t duration);
+    // The deferred path with show and hide notifications (form screens).
+    virtual void setCurrentLCDUI(const JavaPtr<Displayable>& d);
+    // The immediate path: d becomes current and, when it is a canvas, gets
+    // the master Graphics. No notification.
+    virtual void setCurrentNonLCDUI(const JavaPtr<Displayable>& d);
+
+    // The single display; the first call creates it and runs the
+    // initCanvasCore hook. The MIDlet is not used.
+    static JavaPtr<Display> getDisplay(const JavaPtr<midlet::MIDlet>& m = nullptr);
+    // Carries out a switch recorded by setCurrentLCDUI.
+    static void fulfilSetCurrentRequest();
+    static bool isSetCurrentRequested();
+
+    // The statics, read under the lock (null when unset).
+    static JavaPtr<Displayable> getMyDisplayable();
+    static JavaPtr<Canvas> getMyDisplayableCanvas();
+    static JavaPtr<Graphics> getMasterGraphics();
+    static void setMasterGraphics(const JavaPtr<Graphics>& g);
+    // Creates the master Graphics over the shell's frame buffer
+    // (SCREEN_WIDTH x SCREEN_HEIGHT words, not owned), marked as the screen,
+    // and stores it. Called once by the launcher after getDisplay.
+    static JavaPtr<Graphics> createMasterGraphics(uint32_t* frameBufferPixels);
+    // The service loop's hand-over: when a displayable is current, makes sure
+    // its myGraphics is the master Graphics (no write when it already is) and
+    // answers true; false while nothing is current.
+    static bool handMasterGraphicsToCurrent();
+    // Runs and empties the serial-call slots 0 to 3 in order (the unthreaded
+    // repaint does this after painting). A runnable queued meanwhile into an
+    // earlier slot waits for the next call.
+    static void runSerialCalls();
+
+    // Set by the constructor; 0 until the display exists.
+    static inline std::atomic<int32_t> screenWidth{0};
+    static inline std::atomic<int32_t> screenHeight{0};
+};
+
+}  // namespace javax::microedition::lcdui

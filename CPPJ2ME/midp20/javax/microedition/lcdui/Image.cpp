@@ -1,0 +1,65 @@
+#include "javax/microedition/lcdui/Image.h"
+
+#include <cstdlib>
+
+#include "java/lang/IllegalArgumentException.h"
+#include "java/lang/OutOfMemoryError.h"
+#include "javax/microedition/lcdui/Graphics.h"
+
+namespace javax::microedition::lcdui {
+
+Image::~Image() {
+    std::free(pixels);
+}
+
+JavaPtr<Graphics> Image::getGraphics() {
+    JavaPtr<Graphics> g(new Graphics());
+    if (pixels != nullptr) {
+        g->setSurface(pixels, width, height);
+        g->image = JavaPtr<Image>(this);
+    }
+    return g;
+}
+
+int32_t Image::getHeight() {
+    return height;
+}
+
+void Image::getRGB(const JavaPtr<JArray<int32_t>>& rgbData, int32_t offset, int32_t scanlength,
+                   int32_t x, int32_t y, int32_t w, int32_t h) {
+    getGraphics()->getRGB(rgbData, offset, scanlength, x, y, w, h);
+}
+
+int32_t Image::getWidth() {
+    return width;
+}
+
+bool Image::isMutable() {
+    return mutableFlag;
+}
+
+JavaPtr<Image> Image::createImage(int32_t w, int32_t h) {
+    if (w < 0 || h < 0) {
+        throw java::lang::IllegalArgumentException();
+    }
+    const int64_t count = static_cast<int64_t>(w) * h;
+    if (count * 4 > MAX_PIXEL_BYTES) {
+        throw java::lang::IllegalArgumentException();
+    }
+    JavaPtr<Image> img(new Image());
+    img->mutableFlag = true;
+    img->width = w;
+    img->height = h;
+    if (count > 0) {
+        img->pixels = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(count) * 4));
+        if (img->pixels == nullptr) {
+            throw java::lang::OutOfMemoryError();
+        }
+        for (int64_t i = 0; i < count; ++i) {
+            img->pixels[i] = 0xFF000000u;
+        }
+    }
+    return img;
+}
+
+}  // namespace javax::microedition::lcdui
