@@ -2,6 +2,7 @@
 // are refused; lookups over accepted tables stay inside them.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 
@@ -11,9 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
+    JavaPtr<JArray<signed char>> bytes(new JArray<signed char>(static_cast<int32_t>(size)));
+    if (size > 0) {
+        std::memcpy(bytes->data, data, size);
+    }
     BitmapFontSystem::Tables t;
-    if (!BitmapFontSystem::parse(reinterpret_cast<const signed char*>(data),
-                                 static_cast<int32_t>(size), t)) {
+    if (!BitmapFontSystem::parse(bytes, t)) {
         return 0;
     }
     // Every mapped code leads to a glyph whose rows and width are in range.

@@ -3,11 +3,16 @@
 // nothing and every character measures 10.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BitmapFontWriter.h"
 #include "LcduiSurface.h"
+#include "java/lang/Class.h"
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Font.h"
@@ -36,9 +41,8 @@ JavaPtr<JArray<signed char>> bytesOf(const std::vector<signed char>& v) {
 }
 
 bool parses(const BitmapFontSpec& spec) {
-    std::vector<signed char> bytes = vxtest::writeBitmapFont(spec);
     BitmapFontSystem::Tables t;
-    return BitmapFontSystem::parse(bytes.data(), static_cast<int32_t>(bytes.size()), t);
+    return BitmapFontSystem::parse(bytesOf(vxtest::writeBitmapFont(spec)), t);
 }
 
 class FontTest : public ::testing::Test {
@@ -188,7 +192,7 @@ TEST_F(FontTest, RunsSpaceWidthAndADuplicateSpaceCode) {
     f.codes = {'X', ' '};
     std::vector<signed char> bytes = vxtest::writeBitmapFont(f);
     BitmapFontSystem::Tables t;
-    ASSERT_TRUE(BitmapFontSystem::parse(bytes.data(), static_cast<int32_t>(bytes.size()), t));
+    ASSERT_TRUE(BitmapFontSystem::parse(bytesOf(bytes), t));
     EXPECT_EQ((*t.packedPixelData)[0], 0xFFFF);
     EXPECT_EQ((*t.charWidths)[2], 3);
     // Two entries for code 32: the added space (glyph 2) comes first and wins.
@@ -259,7 +263,9 @@ TEST_F(FontTest, EveryTruncationIsRefused) {
     std::vector<signed char> bytes = vxtest::writeBitmapFont(vxtest::twoGlyphFont());
     for (size_t n = 0; n < bytes.size(); ++n) {
         BitmapFontSystem::Tables t;
-        EXPECT_FALSE(BitmapFontSystem::parse(bytes.data(), static_cast<int32_t>(n), t)) << n;
+        EXPECT_FALSE(BitmapFontSystem::parse(
+            bytesOf(std::vector<signed char>(bytes.begin(), bytes.begin() + n)), t))
+            << n;
     }
 }
 
@@ -273,6 +279,30 @@ TEST_F(FontTest, ALastRunPastTheSheetStopsAtItsEnd) {
     EXPECT_EQ((*t->packedPixelData)[1 * 4 + 0], 0x3);
     EXPECT_EQ((*t->packedPixelData)[1 * 4 + 2], 0x3);
     EXPECT_EQ((*t->packedPixelData)[1 * 4 + 3], 0);
+}
+
+// init reads the resource "/" + name from the bundle; a missing or empty
+// resource leaves everything as it was.
+TEST_F(FontTest, InitLoadsANamedResourceFromTheBundle) {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vx-font-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<signed char> bytes = vxtest::writeBitmapFont(vxtest::twoGlyphFont());
+    std::ofstream(dir / "testfont", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir / "emptyfont", std::ios::binary).flush();
+    java::lang::Class::setBundleDirectory(dir.c_str());
+
+    EXPECT_FALSE(BitmapFontSystem::init("nosuchfont"));
+    EXPECT_FALSE(BitmapFontSystem::init("emptyfont"));
+    EXPECT_EQ(Font::getDefaultFont()->getHeight(), -1);
+    EXPECT_TRUE(BitmapFontSystem::init("testfont"));
+    EXPECT_EQ(Font::getDefaultFont()->getHeight(), 4);
+    EXPECT_EQ(Font::getDefaultFont()->stringWidth(str("AB")), 7);
+
+    java::lang::Class::setBundleDirectory(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(FontTest, ALoadedFontStaysAndALaterLoadReadsNothing) {

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "StaticHolder.h"
+#include "java/io/ByteArrayInputStream.h"
+#include "java/io/DataInputStream.h"
 #include "java/io/InputStream.h"
+#include "java/lang/Class.h"
+#include "java/lang/String.h"
 #include "java/lang/Throwable.h"
 
 namespace javax::microedition::lcdui {
@@ -15,32 +19,31 @@ namespace {
 
 StaticHolder<BitmapFontSystem::Tables> published;
 
-// Big-endian reads over the resource bytes. A read past the end marks the
-// cursor failed and answers 0; callers test ok() before trusting a value.
+// Reads the resource through a data stream (big-endian values). Every read
+// first checks that its bytes remain: a read past the end marks the cursor
+// failed and answers 0; callers test ok() before trusting a value.
 class Cursor {
   public:
-    Cursor(const signed char* data, int32_t size) : data_(data), size_(size) {}
+    explicit Cursor(const JavaPtr<JArray<signed char>>& bytes) {
+        JavaPtr<java::io::ByteArrayInputStream> source =
+            jnew<java::io::ByteArrayInputStream>(bytes);
+        in_ = jnew<java::io::DataInputStream>(JavaPtr<java::io::InputStream>(source));
+    }
 
     bool ok() const { return ok_; }
-    int64_t remaining() const { return size_ - pos_; }
+    int64_t remaining() { return in_->available(); }
 
-    int32_t u8() {
-        if (pos_ >= size_) {
-            ok_ = false;
-            return 0;
-        }
-        return static_cast<unsigned char>(data_[pos_++]);
-    }
-    int32_t u16() {
-        int32_t high = u8();
-        return high << 8 | u8();
-    }
-    int32_t s16() { return static_cast<int16_t>(static_cast<uint16_t>(u16())); }
+    int32_t u8() { return has(1) ? in_->readUnsignedByte() : 0; }
+    int32_t u16() { return has(2) ? in_->readUnsignedShort() : 0; }
+    int32_t s16() { return has(2) ? in_->readShort() : 0; }
 
   private:
-    const signed char* data_;
-    int32_t size_;
-    int32_t pos_ = 0;
+    bool has(int32_t n) {
+        ok_ = ok_ && in_->available() >= n;
+        return ok_;
+    }
+
+    JavaPtr<java::io::DataInputStream> in_;
     bool ok_ = true;
 };
 
@@ -51,18 +54,17 @@ struct GlyphBox {
     int32_t height = 0;
 };
 
-bool refuse(const char* field) {
-    std::fprintf(stderr, "BitmapFontSystem: font resource refused: %s\n", field);
-    return false;
-}
-
 JavaPtr<JArray<int32_t>> intArray(int64_t length) {
     return JavaPtr<JArray<int32_t>>(new JArray<int32_t>(static_cast<int32_t>(length)));
 }
 
-// TEMPORARY until Class::getResourceAsStream is on main.
-JavaPtr<java::io::InputStream> openResource(const char*) {
-    return nullptr;
+// The resource "/" + name, through the class of a fresh object.
+JavaPtr<java::io::InputStream> openResource(const char* name) {
+    using java::lang::String;
+    JavaPtr<String> path = JavaPtr<String>(new String("/")) + JavaPtr<String>(new String(name));
+    return JavaPtr<java::lang::Object>(new java::lang::Object())
+        ->getClass()
+        ->getResourceAsStream(path);
 }
 
 // Every byte the stream offers, or null when it offers none or ends early.
@@ -122,7 +124,9 @@ bool BitmapFontSystem::load(const JavaPtr<JArray<signed char>>& bytes) {
         return false;
     }
     Tables loaded;
-    if (!parse(bytes->data, bytes->length, loaded)) {
+    const char* why = "";
+    if (!parse(bytes, loaded, &why)) {
+        std::fprintf(stderr, "BitmapFontSystem: font resource refused: %s\n", why);
         return false;
     }
     Tables& target = published.create();
@@ -133,11 +137,18 @@ bool BitmapFontSystem::load(const JavaPtr<JArray<signed char>>& bytes) {
     return true;
 }
 
-bool BitmapFontSystem::parse(const signed char* data, int32_t size, Tables& out) {
-    if (data == nullptr || size <= 0) {
+bool BitmapFontSystem::parse(const JavaPtr<JArray<signed char>>& bytes, Tables& out,
+                             const char** why) {
+    auto refuse = [why](const char* field) {
+        if (why != nullptr) {
+            *why = field;
+        }
+        return false;
+    };
+    if (bytes == nullptr || bytes->length <= 0) {
         return refuse("no data");
     }
-    Cursor in(data, size);
+    Cursor in(bytes);
     in.u8();
     const int32_t imageWidth = in.s16();
     const int32_t imageHeight = in.s16();

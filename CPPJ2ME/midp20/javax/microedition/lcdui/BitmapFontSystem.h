@@ -53,9 +53,11 @@ class BitmapFontSystem {
     static bool init(const char* name);
     // Loads a font from its resource bytes, with the rules of init(name).
     static bool load(const JavaPtr<JArray<signed char>>& bytes);
-    // Reads font resource bytes into tables; false (tables untouched) for
-    // anything malformed. Touches no static.
-    static bool parse(const signed char* data, int32_t size, Tables& out);
+    // Reads font resource bytes (through a DataInputStream) into tables;
+    // false, with out untouched and *why naming the field, for anything
+    // malformed. Touches no static.
+    static bool parse(const JavaPtr<JArray<signed char>>& bytes, Tables& out,
+                      const char** why = nullptr);
 
     static bool isInitialised() { return m_initialised.load(std::memory_order_acquire); }
     // The published tables, or null while no font is loaded.
