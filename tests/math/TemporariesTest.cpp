@@ -66,7 +66,7 @@ TEST_F(TemporariesTest, PoolsGrowOnceAndHandBackTheSameInstances) {
 }
 
 TEST_F(TemporariesTest, AllocateCreatesByNameOnlyAtTheNextPosition) {
-    JavaPtr<core::temporaries::PoolVector> pool = jnew<core::temporaries::PoolVector>();
+    JavaPtr<java::util::Vector> pool = jnew<java::util::Vector>();
     JavaPtr<java::lang::String> name(new java::lang::String("vaultrix.test.Scratch"));
     JavaPtr<java::lang::Object> first = Temporaries::allocate(pool, 0, name);
     EXPECT_EQ(pool->size(), 1);
@@ -79,7 +79,7 @@ TEST_F(TemporariesTest, AllocateCreatesByNameOnlyAtTheNextPosition) {
 }
 
 TEST_F(TemporariesTest, UnknownClassNameThrowsAndAppendsNothing) {
-    JavaPtr<core::temporaries::PoolVector> pool = jnew<core::temporaries::PoolVector>();
+    JavaPtr<java::util::Vector> pool = jnew<java::util::Vector>();
     JavaPtr<java::lang::String> name(new java::lang::String("vaultrix.test.Missing"));
     testing::internal::CaptureStderr();
     EXPECT_THROW(Temporaries::allocate(pool, 0, name), java::lang::IllegalStateException);

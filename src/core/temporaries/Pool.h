@@ -15,10 +15,10 @@
 
 #include "JavaPtr.h"
 #include "StaticHolder.h"
-#include "core/temporaries/PoolVector.h"
 #include "core/temporaries/Temporaries.h"
 #include "java/lang/IllegalStateException.h"
 #include "java/lang/String.h"
+#include "java/util/Vector.h"
 
 namespace core::temporaries {
 
@@ -26,7 +26,7 @@ template <class T>
 class Pool {
   public:
     struct Statics {
-        JavaPtr<PoolVector> locals;
+        JavaPtr<java::util::Vector> locals;
         int32_t localStackPtr = 0;
         JavaPtr<java::lang::String> CLASSNAME;
     };
@@ -40,11 +40,11 @@ class Pool {
             return;
         }
         Statics& s = holder.create();
-        s.locals = jnew<PoolVector>();
+        s.locals = jnew<java::util::Vector>();
         s.CLASSNAME = JavaPtr<java::lang::String>(new java::lang::String(className));
     }
 
-    static const JavaPtr<PoolVector>& locals() { return holder->locals; }
+    static const JavaPtr<java::util::Vector>& locals() { return holder->locals; }
     static int32_t& localStackPtr() { return holder->localStackPtr; }
     static const JavaPtr<java::lang::String>& CLASSNAME() { return holder->CLASSNAME; }
 

@@ -40,7 +40,8 @@ void Temporaries::Temporaries_globalStaticCreate() {
     statics.create();
 }
 
-JavaPtr<java::lang::Object> Temporaries::allocate(const JavaPtr<PoolVector>& pool, int32_t index,
+JavaPtr<java::lang::Object> Temporaries::allocate(const JavaPtr<java::util::Vector>& pool,
+                                                  int32_t index,
                                                   const JavaPtr<java::lang::String>& className) {
     int32_t size = pool->size();
     if (index == size) {

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "JavaPtr.h"
-#include "core/temporaries/PoolVector.h"
 #include "java/lang/Object.h"
 #include "java/lang/String.h"
+#include "java/util/Vector.h"
 
 namespace core::temporaries {
 
@@ -25,7 +25,8 @@ class Temporaries {
     // of className is appended first. An index beyond the size, or a class
     // the registry cannot create, is reported on stderr (naming the class)
     // and throws java::lang::IllegalStateException; nothing is appended then.
-    static JavaPtr<java::lang::Object> allocate(const JavaPtr<PoolVector>& pool, int32_t index,
+    static JavaPtr<java::lang::Object> allocate(const JavaPtr<java::util::Vector>& pool,
+                                                int32_t index,
                                                 const JavaPtr<java::lang::String>& className);
 };
 
