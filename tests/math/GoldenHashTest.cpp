@@ -1,0 +1,201 @@
+// Bit-exactness: a long mixed computation over every math class, folded into
+// one hash that must be the same on every compiler and preset (replays
+// re-simulate with these operations), also after unrelated code has left
+// values in every pool's temporaries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "MathStatics.h"
+#include "core/Matrix33.h"
+#include "core/Matrix34.h"
+#include "core/Point.h"
+#include "core/Point3D.h"
+#include "core/Quaternion.h"
+#include "core/Rect.h"
+#include "core/math/FM.h"
+
+namespace {
+
+using namespace core;
+using core::math::FM;
+
+// FNV-1a over 32-bit words.
+class Hash {
+  public:
+    void add(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+            value *= 1099511628211ull;
+        }
+    }
+    void add(const Point3D& p) {
+        add(p.x);
+        add(p.y);
+        add(p.z);
+    }
+    template <class M>
+    void addColumns(const M& m) {
+        add(*m.axisX);
+        add(*m.axisY);
+        add(*m.axisZ);
+    }
+    void add(const Quaternion& q) {
+        add(q.w);
+        add(q.x);
+        add(q.y);
+        add(q.z);
+    }
+    void add(const Rect& r) {
+        add(r.left);
+        add(r.top);
+        add(r.right);
+        add(r.bottom);
+    }
+    uint64_t value = 14695981039346656037ull;
+};
+
+int32_t any(int32_t range) {
+    return FM::getRandom(-range, range);
+}
+JavaPtr<Point3D> anyPoint(int32_t range) {
+    return jnew<Point3D>(any(range), any(range), any(range));
+}
+
+uint64_t mixedComputation() {
+    Hash h;
+    FM::setRandomSeed(1700000000123);  // a time in milliseconds
+    JavaPtr<Matrix33> m = jnew<Matrix33>(), n = jnew<Matrix33>();
+    JavaPtr<Matrix34> r = jnew<Matrix34>(), s = jnew<Matrix34>();
+    JavaPtr<Quaternion> q = jnew<Quaternion>(), u = jnew<Quaternion>();
+    JavaPtr<Rect> rect = jnew<Rect>(), other = jnew<Rect>();
+    JavaPtr<Point> flat = jnew<Point>(), turn = jnew<Point>();
+    for (int i = 0; i < 3000; ++i) {
+        int32_t a = any(4096), b = any(4096), c = any(4096);
+        h.add(FM::sin(a) + FM::cos(b));
+        h.add(FM::sqrt(any(1 << 30)));
+        h.add(FM::sqrt64(int64_t{any(1 << 30)} * any(1 << 30)));
+        h.add(FM::sqrt64_16(int64_t{any(1 << 30)} << 8));
+        h.add(FM::countOnes(any(1 << 30)));
+
+        m->rotateZYX(a, b, c);
+        h.addColumns(*m);
+        n->rotateZYXFast(a, b, c);
+        n->axisX->add(any(20), any(20), any(20));
+        n->axisZ->add(any(20), any(20), any(20));
+        switch (i % 3) {
+            case 0:
+                n->orthoNormalizeXZ();
+                break;
+            case 1:
+                n->orthoNormalizeYZ();
+                break;
+            default:
+                n->orthoNormalizeXY();
+                break;
+        }
+        h.addColumns(*n);
+        m->multiply(n);
+        m->addAxisRotation(anyPoint(1024), any(64));
+        m->rotateXYZ(b, i % 4 == 0 ? 0 : c, a);
+        h.addColumns(*m);
+        m->lookAt(anyPoint(1 << 16), Point3D::Y(), anyPoint(1 << 16));
+        h.addColumns(*m);
+        m->orientAtY(anyPoint(100), anyPoint(4000));
+        h.addColumns(*m);
+
+        r->rotateZYX(c, a, b);
+        r->setTrans(any(1 << 18), any(1 << 18), any(1 << 18));
+        s->rotateXYZ(a, c, b);
+        s->setTrans(anyPoint(1 << 16));
+        r->multiply(s);
+        r->prepend(s);
+        JavaPtr<Point3D> p = anyPoint(1 << 17);
+        r->transform(p);
+        r->invTransform(p);
+        h.add(*p);
+        r->orthoNormalize();
+        h.addColumns(*r);
+        h.add(*r->trans);
+        s->lookAt(anyPoint(1 << 18), Point3D::Y(), anyPoint(1 << 18));
+        s->blend(r, any(1024) & 1023);
+        h.addColumns(*s);
+
+        q->makeRotation(a, b, c);
+        u->makeRotation(Point3D::Z(), a);
+        u->append(q);
+        q->nLerp(q, u, any(1024) & 1023);
+        h.add(*q);
+        q->convertTo(n);
+        u->convertFrom(n);
+        h.add(*u);
+        JavaPtr<Point3D> v = anyPoint(4000);
+        q->transform(v);
+        h.add(*v);
+        JavaPtr<Point3D> from = jnew<Point3D>(n->axisX), to = jnew<Point3D>(m->axisZ);
+        q->makeRotation(from, to);
+        h.add(*q);
+
+        JavaPtr<Point3D> w = anyPoint(1 << 20);
+        w->unit();
+        h.add(*w);
+        w->cross(w, anyPoint(2048));
+        w->setLength(any(1 << 14));
+        w->projectToPlane(Point3D::Y());
+        w->div(any(4096));
+        h.add(*w);
+        h.add(w->distSquared(anyPoint(1 << 12)));
+        flat->set(any(1 << 30), any(1 << 30));
+        flat->unit();
+        turn->setRotation(a);
+        turn->transform(flat);
+        h.add(flat->x);
+        h.add(flat->y);
+
+        rect->set(any(500), any(500), any(300) & 511, any(300) & 511);
+        other->set(any(500), any(500), any(400) & 511, any(400) & 511);
+        rect->restrictRect(other);
+        other->placeRect(rect, (i * 7) & 63);
+        other->unionRect(rect);
+        other->scale(any(4096), any(4096));
+        h.add(*rect);
+        h.add(*other);
+    }
+    return h.value;
+}
+
+// Leaves odd values in several temporaries of every pool.
+void dirtyEveryPool() {
+    Point::Local p1, p2;
+    Point3D::Local v1, v2, v3, v4;
+    Matrix33::Local m1, m2, m3;
+    Matrix34::Local r1, r2, r3;
+    Quaternion::Local q1, q2;
+    Rect::Local rect1, rect2;
+    p1->set(12345, -777);
+    v1->set(9999, -9999, 4242);
+    v4->set(-1, -2, -3);
+    for (const Matrix33::Local* m : {&m1, &m2, &m3}) {
+        (*m)->setScale(-7);
+    }
+    for (const Matrix34::Local* r : {&r1, &r2, &r3}) {
+        (*r)->setScale(3000);
+        (*r)->setTrans(31337, -31337, 4242);
+    }
+    q1->set(-5, 6, -7, 8);
+    rect1->set(-9, -9, 99, 99);
+}
+
+// The hash on this code, sine table round(1024 sin(2 pi i / 1024)).
+constexpr uint64_t GOLDEN = 0x6538d73ee250a1c7;
+
+TEST(GoldenHash, MixedComputationIsBitExactAndIndependentOfPoolHistory) {
+    vx::test::setUpMathStatics();
+    uint64_t fresh = mixedComputation();
+    dirtyEveryPool();
+    uint64_t afterDirt = mixedComputation();
+    EXPECT_EQ(fresh, afterDirt);
+    EXPECT_EQ(fresh, GOLDEN) << std::hex << "0x" << fresh;
+}
+
+}  // namespace
