@@ -117,10 +117,11 @@ uint64_t mixedComputation() {
         m->orientAtY(here, anyPoint(4000));
         h.addColumns(*m);
 
-        r->rotateZYX(c, a, b);
+        // Translations first: composed rotations must keep them.
         r->setTrans(anyPoint(1 << 18));
-        s->rotateXYZ(a, c, b);
+        r->rotateZYX(c, a, b);
         s->setTrans(anyPoint(1 << 16));
+        s->rotateXYZ(a, c, b);
         r->multiply(s);
         r->prepend(s);
         JavaPtr<Point3D> p = anyPoint(1 << 17);
