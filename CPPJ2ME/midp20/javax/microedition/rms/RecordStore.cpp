@@ -337,7 +337,12 @@ int32_t RecordStore::addRecord(const JavaPtr<JArray<signed char>>& data, int32_t
     if (!loadImage(image)) {
         throw RecordStoreFullException();
     }
+    // A damaged or hand-made header may hold a next id that a record already
+    // has; the new record would then hide behind it, unreadable.
     int32_t id = nextRecordId;
+    while (findRecord(image, id) != nullptr) {
+        ++id;
+    }
     Format::Bytes record =
         Format::record(id, bytesAt(data, offset), static_cast<size_t>(numBytes), formatVersion);
     // Appended behind the last whole record: a damaged tail (a length running
