@@ -2,10 +2,15 @@
 // readers must stay inside the bytes and agree with each other; a store opened
 // from the file must survive every operation, and a change that succeeds must
 // read back, also after a fresh open. Files live in a private directory (on
-// /dev/shm when there is one, so the syncs cost nothing).
+// /dev/shm when there is one, so the syncs cost nothing), one per process.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,7 +56,25 @@ int64_t fixedClock() {
     return 1700000000000;
 }
 
-// The work directory's path, kept in plain storage so the exit hook can use it.
+constexpr const char* WORK_PREFIX = "vx-fuzz-rms-";
+
+// Directories of earlier runs whose process is gone (libFuzzer ends with
+// _Exit, so no exit hook of ours runs).
+void removeStaleDirectories(const std::filesystem::path& base) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(WORK_PREFIX, 0) != 0) {
+            continue;
+        }
+        long pid = std::strtol(name.c_str() + std::strlen(WORK_PREFIX), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+}
+
+// This run's directory in plain storage, for the exit hook of a normal exit.
 char workPath[4096];
 
 void removeWorkDirectory() {
@@ -64,16 +87,14 @@ const std::filesystem::path& workDirectory() {
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                          ? std::filesystem::path("/dev/shm")
                                          : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "vx-fuzz-rms-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made == nullptr) {
-            std::abort();
-        }
-        std::snprintf(workPath, sizeof workPath, "%s", made);
+        removeStaleDirectories(base);
+        std::filesystem::path made = base / (WORK_PREFIX + std::to_string(getpid()));
+        std::filesystem::create_directories(made);
+        std::snprintf(workPath, sizeof workPath, "%s", made.c_str());
         std::atexit(removeWorkDirectory);
-        setAppPaths(made, made);
+        setAppPaths(made.c_str(), made.c_str());
         RecordStore::setClock(fixedClock);
-        return std::filesystem::path(made);
+        return made;
     }();
     return dir;
 }
