@@ -49,6 +49,11 @@ int64_t wallClockMillis() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The time stamped into a header: the clock seam when set.
+int64_t currentTime(RecordStore::Clock clock) {
+    return clock != nullptr ? clock() : wallClockMillis();
+}
+
 JavaPtr<String> text(const std::string& bytes) {
     return JavaPtr<String>(new String(bytes.c_str()));
 }
@@ -259,8 +264,7 @@ bool RecordStore::readHeader(const JavaPtr<String>& file) {
 }
 
 bool RecordStore::createFile() {
-    Statics& s = theStatics();
-    int64_t now = s.clock != nullptr ? s.clock() : wallClockMillis();
+    int64_t now = currentTime(theStatics().clock);
     JavaPtr<String> file = firstFreeName(STORE_PREFIX, 1);
     if (!commitFile(file, Format::newFile(nameUnits(), 0, now, 1))) {
         return false;
@@ -316,9 +320,8 @@ bool RecordStore::replaceRSFileChunk(const Image& image, size_t pos, size_t len,
     fresh.insert(fresh.end(), bytes.begin(), bytes.end());
     fresh.insert(fresh.end(), old.begin() + static_cast<ptrdiff_t>(pos + len), old.end());
 
-    Statics& s = theStatics();
     int32_t newVersion = version + 1;
-    int64_t now = s.clock != nullptr ? s.clock() : wallClockMillis();
+    int64_t now = currentTime(theStatics().clock);
     Format::patchHeader(fresh, formatVersion, nameUnits(), newVersion, now, nextId);
     if (!commitFile(fileName, fresh)) {
         return false;
