@@ -10,6 +10,7 @@
 #include "java/io/FileInputStream.h"
 #include "java/io/FileOutputStream.h"
 #include "java/io/FileSystem.h"
+#include "java/lang/Class.h"
 
 namespace {
 
@@ -182,6 +183,21 @@ TEST_F(FileLayer, FailedSyncOrCloseIsAWriteError) {
         EXPECT_TRUE(out->writeErrorOccurred()) << "fault " << op;
         FileFaults::disarm(op);
     }
+}
+
+TEST_F(FileLayer, ResourcesOpenThroughTheFileLayer) {
+    std::filesystem::create_directory(bundle / "gfx");
+    std::ofstream(bundle / "gfx" / "logo_png") << "PNG";
+    std::ofstream(bundle / "res.bin") << "pack";
+    JavaPtr<java::lang::Class> type = jnew<java::lang::Object>()->getClass();
+    JavaPtr<FileInputStream> logo = type->getResourceAsStream(jstr("/gfx/logo.png"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->available(), 3);
+    JavaPtr<FileInputStream> pack = type->getResourceAsStream(jstr("/res.bin"));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->read(), 'p');
+    EXPECT_EQ(type->getResourceAsStream(jstr("res.bin")), nullptr);  // a documents name
+    EXPECT_EQ(type->getResourceAsStream(jstr("/missing")), nullptr);
 }
 
 TEST_F(FileLayer, StreamClosedWithoutWritesLeavesNoFile) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "java/io/File.h"
+#include "java/io/FileInputStream.h"
+#include "java/lang/Class.h"
 #include "java/lang/String.h"
 
 // Plain C globals, constant-initialised: set by the shell's main.
@@ -16,6 +19,17 @@ char* copyOf(const char* text) {
     return text == nullptr ? nullptr : strdup(text);
 }
 
+// Class::getResourceAsStream through the file layer: a FileInputStream over
+// File(name), or null when it does not open.
+JavaPtr<java::io::InputStream> openThroughFileLayer(const JavaPtr<java::lang::String>& name) {
+    JavaPtr<java::io::FileInputStream> in =
+        jnew<java::io::FileInputStream>(jnew<java::io::File>(name));
+    if (!in->opened) {
+        return nullptr;
+    }
+    return in;
+}
+
 }  // namespace
 
 void setAppPaths(const char* bundle, const char* documents) {
@@ -25,6 +39,7 @@ void setAppPaths(const char* bundle, const char* documents) {
     savePathIs = copyOf(documents);
     std::free(oldBundle);
     std::free(oldDocuments);
+    java::lang::Class::setResourceOpener(openThroughFileLayer);
 }
 
 namespace java::io {

@@ -14,8 +14,9 @@ class String;
 extern char* appPathIs;
 extern char* savePathIs;
 
-// Replaces both globals with copies of the texts (null clears one). Not for use
-// while files are being opened on other threads.
+// Replaces both globals with copies of the texts (null clears one) and makes
+// Class::getResourceAsStream open its files through the file layer. Not for
+// use while files are being opened on other threads.
 void setAppPaths(const char* bundle, const char* documents);
 
 namespace java::io {
