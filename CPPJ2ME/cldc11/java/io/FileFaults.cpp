@@ -1,0 +1,43 @@
+#include "java/io/FileFaults.h"
+
+#include <atomic>
+
+namespace java::io {
+
+namespace {
+
+constexpr int32_t DISARMED = -1;
+
+// Per kind: DISARMED, or the number of operations that still succeed.
+std::atomic<int32_t> remaining[FileFaults::OP_COUNT] = {DISARMED, DISARMED, DISARMED,
+                                                        DISARMED, DISARMED, DISARMED};
+
+}  // namespace
+
+void FileFaults::arm(Op op, int32_t succeedFirst) {
+    remaining[op].store(succeedFirst < 0 ? 0 : succeedFirst, std::memory_order_relaxed);
+}
+
+void FileFaults::disarm(Op op) {
+    remaining[op].store(DISARMED, std::memory_order_relaxed);
+}
+
+void FileFaults::disarmAll() {
+    for (auto& slot : remaining) {
+        slot.store(DISARMED, std::memory_order_relaxed);
+    }
+}
+
+bool FileFaults::shouldFail(Op op) {
+    int32_t left = remaining[op].load(std::memory_order_relaxed);
+    if (left == DISARMED) {
+        return false;
+    }
+    if (left == 0) {
+        return true;
+    }
+    remaining[op].store(left - 1, std::memory_order_relaxed);
+    return false;
+}
+
+}  // namespace java::io

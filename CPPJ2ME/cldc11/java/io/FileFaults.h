@@ -1,0 +1,25 @@
+// java::io::FileFaults: the file layer's test seam. A test arms an operation
+// kind (write, fsync, close, rename, directory fsync, remove) and, after a given number
+// of successful operations of that kind, every further one fails as the system
+// call would (the file layer then reports its usual failure). Disarmed, it costs
+// one relaxed atomic load per operation. Tests arm and disarm on one thread.
+#pragma once
+
+#include <cstdint>
+
+namespace java::io {
+
+class FileFaults {
+  public:
+    enum Op { WRITE, FSYNC, CLOSE, RENAME, DIR_FSYNC, REMOVE, OP_COUNT };
+
+    // Operations of this kind fail once `succeedFirst` more have succeeded.
+    static void arm(Op op, int32_t succeedFirst = 0);
+    static void disarm(Op op);
+    static void disarmAll();
+
+    // Called by the file layer before each operation: true when it must fail.
+    static bool shouldFail(Op op);
+};
+
+}  // namespace java::io

@@ -1,0 +1,102 @@
+#include "java/io/FileOutputStream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "java/io/AppPaths.h"
+#include "java/io/FileFaults.h"
+#include "java/lang/String.h"
+
+namespace java::io {
+
+FileOutputStream::~FileOutputStream() {
+    flush();
+}
+
+FileOutputStream* FileOutputStream::VELMinvokeconstructor(const JavaPtr<java::lang::String>& name) {
+    OutputStream::VELMinvokeconstructor();
+    path = mapUnderRoot(savePathIs, name, true);
+    return this;
+}
+
+bool FileOutputStream::ensureOpen() {
+    if (opened) {
+        return true;
+    }
+    // Reopening with "wb" would truncate what was written before the close.
+    if (flushed || path == nullptr) {
+        writeError = true;
+        return false;
+    }
+    stream = std::fopen(path->val(), "wb");
+    if (stream == nullptr) {
+        writeError = true;
+        return false;
+    }
+    opened = true;
+    return true;
+}
+
+void FileOutputStream::writeBytes(const void* bytes, size_t count) {
+    if (!ensureOpen()) {
+        return;
+    }
+    if (count == 0) {
+        return;
+    }
+    if (FileFaults::shouldFail(FileFaults::WRITE) ||
+        std::fwrite(bytes, 1, count, stream) != count) {
+        writeError = true;
+    }
+}
+
+void FileOutputStream::write(int32_t b) {
+    unsigned char byte = static_cast<unsigned char>(b);
+    writeBytes(&byte, 1);
+}
+
+void FileOutputStream::write(const JavaPtr<JArray<signed char>>& b) {
+    if (b == nullptr) {
+        writeError = true;
+        return;
+    }
+    write(b, 0, b->length);
+}
+
+void FileOutputStream::write(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) {
+    if (b == nullptr || off < 0 || len < 0 || off > b->length - len) {
+        writeError = true;
+        return;
+    }
+    writeBytes(b->data + off, static_cast<size_t>(len));
+}
+
+void FileOutputStream::flush() {
+    if (!opened) {
+        return;
+    }
+    bool failed = std::fflush(stream) != 0;
+    // fsync of a device or pipe answers EINVAL: nothing to make durable there.
+    if (FileFaults::shouldFail(FileFaults::FSYNC) ||
+        (fsync(fileno(stream)) != 0 && errno != EINVAL)) {
+        failed = true;
+    }
+    // The stream is closed whatever fclose answers; a failure still counts.
+    if (std::fclose(stream) != 0 || FileFaults::shouldFail(FileFaults::CLOSE)) {
+        failed = true;
+    }
+    stream = nullptr;
+    opened = false;
+    flushed = true;
+    if (failed) {
+        writeError = true;
+    }
+}
+
+void FileOutputStream::close() {
+    flush();
+    opened = false;
+}
+
+}  // namespace java::io

@@ -1,0 +1,54 @@
+// java::io::FileOutputStream: writes one documents file (a name starting with
+// '/' and any other both land in savePathIs; no ".png" rule). The file is made
+// (or truncated) by the first write; flush and close both close it, after
+// fflush and fsync, so bytes are on disk once close returns. It never throws:
+// every failure (open, short write, fflush, fsync, fclose, a bad array range,
+// a write after close) sets the write-error flag, which the writer checks once
+// it has closed the stream. One thread uses a stream at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "java/io/OutputStream.h"
+
+namespace java::lang {
+class String;
+}
+
+namespace java::io {
+
+class FileOutputStream : public OutputStream {
+  public:
+    VX_CLASS(FileOutputStream, OutputStream, "java.io.FileOutputStream")
+    FileOutputStream() noexcept = default;
+    FileOutputStream(const FileOutputStream&) = delete;
+    FileOutputStream& operator=(const FileOutputStream&) = delete;
+    ~FileOutputStream() override;
+
+    FileOutputStream* VELMinvokeconstructor(const JavaPtr<java::lang::String>& name);
+
+    void close() override;
+    // Closes the file (fflush, fsync, fclose); later writes are errors.
+    void flush() override;
+    void write(const JavaPtr<JArray<signed char>>& b) override;
+    void write(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) override;
+    void write(int32_t b) override;
+
+    bool writeErrorOccurred() const { return writeError; }
+
+    JavaPtr<java::lang::String> path;
+    bool opened = false;
+    bool flushed = false;
+    bool writeError = false;
+    FILE* stream = nullptr;
+
+  private:
+    // Opens on the first write; false (and the error flag set) when it cannot.
+    bool ensureOpen();
+    void writeBytes(const void* bytes, size_t count);
+};
+
+}  // namespace java::io

@@ -1,0 +1,137 @@
+#include "java/io/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "java/io/AppPaths.h"
+#include "java/io/FileFaults.h"
+#include "java/lang/String.h"
+
+namespace java::io {
+
+StaticHolder<FileSystem> FileSystem::fileSystem;
+
+namespace {
+
+JavaPtr<java::lang::String> documentsPath(const JavaPtr<java::lang::String>& name) {
+    return mapUnderRoot(savePathIs, name, false);
+}
+
+bool isAscii(const char* name) {
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isRealDirectory(const std::string& path, const dirent* entry) {
+    if (entry->d_type == DT_DIR) {
+        return true;
+    }
+    if (entry->d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Appends the entries under dir (relative to the listing's root, as prefix +
+// name), descending into real directories but not through symbolic links.
+void listInto(const std::string& dir, const std::string& prefix, std::vector<std::string>& out) {
+    DIR* handle = opendir(dir.c_str());
+    if (handle == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(handle)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || !isAscii(name)) {
+            continue;
+        }
+        out.push_back(prefix + name);
+        std::string full = dir + "/" + name;
+        if (isRealDirectory(full, entry)) {
+            listInto(full, prefix + name + "/", out);
+        }
+    }
+    closedir(handle);
+}
+
+void syncDocumentsDirectory() {
+    int fd = open(savePathIs, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool failed = fd < 0 || FileFaults::shouldFail(FileFaults::DIR_FSYNC) || fsync(fd) != 0;
+    int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (failed) {
+        std::fprintf(stderr, "vaultrix: cannot sync the documents directory %s: %s\n", savePathIs,
+                     std::strerror(error));
+    }
+}
+
+}  // namespace
+
+FileSystem* FileSystem::getFileSystem() {
+    return &fileSystem.create();
+}
+
+bool FileSystem::renameFile(const JavaPtr<java::lang::String>&,
+                            const JavaPtr<java::lang::String>&) {
+    return false;
+}
+
+JavaPtr<FileSystem::Names> FileSystem::listFilenames() {
+    std::vector<std::string> names;
+    if (savePathIs != nullptr) {
+        listInto(savePathIs, "", names);
+    }
+    JavaPtr<Names> result(new Names(static_cast<int32_t>(names.size())));
+    for (size_t i = 0; i < names.size(); ++i) {
+        (*result)[static_cast<int32_t>(i)] =
+            JavaPtr<java::lang::String>(new java::lang::String(names[i].c_str()));
+    }
+    return result;
+}
+
+bool FileSystem::fileExists(const JavaPtr<java::lang::String>& name) {
+    JavaPtr<java::lang::String> path = documentsPath(name);
+    if (path == nullptr) {
+        return false;
+    }
+    FILE* probe = std::fopen(path->val(), "rb");
+    if (probe == nullptr) {
+        return false;
+    }
+    std::fclose(probe);
+    return true;
+}
+
+bool FileSystem::deleteFile(const JavaPtr<java::lang::String>& name) {
+    JavaPtr<java::lang::String> path = documentsPath(name);
+    return path != nullptr && !FileFaults::shouldFail(FileFaults::REMOVE) &&
+           std::remove(path->val()) == 0;
+}
+
+bool FileSystem::replaceFile(const JavaPtr<java::lang::String>& from,
+                             const JavaPtr<java::lang::String>& to) {
+    JavaPtr<java::lang::String> fromPath = documentsPath(from);
+    JavaPtr<java::lang::String> toPath = documentsPath(to);
+    if (fromPath == nullptr || toPath == nullptr || FileFaults::shouldFail(FileFaults::RENAME) ||
+        std::rename(fromPath->val(), toPath->val()) != 0) {
+        return false;
+    }
+    syncDocumentsDirectory();
+    return true;
+}
+
+}  // namespace java::io

@@ -1,0 +1,45 @@
+// java::io::FileSystem: existence, deletion and listing of documents files
+// (every name maps to savePathIs + "/" + name; no ".png" rule). One plain
+// instance for the process, made on first use. Failures are results, never
+// exceptions. renameFile never renames (callers copy); replaceFile is the
+// atomic replacement the record stores commit their rewrites with.
+// Not thread-safe: the game uses its saves from one thread at a time.
+#pragma once
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "StaticHolder.h"
+
+namespace java::lang {
+class String;
+}
+
+namespace java::io {
+
+class FileSystem {
+  public:
+    using Names = JArray<JavaPtr<java::lang::String>>;
+
+    static FileSystem* getFileSystem();
+
+    // Always false: nothing is renamed.
+    bool renameFile(const JavaPtr<java::lang::String>& from, const JavaPtr<java::lang::String>& to);
+    // Every entry of the documents directory, subdirectories' entries as
+    // relative paths. Names that are not ASCII are left out.
+    JavaPtr<Names> listFilenames();
+    // True when the file opens for reading.
+    bool fileExists(const JavaPtr<java::lang::String>& name);
+    // True when the file was removed.
+    bool deleteFile(const JavaPtr<java::lang::String>& name);
+
+    // Renames `from` over `to` (replacing it atomically), then syncs the
+    // documents directory so the new name survives a power cut. True once the
+    // rename succeeded; a failed directory sync after it is only logged, as the
+    // new bytes are then in place.
+    bool replaceFile(const JavaPtr<java::lang::String>& from,
+                     const JavaPtr<java::lang::String>& to);
+
+    static StaticHolder<FileSystem> fileSystem;
+};
+
+}  // namespace java::io

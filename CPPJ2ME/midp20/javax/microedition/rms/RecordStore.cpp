@@ -1,0 +1,659 @@
+#include "javax/microedition/rms/RecordStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "java/io/File.h"
+#include "java/io/FileInputStream.h"
+#include "java/io/FileOutputStream.h"
+#include "java/io/FileSystem.h"
+#include "java/lang/ArrayIndexOutOfBoundsException.h"
+#include "java/lang/IllegalArgumentException.h"
+#include "java/lang/NullPointerException.h"
+#include "java/lang/String.h"
+#include "javax/microedition/rms/InvalidRecordIDException.h"
+#include "javax/microedition/rms/RecordEnumerationImp.h"
+#include "javax/microedition/rms/RecordListener.h"
+#include "javax/microedition/rms/RecordStoreFullException.h"
+#include "javax/microedition/rms/RecordStoreNotFoundException.h"
+#include "javax/microedition/rms/RecordStoreNotOpenException.h"
+
+namespace javax::microedition::rms {
+
+using java::lang::String;
+using Format = RecordStoreFormat;
+
+struct RecordStore::Statics {
+    // Grows by one slot per store object; a deleted store's slot is emptied.
+    std::vector<JavaPtr<RecordStore>> referencedRecordStores;
+    Clock clock = nullptr;
+};
+
+StaticHolder<RecordStore::Statics> RecordStore::statics;
+
+namespace {
+
+constexpr const char* STORE_PREFIX = "rs_";
+constexpr const char* TEMP_PREFIX = "rs_tmp";
+constexpr const char* DAMAGED_PREFIX = "damaged_";
+constexpr size_t READ_CHUNK = 4096;
+
+enum ChangeType { ADDED = 0, CHANGED = 1, DELETED = 2 };
+
+int64_t wallClockMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The time stamped into a header: the clock seam when set.
+int64_t currentTime(RecordStore::Clock clock) {
+    return clock != nullptr ? clock() : wallClockMillis();
+}
+
+JavaPtr<String> text(const std::string& bytes) {
+    return JavaPtr<String>(new String(bytes.c_str()));
+}
+
+std::string bytesOf(const JavaPtr<String>& s) {
+    return s == nullptr || s->val() == nullptr ? std::string() : std::string(s->val());
+}
+
+java::io::FileSystem& fileSystem() {
+    return *java::io::FileSystem::getFileSystem();
+}
+
+// Up to limit bytes from the start of a documents file; false when it does not open.
+bool readFile(const JavaPtr<String>& fileName, size_t limit, Format::Bytes& out) {
+    out.clear();
+    JavaPtr<java::io::File> file = jnew<java::io::File>(fileName);
+    JavaPtr<java::io::FileInputStream> in = jnew<java::io::FileInputStream>(file);
+    if (!in->opened) {
+        return false;
+    }
+    JavaPtr<JArray<signed char>> chunk(new JArray<signed char>(READ_CHUNK));
+    while (out.size() < limit) {
+        int32_t want = static_cast<int32_t>(std::min(limit - out.size(), READ_CHUNK));
+        int32_t got = in->read(chunk, 0, want);
+        if (got <= 0) {
+            break;
+        }
+        const auto* from = reinterpret_cast<const uint8_t*>(chunk->data);
+        out.insert(out.end(), from, from + got);
+    }
+    in->close();
+    return true;
+}
+
+// Writes a whole documents file and makes it durable; false on any failure.
+bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes) {
+    JavaPtr<JArray<signed char>> data(new JArray<signed char>(static_cast<int32_t>(bytes.size())));
+    if (!bytes.empty()) {
+        std::memcpy(data->data, bytes.data(), bytes.size());
+    }
+    JavaPtr<java::io::FileOutputStream> out = jnew<java::io::FileOutputStream>(fileName);
+    out->write(data, 0, data->length);
+    out->close();
+    return !out->writeErrorOccurred();
+}
+
+// prefix + the first N from `first` whose file does not exist yet.
+JavaPtr<String> firstFreeName(const char* prefix, int first) {
+    for (int n = first;; ++n) {
+        JavaPtr<String> candidate = text(prefix + std::to_string(n));
+        if (!fileSystem().fileExists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// Puts bytes under target atomically: a fresh temporary is written, synced and
+// renamed over target. On failure target is untouched and no temporary stays.
+bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes) {
+    JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
+    if (!writeFile(temporary, bytes) || !fileSystem().replaceFile(temporary, target)) {
+        fileSystem().deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+// The digits after prefix when the name is prefix followed by digits only.
+bool digitsAfter(const std::string& name, const char* prefix, std::string& digits) {
+    size_t n = std::strlen(prefix);
+    if (name.size() <= n || name.compare(0, n, prefix) != 0) {
+        return false;
+    }
+    digits = name.substr(n);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Orders numbered files by N (of any length), then by name.
+struct Numbered {
+    std::string name;
+    std::string number;  // without leading zeros
+};
+
+bool byNumber(const Numbered& a, const Numbered& b) {
+    if (a.number.size() != b.number.size()) {
+        return a.number.size() < b.number.size();
+    }
+    return a.number != b.number ? a.number < b.number : a.name < b.name;
+}
+
+std::vector<Numbered> numberedFiles(const JavaPtr<java::io::FileSystem::Names>& listing,
+                                    const char* prefix) {
+    std::vector<Numbered> files;
+    for (int32_t i = 0; i < listing->length; ++i) {
+        std::string name = bytesOf((*listing)[i]);
+        std::string digits;
+        if (digitsAfter(name, prefix, digits)) {
+            digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+            files.push_back({name, digits});
+        }
+    }
+    std::sort(files.begin(), files.end(), byNumber);
+    return files;
+}
+
+Format::Units unitsOf(const JavaPtr<String>& s) {
+    Format::Units units;
+    for (int32_t i = 0; s != nullptr && i < s->length(); ++i) {
+        units.push_back(s->charAt(i));
+    }
+    return units;
+}
+
+JavaPtr<String> stringOf(const Format::Units& units) {
+    return JavaPtr<String>(new String(units.data(), static_cast<int32_t>(units.size())));
+}
+
+// Names of 1 to 32 units without U+0000 (which would end the name on disk).
+void requireValidName(const JavaPtr<String>& name) {
+    if (name == nullptr || name->length() < 1 || name->length() > Format::MAX_NAME_UNITS) {
+        throw java::lang::IllegalArgumentException();
+    }
+    for (int32_t i = 0; i < name->length(); ++i) {
+        if (name->charAt(i) == 0) {
+            throw java::lang::IllegalArgumentException();
+        }
+    }
+}
+
+// Throws unless [offset, offset + numBytes) lies inside data; a null array
+// stands for an empty record.
+void requireRange(const JavaPtr<JArray<signed char>>& data, int32_t offset, int32_t numBytes) {
+    if (data == nullptr) {
+        if (numBytes != 0) {
+            throw java::lang::NullPointerException();
+        }
+        return;
+    }
+    if (offset < 0 || numBytes < 0 || offset > data->length - numBytes) {
+        throw java::lang::ArrayIndexOutOfBoundsException();
+    }
+}
+
+const uint8_t* bytesAt(const JavaPtr<JArray<signed char>>& data, int32_t offset) {
+    return data == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(data->data) + offset;
+}
+
+// Moves a file whose header is damaged out of the "rs_" pattern, keeping it.
+bool moveAside(const JavaPtr<String>& fileName) {
+    std::string base = DAMAGED_PREFIX + bytesOf(fileName);
+    JavaPtr<String> target = text(base);
+    for (int n = 1; fileSystem().fileExists(target); ++n) {
+        target = text(base + "_" + std::to_string(n));
+    }
+    if (!fileSystem().replaceFile(fileName, target)) {
+        return false;
+    }
+    std::fprintf(stderr, "vaultrix: record store file %s has a damaged header; kept as %s\n",
+                 bytesOf(fileName).c_str(), bytesOf(target).c_str());
+    return true;
+}
+
+}  // namespace
+
+RecordStore::Statics& RecordStore::theStatics() {
+    return statics.create();
+}
+
+RecordStore::~RecordStore() = default;
+
+RecordStore* RecordStore::VELMinvokeconstructor(const JavaPtr<String>& storeName, bool found,
+                                                const JavaPtr<String>& file) {
+    Object::VELMinvokeconstructor();
+    name = storeName;
+    fileName = file;
+    valid = found ? readHeader(file) : createFile();
+    open = valid;
+    deleted = false;
+    listeners.clear();
+    return this;
+}
+
+Format::Units RecordStore::nameUnits() const {
+    return unitsOf(name);
+}
+
+bool RecordStore::readHeader(const JavaPtr<String>& file) {
+    Format::Bytes bytes;
+    Format::Header header;
+    if (!readFile(file, Format::headerLength(1), bytes)) {
+        return false;
+    }
+    if (!Format::readHeader(bytes.data(), bytes.size(), header)) {
+        damagedHeader = true;
+        return false;
+    }
+    if (header.formatVersion > 0 &&
+        header.check != Format::headerCheck(nameUnits(), header.nextRecordId, header.lastModified,
+                                            header.version)) {
+        damagedHeader = true;
+        return false;
+    }
+    formatVersion = header.formatVersion;
+    version = header.version;
+    lastModified = header.lastModified;
+    nextRecordId = header.nextRecordId;
+    return true;
+}
+
+bool RecordStore::createFile() {
+    int64_t now = currentTime(theStatics().clock);
+    JavaPtr<String> file = firstFreeName(STORE_PREFIX, 1);
+    if (!commitFile(file, Format::newFile(nameUnits(), 0, now, 1))) {
+        return false;
+    }
+    fileName = file;
+    formatVersion = Format::CURRENT_FORMAT;
+    version = 0;
+    lastModified = now;
+    nextRecordId = 1;
+    return true;
+}
+
+void RecordStore::guard() {
+    if (!open) {
+        throw RecordStoreNotOpenException();
+    }
+    if (deleted) {
+        throw RecordStoreException();
+    }
+}
+
+bool RecordStore::loadImage(Image& image) {
+    if (!readFile(fileName, SIZE_MAX, image.bytes) ||
+        image.bytes.size() < Format::headerLength(formatVersion)) {
+        image.bytes.clear();
+        image.scan = {};
+        return false;
+    }
+    image.scan = Format::scanRecords(image.bytes.data(), image.bytes.size(), formatVersion);
+    return true;
+}
+
+const RecordStoreFormat::Extent* RecordStore::findRecord(const Image& image, int32_t recordId) {
+    for (const auto& extent : image.scan.extents) {
+        if (extent.id == recordId) {
+            return &extent;
+        }
+    }
+    return nullptr;
+}
+
+bool RecordStore::replaceRSFileChunk(const Image& image, size_t pos, size_t len,
+                                     const Format::Bytes& bytes, int32_t nextId) {
+    const Format::Bytes& old = image.bytes;
+    if (old.size() < Format::headerLength(formatVersion)) {
+        return false;  // never a header-less file under a store file name
+    }
+    pos = std::min(pos, old.size());
+    len = std::min(len, old.size() - pos);
+    Format::Bytes fresh;
+    fresh.reserve(old.size() - len + bytes.size());
+    fresh.insert(fresh.end(), old.begin(), old.begin() + static_cast<ptrdiff_t>(pos));
+    fresh.insert(fresh.end(), bytes.begin(), bytes.end());
+    fresh.insert(fresh.end(), old.begin() + static_cast<ptrdiff_t>(pos + len), old.end());
+
+    int32_t newVersion = version + 1;
+    int64_t now = currentTime(theStatics().clock);
+    Format::patchHeader(fresh, formatVersion, nameUnits(), newVersion, now, nextId);
+    if (!commitFile(fileName, fresh)) {
+        return false;
+    }
+    version = newVersion;
+    lastModified = now;
+    nextRecordId = nextId;
+    return true;
+}
+
+int32_t RecordStore::addRecord(const JavaPtr<JArray<signed char>>& data, int32_t offset,
+                               int32_t numBytes) {
+    guard();
+    requireRange(data, offset, numBytes);
+    Image image;
+    if (!loadImage(image)) {
+        throw RecordStoreFullException();
+    }
+    // A damaged or hand-made header may hold a next id that a record already
+    // has; the new record would then hide behind it, unreadable.
+    int32_t id = nextRecordId;
+    while (findRecord(image, id) != nullptr) {
+        ++id;
+    }
+    Format::Bytes record =
+        Format::record(id, bytesAt(data, offset), static_cast<size_t>(numBytes), formatVersion);
+    // Appended behind the last whole record: a damaged tail (a length running
+    // past the end of the file) would otherwise swallow every later record.
+    size_t end = image.scan.cleanEnd;
+    if (!replaceRSFileChunk(image, end, image.bytes.size() - end, record, id + 1)) {
+        throw RecordStoreFullException();
+    }
+    recordChanged(ADDED, id);
+    return id;
+}
+
+void RecordStore::setRecord(int32_t recordId, const JavaPtr<JArray<signed char>>& newData,
+                            int32_t offset, int32_t numBytes) {
+    guard();
+    requireRange(newData, offset, numBytes);
+    Image image;
+    loadImage(image);
+    // Located by id and length only, so a record with a failed check can still
+    // be overwritten with good data.
+    const Format::Extent* extent = findRecord(image, recordId);
+    if (extent == nullptr) {
+        throw InvalidRecordIDException();
+    }
+    Format::Bytes record = Format::record(recordId, bytesAt(newData, offset),
+                                          static_cast<size_t>(numBytes), formatVersion);
+    if (!replaceRSFileChunk(image, extent->offset, extent->size, record, nextRecordId)) {
+        throw RecordStoreFullException();
+    }
+    recordChanged(CHANGED, recordId);
+}
+
+void RecordStore::deleteRecord(int32_t recordId) {
+    guard();
+    Image image;
+    loadImage(image);
+    const Format::Extent* extent = findRecord(image, recordId);
+    if (extent == nullptr) {
+        throw InvalidRecordIDException();
+    }
+    if (!replaceRSFileChunk(image, extent->offset, extent->size, {}, nextRecordId)) {
+        throw RecordStoreException();
+    }
+    recordChanged(DELETED, recordId);
+}
+
+JavaPtr<JArray<signed char>> RecordStore::getRecord(int32_t recordId) {
+    guard();
+    Image image;
+    loadImage(image);
+    const Format::Extent* extent = findRecord(image, recordId);
+    if (extent == nullptr ||
+        !Format::recordVerified(image.bytes.data(), image.bytes.size(), *extent, formatVersion)) {
+        throw InvalidRecordIDException();
+    }
+    size_t overhead = formatVersion > 0 ? Format::RECORD_OVERHEAD_V1 : Format::RECORD_OVERHEAD_V0;
+    int32_t length = static_cast<int32_t>(extent->size - overhead);
+    JavaPtr<JArray<signed char>> data(new JArray<signed char>(length));
+    if (length > 0) {
+        std::memcpy(data->data, image.bytes.data() + extent->offset + 8,
+                    static_cast<size_t>(length));
+    }
+    return data;
+}
+
+int32_t RecordStore::getRecord(int32_t recordId, const JavaPtr<JArray<signed char>>& buffer,
+                               int32_t offset) {
+    JavaPtr<JArray<signed char>> data = getRecord(recordId);
+    if (buffer == nullptr) {
+        throw java::lang::NullPointerException();
+    }
+    if (offset < 0 || offset > buffer->length || buffer->length - offset < data->length) {
+        throw java::lang::ArrayIndexOutOfBoundsException();
+    }
+    if (data->length > 0) {
+        std::memcpy(buffer->data + offset, data->data, static_cast<size_t>(data->length));
+    }
+    return data->length;
+}
+
+int32_t RecordStore::getRecordSize(int32_t recordId) {
+    return getRecord(recordId)->length;
+}
+
+JavaPtr<JArray<int32_t>> RecordStore::getRecordIDs() {
+    Image image;
+    loadImage(image);
+    const auto& extents = image.scan.extents;
+    JavaPtr<JArray<int32_t>> ids(new JArray<int32_t>(static_cast<int32_t>(extents.size())));
+    for (size_t i = 0; i < extents.size(); ++i) {
+        (*ids)[static_cast<int32_t>(i)] = extents[i].id;
+    }
+    return ids;
+}
+
+int32_t RecordStore::getNumRecords() {
+    guard();
+    return getRecordIDs()->length;
+}
+
+int32_t RecordStore::getNextRecordID() {
+    guard();
+    return nextRecordId;
+}
+
+void RecordStore::closeRecordStore() {
+    guard();
+    open = false;
+}
+
+int64_t RecordStore::getLastModified() {
+    return lastModified;
+}
+
+JavaPtr<String> RecordStore::getName() {
+    return name;
+}
+
+int32_t RecordStore::getVersion() {
+    return version;
+}
+
+int32_t RecordStore::getSize() {
+    JavaPtr<java::io::File> file = jnew<java::io::File>(fileName);
+    return static_cast<int32_t>(std::min<int64_t>(file->length(), INT32_MAX));
+}
+
+int32_t RecordStore::getSizeAvailable() {
+    return 0;
+}
+
+void RecordStore::setMode(int32_t, bool) {}
+
+void RecordStore::addRecordListener(const JavaPtr<RecordListener>& listener) {
+    if (listener == nullptr) {
+        return;
+    }
+    for (const auto& registered : listeners) {
+        if (registered == listener) {
+            return;
+        }
+    }
+    listeners.push_back(listener);
+}
+
+void RecordStore::removeRecordListener(const JavaPtr<RecordListener>& listener) {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void RecordStore::recordChanged(int32_t type, int32_t recordId) {
+    // Listeners may add or remove listeners (an enumeration destroyed by one of
+    // them): walk a copy, which keeps each one alive, and skip those removed
+    // meanwhile.
+    std::vector<JavaPtr<RecordListener>> snapshot = listeners;
+    JavaPtr<RecordStore> self(this);
+    for (const auto& listener : snapshot) {
+        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
+            continue;
+        }
+        switch (type) {
+            case ADDED:
+                listener->recordAdded(self, recordId);
+                break;
+            case CHANGED:
+                listener->recordChanged(self, recordId);
+                break;
+            default:
+                listener->recordDeleted(self, recordId);
+                break;
+        }
+    }
+}
+
+JavaPtr<RecordEnumeration> RecordStore::enumerateRecords(
+    const JavaPtr<RecordFilter>& filter, const JavaPtr<RecordComparator>& comparator,
+    bool keepUpdated) {
+    JavaPtr<RecordEnumerationImp> enumeration =
+        jnew<RecordEnumerationImp>(JavaPtr<RecordStore>(this), filter, comparator);
+    enumeration->keepUpdated(keepUpdated);
+    return enumeration;
+}
+
+JavaPtr<String> RecordStore::getRecordStoreName(const JavaPtr<String>& file) {
+    Format::Bytes prefix;
+    Format::Units units;
+    if (!readFile(file, Format::NAME_PREFIX_BYTES, prefix) ||
+        !Format::readName(prefix.data(), prefix.size(), units)) {
+        return JavaPtr<String>(new String());
+    }
+    return stringOf(units);
+}
+
+void RecordStore::getFilenamesAndRecordStoreNames(JavaPtr<Names>& fileNames,
+                                                  JavaPtr<Names>& names) {
+    JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
+    std::vector<JavaPtr<String>> files;
+    std::vector<JavaPtr<String>> held;
+    for (const char* prefix : {STORE_PREFIX, TEMP_PREFIX}) {
+        for (const Numbered& entry : numberedFiles(listing, prefix)) {
+            JavaPtr<String> file = text(entry.name);
+            JavaPtr<String> storeName = getRecordStoreName(file);
+            if (storeName->length() > 0) {
+                files.push_back(file);
+                held.push_back(storeName);
+            }
+        }
+    }
+    fileNames = JavaPtr<Names>(new Names(static_cast<int32_t>(files.size())));
+    names = JavaPtr<Names>(new Names(static_cast<int32_t>(held.size())));
+    for (size_t i = 0; i < files.size(); ++i) {
+        (*fileNames)[static_cast<int32_t>(i)] = files[i];
+        (*names)[static_cast<int32_t>(i)] = held[i];
+    }
+}
+
+JavaPtr<String> RecordStore::getExistingRecordFilename(const JavaPtr<String>& storeName) {
+    JavaPtr<Names> files;
+    JavaPtr<Names> names;
+    getFilenamesAndRecordStoreNames(files, names);
+    for (int32_t i = 0; i < names->length; ++i) {
+        if ((*names)[i]->equals(storeName)) {
+            return (*files)[i];
+        }
+    }
+    return nullptr;
+}
+
+void RecordStore::removeLeftoverTemporaries(const JavaPtr<String>& storeName,
+                                            const JavaPtr<String>& keep) {
+    JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
+    for (const Numbered& entry : numberedFiles(listing, TEMP_PREFIX)) {
+        JavaPtr<String> file = text(entry.name);
+        if (keep != nullptr && file->equals(keep)) {
+            continue;
+        }
+        JavaPtr<String> held = getRecordStoreName(file);
+        if (held->length() == 0 || held->equals(storeName)) {
+            fileSystem().deleteFile(file);
+        }
+    }
+}
+
+JavaPtr<RecordStore> RecordStore::recordStoreIsReferenced(const JavaPtr<String>& storeName) {
+    for (const auto& store : theStatics().referencedRecordStores) {
+        if (store != nullptr && store->name->equals(storeName)) {
+            return store;
+        }
+    }
+    return nullptr;
+}
+
+JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeName,
+                                                  bool createIfNecessary) {
+    requireValidName(storeName);
+    if (JavaPtr<RecordStore> registered = recordStoreIsReferenced(storeName)) {
+        registered->open = true;
+        return registered;
+    }
+    JavaPtr<String> file = getExistingRecordFilename(storeName);
+    if (file == nullptr && !createIfNecessary) {
+        throw RecordStoreNotFoundException();
+    }
+    JavaPtr<RecordStore> store = jnew<RecordStore>(storeName, file != nullptr, file);
+    // A damaged header would block the name for good: with create, keep the
+    // file aside and start afresh.
+    if (!store->valid && store->damagedHeader && createIfNecessary && moveAside(file)) {
+        store = jnew<RecordStore>(storeName, false, JavaPtr<String>());
+    }
+    if (!store->valid) {
+        throw RecordStoreFullException();
+    }
+    theStatics().referencedRecordStores.push_back(store);
+    removeLeftoverTemporaries(storeName, store->fileName);
+    return store;
+}
+
+void RecordStore::deleteRecordStore(const JavaPtr<String>& storeName) {
+    requireValidName(storeName);
+    for (auto& slot : theStatics().referencedRecordStores) {
+        if (slot != nullptr && slot->name->equals(storeName)) {
+            if (slot->open) {
+                throw RecordStoreException();
+            }
+            slot->deleted = true;
+            slot = nullptr;
+        }
+    }
+    JavaPtr<String> file = getExistingRecordFilename(storeName);
+    if (file == nullptr) {
+        throw RecordStoreNotFoundException();
+    }
+    // Every file holding the name goes (a leftover temporary or a second copy
+    // would otherwise bring the store back), then nameless temporaries.
+    while (file != nullptr) {
+        if (!fileSystem().deleteFile(file)) {
+            throw RecordStoreException();
+        }
+        file = getExistingRecordFilename(storeName);
+    }
+    removeLeftoverTemporaries(storeName, nullptr);
+}
+
+void RecordStore::setClock(Clock clock) {
+    theStatics().clock = clock;
+}
+
+void RecordStore::forgetAllStores() {
+    theStatics().referencedRecordStores.clear();
+}
+
+}  // namespace javax::microedition::rms

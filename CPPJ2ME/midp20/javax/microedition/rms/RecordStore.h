@@ -1,0 +1,159 @@
+// javax::microedition::rms::RecordStore: a named, persistent list of byte-array
+// records with rising integer ids, kept in one documents file "rs_" + N in the
+// format of RecordStoreFormat. Every operation reads the file; every change
+// builds the whole new file in memory and commits it atomically (temporary
+// "rs_tmp" + M, fsync, rename over the store file, directory fsync), so a kill
+// or a full disk leaves either the old file or the new one, never a mix. The
+// in-memory version, last modified and next id change only once a commit
+// succeeded. Within a run there is one store object per name (a registry).
+// No locking: the game uses its stores from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "StaticHolder.h"
+#include "java/lang/Object.h"
+#include "javax/microedition/rms/RecordStoreFormat.h"
+
+namespace java::lang {
+class String;
+}
+
+namespace javax::microedition::rms {
+
+class RecordComparator;
+class RecordEnumeration;
+class RecordFilter;
+class RecordListener;
+
+class RecordStore : public java::lang::Object {
+  public:
+    using Names = JArray<JavaPtr<java::lang::String>>;
+    // Milliseconds since 1970-01-01 UTC.
+    using Clock = int64_t (*)();
+
+    VX_CLASS(RecordStore, Object, "javax.microedition.rms.RecordStore")
+    ~RecordStore() override;
+
+    // Builds the object for a found file (its header is read and verified) or,
+    // when none was found, creates a new file. valid tells the outcome.
+    RecordStore* VELMinvokeconstructor(const JavaPtr<java::lang::String>& name, bool found,
+                                       const JavaPtr<java::lang::String>& fileName);
+
+    // The store's new id. RecordStoreFullException when the change could not be
+    // written; ArrayIndexOutOfBoundsException for a range outside data.
+    virtual int32_t addRecord(const JavaPtr<JArray<signed char>>& data, int32_t offset,
+                              int32_t numBytes);
+    // Registers once; told in registration order.
+    virtual void addRecordListener(const JavaPtr<RecordListener>& listener);
+    virtual void closeRecordStore();
+    // RecordStoreException when the change could not be written.
+    virtual void deleteRecord(int32_t recordId);
+    virtual JavaPtr<RecordEnumeration> enumerateRecords(const JavaPtr<RecordFilter>& filter,
+                                                        const JavaPtr<RecordComparator>& comparator,
+                                                        bool keepUpdated);
+    virtual int64_t getLastModified();
+    virtual JavaPtr<java::lang::String> getName();
+    virtual int32_t getNextRecordID();
+    virtual int32_t getNumRecords();
+    // A new copy of the record's data; InvalidRecordIDException when no record
+    // with that id reads back whole with a matching check.
+    virtual JavaPtr<JArray<signed char>> getRecord(int32_t recordId);
+    // Copies the data into buffer from offset and returns its length;
+    // ArrayIndexOutOfBoundsException when it does not fit (buffer unchanged).
+    virtual int32_t getRecord(int32_t recordId, const JavaPtr<JArray<signed char>>& buffer,
+                              int32_t offset);
+    virtual int32_t getRecordSize(int32_t recordId);
+    // Length of the store file in bytes.
+    virtual int32_t getSize();
+    // Always 0.
+    virtual int32_t getSizeAvailable();
+    virtual int32_t getVersion();
+    virtual void removeRecordListener(const JavaPtr<RecordListener>& listener);
+    // No effect: stores are never shared between applications.
+    virtual void setMode(int32_t authmode, bool writable);
+    // Replaces the record in place. RecordStoreFullException when the change
+    // could not be written.
+    virtual void setRecord(int32_t recordId, const JavaPtr<JArray<signed char>>& newData,
+                           int32_t offset, int32_t numBytes);
+
+    // The store of that name, opened. IllegalArgumentException for a name of 0
+    // or more than 32 units or one holding U+0000; RecordStoreNotFoundException
+    // without create when no file holds the name; RecordStoreFullException when
+    // a new file cannot be written or (without create) the file's header is
+    // damaged. With create, a file with a damaged header is kept aside under a
+    // "damaged_" name and a fresh store is made.
+    static JavaPtr<RecordStore> openRecordStore(const JavaPtr<java::lang::String>& name,
+                                                bool createIfNecessary);
+    // Removes the store's file(s). RecordStoreException when the store is open
+    // or a file cannot be removed; RecordStoreNotFoundException when none exists.
+    static void deleteRecordStore(const JavaPtr<java::lang::String>& name);
+    // The registered store object of that name, or null.
+    static JavaPtr<RecordStore> recordStoreIsReferenced(const JavaPtr<java::lang::String>& name);
+
+    // Every record id in file order, damaged records included (no guard).
+    JavaPtr<JArray<int32_t>> getRecordIDs();
+    // Tells each registered listener: type 0 added, 1 changed, 2 deleted.
+    void recordChanged(int32_t type, int32_t recordId);
+
+    // File level: the store name a documents file holds, or the empty string.
+    static JavaPtr<java::lang::String> getRecordStoreName(
+        const JavaPtr<java::lang::String>& fileName);
+    // Every store file and the name it holds: "rs_" + N files first, then
+    // "rs_tmp" + N leftovers, each group in order of N.
+    static void getFilenamesAndRecordStoreNames(JavaPtr<Names>& fileNames, JavaPtr<Names>& names);
+    // The file that holds the store name, or null.
+    static JavaPtr<java::lang::String> getExistingRecordFilename(
+        const JavaPtr<java::lang::String>& name);
+
+    // Seams: the clock stamped into headers (null restores the wall clock), and
+    // forgetting every store object as a fresh start of the application would.
+    static void setClock(Clock clock);
+    static void forgetAllStores();
+
+    JavaPtr<java::lang::String> name;
+    bool open = false;
+    bool deleted = false;
+    bool valid = false;
+    int64_t lastModified = 0;
+    int32_t nextRecordId = 0;
+    int32_t version = 0;
+    int32_t formatVersion = 0;
+    JavaPtr<java::lang::String> fileName;
+    std::vector<JavaPtr<RecordListener>> listeners;
+    // Set when a found file's header failed its checks (the file is kept as is).
+    bool damagedHeader = false;
+
+  private:
+    struct Statics;
+    static StaticHolder<Statics> statics;
+    static Statics& theStatics();
+
+    // The store file read whole, with its records located.
+    struct Image {
+        RecordStoreFormat::Bytes bytes;
+        RecordStoreFormat::Scan scan;
+    };
+
+    void guard();
+    bool readHeader(const JavaPtr<java::lang::String>& file);
+    bool createFile();
+    // False when the file is missing or shorter than its header.
+    bool loadImage(Image& image);
+    // The first extent of that id, or null.
+    static const RecordStoreFormat::Extent* findRecord(const Image& image, int32_t recordId);
+    // Commits the file with [pos, pos + len) replaced by bytes and the header
+    // patched (version + 1, now, nextId). False (nothing changed) on failure.
+    bool replaceRSFileChunk(const Image& image, size_t pos, size_t len,
+                            const RecordStoreFormat::Bytes& bytes, int32_t nextId);
+    // Removes "rs_tmp" files that hold the store name (but keep) and those that
+    // hold no name: leftovers of a rewrite that never reached its rename.
+    static void removeLeftoverTemporaries(const JavaPtr<java::lang::String>& storeName,
+                                          const JavaPtr<java::lang::String>& keep);
+    RecordStoreFormat::Units nameUnits() const;
+};
+
+}  // namespace javax::microedition::rms

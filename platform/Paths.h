@@ -1,0 +1,33 @@
+// platform::Paths: where the application bundle (read-only resources) and the
+// user's documents directory (saves) are. The bundle is --bundle, else the
+// directory of the running executable; the documents directory is --documents,
+// else $XDG_DATA_HOME/vaultrix ($HOME/.local/share/vaultrix when unset), and is
+// created when missing. Both come back absolute, as byte strings without a
+// trailing separator. Resolved once on the UI thread at start-up.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Paths {
+  public:
+    // The two directory flags as given on the command line; null when absent.
+    struct Options {
+        const char* bundle = nullptr;
+        const char* documents = nullptr;
+    };
+
+    // Fills out and returns true, or returns false with a message naming the
+    // directory and the reason in error (out is then unchanged).
+    static bool resolve(const Options& options, Paths& out, std::string& error);
+
+    const std::string& bundle() const { return bundleDir; }
+    const std::string& documents() const { return documentsDir; }
+
+  private:
+    std::string bundleDir;
+    std::string documentsDir;
+};
+
+}  // namespace platform
