@@ -23,7 +23,10 @@ StaticHolder<SystemStatics> statics;
 
 // Constant-initialised atomics: no static constructor, nothing torn down.
 std::atomic<System::ClockHook> clockHook{nullptr};
-constexpr int64_t NO_BASE = -1;
+// A base is a whole second minus a reading, so -1 is a real base (a first
+// reading 1 ms past a second): the mark for "no base yet" must lie outside
+// every possible base.
+constexpr int64_t NO_BASE = INT64_MIN;
 std::atomic<int64_t> baseTime{NO_BASE};
 
 SystemStatics& consoleStreams() {
