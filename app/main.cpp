@@ -1,13 +1,18 @@
 // vaultrix: the game's executable. For now it prints its name and version and
-// runs a short smoke of the runtime's object model.
+// runs a short smoke of the runtime's object model and strings.
 #include <cstdio>
 #include <cstring>
 
 #include "JArray.h"
 #include "JavaPtr.h"
+#include "java/io/PrintStream.h"
+#include "java/lang/Double.h"
+#include "java/lang/Integer.h"
 #include "java/lang/NumberFormatException.h"
 #include "java/lang/Object.h"
 #include "java/lang/String.h"
+#include "java/lang/StringBuffer.h"
+#include "java/lang/System.h"
 
 namespace {
 
@@ -29,6 +34,23 @@ bool smokeObjectModel() {
            std::strcmp(text->val(), "OBJECT") == 0;
 }
 
+// Builds a line from a literal with an escape, numbers and a buffer, checks
+// its text and prints it through System.out.
+bool smokeStrings() {
+    using java::lang::String;
+    JavaPtr<String> name(new String("caf\\u00e9"));
+    JavaPtr<java::lang::StringBuffer> line = jnew<java::lang::StringBuffer>(name);
+    line->append(static_cast<unsigned short>(' '))
+        ->append(java::lang::Integer::parseInt(JavaPtr<String>(new String("-42"))))
+        ->append(static_cast<unsigned short>(' '))
+        ->append(java::lang::Double::toString(2.0 / 3.0));
+    JavaPtr<String> text = line->toString() + JavaPtr<String>(new String(" ok"));
+    java::lang::System::out->print("string smoke: ");
+    java::lang::System::out->println(text);
+    return std::strcmp(text->val(), "caf\xe9 -42 0.66666666666666660 ok") == 0 &&
+           name == JavaPtr<String>(new String("caf\\u00e9")) && !(text == text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +65,10 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("Vaultrix %s\n", VX_VERSION);
-    bool ok = smokeObjectModel();
-    std::printf("object model smoke: %s\n", ok ? "ok" : "FAILED");
-    return ok ? 0 : 1;
+    java::lang::System::System_staticInit();
+    bool objects = smokeObjectModel();
+    std::printf("object model smoke: %s\n", objects ? "ok" : "FAILED");
+    bool strings = smokeStrings();
+    std::printf("strings smoke: %s\n", strings ? "ok" : "FAILED");
+    return objects && strings ? 0 : 1;
 }

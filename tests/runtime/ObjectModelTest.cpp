@@ -245,7 +245,9 @@ TEST(ObjectModel, EqualsIsIdentityAndClassObjectIsNameless) {
     EXPECT_FALSE(a->equals(b));
     EXPECT_FALSE(a->equals(nullptr));
     EXPECT_STREQ(a->getClass()->toString()->val(), "void");
-    EXPECT_EQ(a->getClass()->getName(), nullptr);
+    JavaPtr<java::lang::String> name = a->getClass()->getName();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->length(), 0);
     EXPECT_STREQ(a->toString()->val(), "OBJECT");
 }
 

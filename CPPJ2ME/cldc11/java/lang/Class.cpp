@@ -64,6 +64,8 @@ const Row* findRow(const JavaPtr<String>& name) {
 
 }  // namespace
 
+Class::Class() : name(new String()) {}
+
 Class::~Class() = default;
 
 JavaPtr<String> Class::toString() {

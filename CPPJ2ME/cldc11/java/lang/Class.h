@@ -29,7 +29,8 @@ class Class : public Object {
     using ResourceOpener = JavaPtr<java::io::InputStream> (*)(const JavaPtr<String>& name);
     static constexpr int MAX_REGISTERED = 64;
 
-    Class() noexcept = default;
+    // The name starts as the empty string.
+    Class();
     ~Class() override;
 
     VX_CLASS(Class, Object, "java.lang.Class")

@@ -1,8 +1,8 @@
 #include "java/lang/Throwable.h"
 
-#include <cstdio>
-
+#include "java/io/PrintStream.h"
 #include "java/lang/String.h"
+#include "java/lang/System.h"
 
 namespace java::lang {
 
@@ -22,11 +22,7 @@ JavaPtr<String> Throwable::getMessage() {
 }
 
 void Throwable::printStackTrace() {
-    // Until the console stream exists: the same bytes on standard output.
-    JavaPtr<String> text = toString();
-    const char* bytes = text->val();
-    std::fputs(bytes != nullptr ? bytes : "", stdout);
-    std::fputc('\n', stdout);
+    System::out->println(toString());
 }
 
 }  // namespace java::lang
