@@ -95,6 +95,9 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
         return {};
     }
     if (words.size() - first != size_t(verb->numbers)) {
+        if (verb->numbers == 0) {
+            return std::string(words[1]) + " takes no arguments";
+        }
         return std::string(words[1]) + " takes " + std::to_string(verb->numbers) + " numbers";
     }
     double* targets[] = {&event.x, &event.y, &event.z};

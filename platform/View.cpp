@@ -7,9 +7,13 @@ namespace platform {
 View::View(MainQueue& queue, Rect frame) : queue_(queue), frame_(frame) {}
 
 View::~View() {
-    // Pending completions would reach a dead view: drop them silently.
-    queue_.cancel(opacityAnimation_.timer);
-    queue_.cancel(translationAnimation_.timer);
+    // Pending completions would reach a dead view: drop them silently. (A
+    // view without running animations never touches the queue here.)
+    for (Animation* animation : {&opacityAnimation_, &translationAnimation_}) {
+        if (animation->timer != 0) {
+            queue_.cancel(animation->timer);
+        }
+    }
     for (auto& child : subviews_) {
         child->superview_ = nullptr;
     }

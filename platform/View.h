@@ -2,7 +2,8 @@
 // subviews, touch delivery to a TouchDelegate, opacity and translation
 // (animated linearly over a duration on the UI thread's clock, then a
 // completion callback on the UI thread). Views are made with std::make_shared
-// (a superview owns its subviews) and used on the UI thread only.
+// (a superview owns its subviews), used on the UI thread only, and a view with
+// a running animation must not outlive its main queue.
 #pragma once
 
 #include <cstdint>
