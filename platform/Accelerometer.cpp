@@ -7,7 +7,9 @@ namespace platform {
 
 Accelerometer::Accelerometer(MainQueue& queue) : queue_(queue) {}
 
-Accelerometer::~Accelerometer() { queue_.cancel(timer_); }
+Accelerometer::~Accelerometer() {
+    queue_.cancel(timer_);
+}
 
 void Accelerometer::setUpdateInterval(double seconds) {
     intervalMs_ = std::max<int64_t>(1, int64_t(std::llround(seconds * 1000.0)));

@@ -179,10 +179,18 @@ void Application::touch(TouchPhase phase, Point at) {
         return;
     }
     switch (phase) {
-        case TouchPhase::Began: delegate->touchBegan(*current, local); break;
-        case TouchPhase::Moved: delegate->touchMoved(*current, local); break;
-        case TouchPhase::Ended: delegate->touchEnded(*current, local); break;
-        case TouchPhase::Cancelled: delegate->touchCancelled(*current, local); break;
+        case TouchPhase::Began:
+            delegate->touchBegan(*current, local);
+            break;
+        case TouchPhase::Moved:
+            delegate->touchMoved(*current, local);
+            break;
+        case TouchPhase::Ended:
+            delegate->touchEnded(*current, local);
+            break;
+        case TouchPhase::Cancelled:
+            delegate->touchCancelled(*current, local);
+            break;
     }
 }
 
@@ -198,8 +206,9 @@ void Application::showWindow(std::shared_ptr<Window> window) {
     }
     closeWindow(*window);
     window->visible_ = true;
-    auto above = std::upper_bound(windows_.begin(), windows_.end(), window->level(),
-                                  [](int level, const auto& shown) { return level < shown->level(); });
+    auto above =
+        std::upper_bound(windows_.begin(), windows_.end(), window->level(),
+                         [](int level, const auto& shown) { return level < shown->level(); });
     windows_.insert(above, std::move(window));
 }
 

@@ -75,12 +75,12 @@ class Application {
 
     BackendKind backendKind() const { return options_.backend; }
     const Options& options() const { return options_; }
-    Clock& clock() { return *clock_; }                // any thread
-    MainQueue& mainQueue() { return *queue_; }        // any thread
-    Services& services() { return *services_; }       // any thread
-    FrameSink& frameSink() { return *frameSink_; }    // any thread
-    HeadlessFrameSink* headlessFrameSink();           // null on the desktop
-    DesktopFrameSink* desktopFrameSink();             // null when headless
+    Clock& clock() { return *clock_; }              // any thread
+    MainQueue& mainQueue() { return *queue_; }      // any thread
+    Services& services() { return *services_; }     // any thread
+    FrameSink& frameSink() { return *frameSink_; }  // any thread
+    HeadlessFrameSink* headlessFrameSink();         // null on the desktop
+    DesktopFrameSink* desktopFrameSink();           // null when headless
     Accelerometer& accelerometer() { return *accelerometer_; }
     LocationManager& locationManager() { return *locationManager_; }
 

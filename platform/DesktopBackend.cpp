@@ -185,9 +185,8 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ != nullptr &&
-                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
-                    event.cdevice.which) {
+            if (controller_ != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                              controller_)) == event.cdevice.which) {
                 SDL_GameControllerClose(controller_);
                 controller_ = nullptr;
                 updateTilt(application);

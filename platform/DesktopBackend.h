@@ -20,8 +20,8 @@ namespace platform {
 
 class DesktopBackend : public Backend {
   public:
-    static constexpr double KEY_TILT_G = 0.5;      // tilt of one held arrow key
-    static constexpr int STICK_DEAD_ZONE = 4000;   // of 32767
+    static constexpr double KEY_TILT_G = 0.5;     // tilt of one held arrow key
+    static constexpr int STICK_DEAD_ZONE = 4000;  // of 32767
     static constexpr int REFRESH_MS = 16;
 
     DesktopBackend();

@@ -70,7 +70,9 @@ void terminateShared(EGLDisplay display) {
 
 std::atomic<int> GLSurface::injected_{0};
 
-void GLSurface::injectFailure(Failure failure) { injected_.store(int(failure)); }
+void GLSurface::injectFailure(Failure failure) {
+    injected_.store(int(failure));
+}
 
 std::unique_ptr<GLSurface> GLSurface::create(std::string& error) {
     std::unique_ptr<GLSurface> surface(new GLSurface());
@@ -102,10 +104,10 @@ bool GLSurface::openDisplay(std::string& error) {
     if (listHas(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        EGLDisplay display = getPlatformDisplay != nullptr
-                                 ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
-                                                      EGL_DEFAULT_DISPLAY, nullptr)
-                                 : EGL_NO_DISPLAY;
+        EGLDisplay display =
+            getPlatformDisplay != nullptr
+                ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                : EGL_NO_DISPLAY;
         if (display != EGL_NO_DISPLAY && initialiseShared(display)) {
             if (listHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
                 display_ = display;
@@ -127,16 +129,22 @@ bool GLSurface::openDisplay(std::string& error) {
 }
 
 bool GLSurface::makeContext(std::string& error) {
-    bool pbuffer = !listHas(eglQueryString(display_, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    bool pbuffer =
+        !listHas(eglQueryString(display_, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         error = "EGL cannot bind the OpenGL ES API";
         return false;
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                       EGL_SURFACE_TYPE,    pbuffer ? EGL_PBUFFER_BIT : 0,
-                                       EGL_RED_SIZE,        8,
-                                       EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,       8,
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       pbuffer ? EGL_PBUFFER_BIT : 0,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display_, configAttributes, &config_, 1, &count) || count < 1) {
@@ -263,7 +271,9 @@ void GLSurface::destroyFramebuffer() {
     }
 }
 
-void GLSurface::bindFramebuffer() { oes_.bindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_); }
+void GLSurface::bindFramebuffer() {
+    oes_.bindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_);
+}
 
 bool GLSurface::present(FrameSink& sink) {
     oes_.bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer_);

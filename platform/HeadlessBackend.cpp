@@ -45,7 +45,9 @@ void HeadlessBackend::run(Application& application) {
     }
 }
 
-void HeadlessBackend::close(Application& application) { application.clock().releaseFollower(); }
+void HeadlessBackend::close(Application& application) {
+    application.clock().releaseFollower();
+}
 
 void HeadlessBackend::deliverDue(Application& application, int64_t timeMs) {
     MainQueue& queue = application.mainQueue();
@@ -78,14 +80,30 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
     using Kind = HeadlessScript::Kind;
     Point at{float(event.x), float(event.y)};
     switch (event.kind) {
-        case Kind::TouchDown: application.touch(TouchPhase::Began, at); break;
-        case Kind::TouchMove: application.touch(TouchPhase::Moved, at); break;
-        case Kind::TouchUp: application.touch(TouchPhase::Ended, at); break;
-        case Kind::TouchCancel: application.touch(TouchPhase::Cancelled, at); break;
-        case Kind::Tilt: application.accelerometer().setReading({event.x, event.y, event.z}); break;
-        case Kind::Resign: application.resignActive(); break;
-        case Kind::Active: application.becomeActive(); break;
-        case Kind::Terminate: application.terminate(); break;
+        case Kind::TouchDown:
+            application.touch(TouchPhase::Began, at);
+            break;
+        case Kind::TouchMove:
+            application.touch(TouchPhase::Moved, at);
+            break;
+        case Kind::TouchUp:
+            application.touch(TouchPhase::Ended, at);
+            break;
+        case Kind::TouchCancel:
+            application.touch(TouchPhase::Cancelled, at);
+            break;
+        case Kind::Tilt:
+            application.accelerometer().setReading({event.x, event.y, event.z});
+            break;
+        case Kind::Resign:
+            application.resignActive();
+            break;
+        case Kind::Active:
+            application.becomeActive();
+            break;
+        case Kind::Terminate:
+            application.terminate();
+            break;
         case Kind::Dump:
             if (!application.headlessFrameSink()->writeLastFrame(event.file)) {
                 Log::write("script line %d: dump %s failed", event.line, event.file.c_str());

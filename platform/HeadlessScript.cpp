@@ -46,7 +46,7 @@ struct Verb {
     std::string_view first;
     std::string_view second;  // empty when the verb is one word
     HeadlessScript::Kind kind;
-    int numbers;              // how many numbers follow
+    int numbers;  // how many numbers follow
 };
 
 constexpr Verb VERBS[] = {
@@ -106,8 +106,8 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
             return "'" + std::string(words[first + i]) + "' is not a number";
         }
     }
-    if (verb->numbers == 2 && (event.x < 0 || event.x >= QuarterTurn::VIEW_WIDTH ||
-                               event.y < 0 || event.y >= QuarterTurn::VIEW_HEIGHT)) {
+    if (verb->numbers == 2 && (event.x < 0 || event.x >= QuarterTurn::VIEW_WIDTH || event.y < 0 ||
+                               event.y >= QuarterTurn::VIEW_HEIGHT)) {
         return "touch point lies outside the 320 x 480 view";
     }
     if (verb->kind == HeadlessScript::Kind::Tilt) {

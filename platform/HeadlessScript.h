@@ -19,7 +19,17 @@ namespace platform {
 
 class HeadlessScript {
   public:
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Tilt, Resign, Active, Terminate, Dump };
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Tilt,
+        Resign,
+        Active,
+        Terminate,
+        Dump
+    };
 
     struct Event {
         int64_t timeMs = 0;

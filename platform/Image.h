@@ -17,7 +17,8 @@ class Image {
     // The PNG `name` in `bundleDir` (as the caller's bundle directory gives it).
     // A missing or corrupt file answers null and logs why, as a missing named
     // image does on the phone.
-    static std::shared_ptr<const Image> named(const std::string& bundleDir, const std::string& name);
+    static std::shared_ptr<const Image> named(const std::string& bundleDir,
+                                              const std::string& name);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -10,7 +10,9 @@ void LocationManager::startUpdating() {
     }
 }
 
-void LocationManager::stopUpdating() { updating_.store(false, std::memory_order_release); }
+void LocationManager::stopUpdating() {
+    updating_.store(false, std::memory_order_release);
+}
 
 void LocationManager::feed(const Location& fix) {
     if (queue_.isUiThread()) {

@@ -14,7 +14,9 @@ struct MainQueue::Waiter {
 
 MainQueue::MainQueue(Clock& clock) : clock_(clock), uiThread_(std::this_thread::get_id()) {}
 
-MainQueue::~MainQueue() { beginTermination(); }
+MainQueue::~MainQueue() {
+    beginTermination();
+}
 
 void MainQueue::runGuarded(const Task& task) {
     // A throwing task is a fault of its poster; the UI loop and every waiter

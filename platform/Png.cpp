@@ -53,7 +53,8 @@ std::optional<Png::Pixels> Png::decode(const uint8_t* data, size_t size, const s
         return std::nullopt;
     }
     ErrorSlot slot;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -138,7 +139,8 @@ bool Png::write(const std::string& path, int width, int height, const uint8_t* r
         return false;
     }
     ErrorSlot slot;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     auto* rows = new std::vector<png_bytep>(size_t(height));  // see decode on setjmp
     if (info == nullptr || setjmp(png_jmpbuf(png))) {

@@ -4,11 +4,17 @@
 
 namespace platform {
 
-Point QuarterTurn::toWindow(Point view) { return {view.y, float(VIEW_WIDTH) - view.x}; }
+Point QuarterTurn::toWindow(Point view) {
+    return {view.y, float(VIEW_WIDTH) - view.x};
+}
 
-Point QuarterTurn::toView(Point window) { return {float(VIEW_WIDTH) - window.y, window.x}; }
+Point QuarterTurn::toView(Point window) {
+    return {float(VIEW_WIDTH) - window.y, window.x};
+}
 
-Point QuarterTurn::directionToView(Point window) { return {-window.y, window.x}; }
+Point QuarterTurn::directionToView(Point window) {
+    return {-window.y, window.x};
+}
 
 void QuarterTurn::turnFrame(const uint32_t* frame, uint32_t* window) {
     for (int wy = 0; wy < WINDOW_HEIGHT; ++wy) {

@@ -25,16 +25,19 @@ bool isUrlChar(char c) {
     return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != '\0';
 }
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Starts xdg-open through a shell that leaves it running in the background,
 // so the caller waits only for that shell. The URL is an argument, never
 // part of the command text.
 void launchOpener(const std::string& url) {
-    const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", url.c_str(),
-                          nullptr};
+    const char* argv[] = {"/bin/sh", "-c",        "xdg-open \"$1\" >/dev/null 2>&1 &",
+                          "sh",      url.c_str(), nullptr};
     pid_t child;
-    int failed = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+    int failed =
+        posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
     if (failed != 0) {
         Log::write("openURL: cannot start xdg-open (%s)", std::strerror(failed));
         return;
@@ -62,7 +65,8 @@ bool Services::isValidUrl(std::string_view text) {
         if (!isUrlChar(text[i])) {
             return false;
         }
-        if (text[i] == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))) {
+        if (text[i] == '%' &&
+            (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))) {
             return false;
         }
     }
@@ -99,9 +103,13 @@ void Services::setStatusBarHidden(bool hidden) {
     record(std::string("statusBarHidden ") + (hidden ? "1" : "0"));
 }
 
-void Services::playSystemSound(int soundId) { record("systemSound " + std::to_string(soundId)); }
+void Services::playSystemSound(int soundId) {
+    record("systemSound " + std::to_string(soundId));
+}
 
-void Services::vibrate() { record("vibrate"); }
+void Services::vibrate() {
+    record("vibrate");
+}
 
 std::vector<std::string> Services::calls() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -24,11 +24,20 @@ std::string escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '%': out += "%25"; break;
-            case '\t': out += "%09"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            default: out += c;
+            case '%':
+                out += "%25";
+                break;
+            case '\t':
+                out += "%09";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -66,7 +75,8 @@ bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
     size_t at = 0;
     while (true) {
         size_t comma = text.find(',', at);
-        std::string_view item = text.substr(at, comma == std::string_view::npos ? text.npos : comma - at);
+        std::string_view item =
+            text.substr(at, comma == std::string_view::npos ? text.npos : comma - at);
         int64_t value;
         auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
         if (item.empty() || ec != std::errc() || ptr != item.data() + item.size()) {
@@ -165,7 +175,8 @@ bool UserDefaults::remove(const std::string& key) {
     return save();
 }
 
-std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text, std::string& error) {
+std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
+                                                         std::string& error) {
     Entries entries;
     int lineNumber = 0;
     size_t at = 0;

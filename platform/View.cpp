@@ -83,7 +83,9 @@ void View::animateTranslation(Point to, int64_t durationMs, Completion completio
     animate(translationAnimation_, from, target, durationMs, std::move(completion));
 }
 
-bool View::isAnimating() const { return opacityAnimation_.running || translationAnimation_.running; }
+bool View::isAnimating() const {
+    return opacityAnimation_.running || translationAnimation_.running;
+}
 
 void View::animate(Animation& animation, const float* from, const float* to, int64_t durationMs,
                    Completion completion) {

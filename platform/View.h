@@ -23,7 +23,9 @@ struct Rect {
     float y = 0;
     float width = 0;
     float height = 0;
-    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool contains(Point p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
 };
 
 // Touches in the receiving view's own coordinates (points, not truncated).

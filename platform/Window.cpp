@@ -14,6 +14,8 @@ void Window::makeKeyAndVisible() {
     application_.showWindow(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
-void Window::close() { application_.closeWindow(*this); }
+void Window::close() {
+    application_.closeWindow(*this);
+}
 
 }  // namespace platform

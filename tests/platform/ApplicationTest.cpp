@@ -75,12 +75,12 @@ int runHeadless(const char* text, Recorder& recorder) {
 TEST(Application, LifeCycleFollowsTheScriptAndIgnoresRepeats) {
     Recorder recorder;
     int status = runHeadless(
-        "100 active\n"      // already active after launch: nothing
+        "100 active\n"  // already active after launch: nothing
         "200 resign\n"
-        "250 resign\n"      // already inactive: nothing
+        "250 resign\n"  // already inactive: nothing
         "300 active\n"
         "400 terminate\n"
-        "500 resign\n",     // after termination: nothing
+        "500 resign\n",  // after termination: nothing
         recorder);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(recorder.calls,
@@ -125,21 +125,22 @@ TEST(Application, TouchesGoToTheTopmostInteractiveViewInItsCoordinates) {
         main->makeKeyAndVisible();
         // A splash window above: its image view takes no touches.
         splash = std::make_shared<Window>(app, Window::LEVEL_SPLASH);
-        splash->addSubview(std::make_shared<ImageView>(app.mainQueue(), Rect{0, 0, 320, 480}, nullptr));
+        splash->addSubview(
+            std::make_shared<ImageView>(app.mainQueue(), Rect{0, 0, 320, 480}, nullptr));
         splash->makeKeyAndVisible();
     };
     runHeadless(
-        "10 touch down 110 210\n"   // on the button: its own coordinates
-        "20 touch move 300 400\n"   // stays with the button
+        "10 touch down 110 210\n"  // on the button: its own coordinates
+        "20 touch move 300 400\n"  // stays with the button
         "30 touch up 301 401\n"
         "40 touch move 5 5\n"       // no touch held: dropped
         "50 touch down 5.5 6.25\n"  // on the GL view
         "60 resign\n"               // a held touch is cancelled before resigning
         "70 touch up 5 5\n",        // already ended: dropped
         recorder);
-    EXPECT_EQ(recorder.calls,
-              (Calls{"0 launch", "0 active", "10 began 10,10", "20 moved 200,200", "30 ended 201,201",
-                     "50 began 5.5,6.25", "60 cancelled 5.5,6.25", "60 resign", "70 terminate"}));
+    EXPECT_EQ(recorder.calls, (Calls{"0 launch", "0 active", "10 began 10,10", "20 moved 200,200",
+                                     "30 ended 201,201", "50 began 5.5,6.25",
+                                     "60 cancelled 5.5,6.25", "60 resign", "70 terminate"}));
 }
 
 TEST(Application, FadeAndSlideEndOnTheClockWithTheirCompletionOnce) {
@@ -175,11 +176,12 @@ TEST(Application, FadeAndSlideEndOnTheClockWithTheirCompletionOnce) {
         });
     };
     runHeadless("1200 terminate\n", recorder);
-    EXPECT_EQ(samples, (std::vector<std::string>{"500: 1.00 0", "700: 0.60 -160", "750: 0.50 -200",
-                                                 "900: 0.20 -320", "1000: 0.00 -320",
-                                                 "1100: 0.00 -320"}));
-    EXPECT_EQ(recorder.calls, (Calls{"0 launch", "0 first stopped", "0 active", "100 second finished",
-                                     "900 slid finished", "1000 faded finished", "1200 terminate"}));
+    EXPECT_EQ(samples,
+              (std::vector<std::string>{"500: 1.00 0", "700: 0.60 -160", "750: 0.50 -200",
+                                        "900: 0.20 -320", "1000: 0.00 -320", "1100: 0.00 -320"}));
+    EXPECT_EQ(recorder.calls,
+              (Calls{"0 launch", "0 first stopped", "0 active", "100 second finished",
+                     "900 slid finished", "1000 faded finished", "1200 terminate"}));
 }
 
 TEST(Application, AccelerometerSamplesEveryIntervalWithTheScriptedTilt) {
@@ -198,7 +200,8 @@ TEST(Application, TiltZFollowsFromXAndY) {
     struct Case {
         double x, y, z;
     };
-    const Case cases[] = {{0, 0, -1}, {0.6, 0, -0.8}, {0.6, 0.8, 0}, {1, 1, 0}, {-0.3, 0.4, -std::sqrt(0.75)}};
+    const Case cases[] = {
+        {0, 0, -1}, {0.6, 0, -0.8}, {0.6, 0.8, 0}, {1, 1, 0}, {-0.3, 0.4, -std::sqrt(0.75)}};
     for (const Case& c : cases) {
         Acceleration a = Accelerometer::fromTilt(c.x, c.y);
         EXPECT_DOUBLE_EQ(a.x, c.x);

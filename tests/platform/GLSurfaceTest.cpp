@@ -13,7 +13,7 @@ using platform::HeadlessFrameSink;
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu;   // bytes R, G, B, A
+constexpr uint32_t RED = 0xFF0000FFu;  // bytes R, G, B, A
 constexpr uint32_t BLUE = 0xFFFF0000u;
 
 }  // namespace

@@ -2,8 +2,8 @@
 // refused with their line number and reason.
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessScript.h"
 #include "TempDir.h"
+#include "platform/HeadlessScript.h"
 
 #include <fstream>
 
@@ -33,10 +33,10 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         int line;
     };
     const Expected expected[] = {
-        {200, Kind::TouchDown, 100, 100, 0, 3},   {230, Kind::TouchMove, 120.5, 100, 0, 4},
-        {260, Kind::TouchUp, 120, 100, 0, 5},     {270, Kind::TouchCancel, 0, 479, 0, 6},
-        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7},   {900, Kind::Resign, 0, 0, 0, 8},
-        {1200, Kind::Active, 0, 0, 0, 9},         {1500, Kind::Dump, 0, 0, 0, 10},
+        {200, Kind::TouchDown, 100, 100, 0, 3}, {230, Kind::TouchMove, 120.5, 100, 0, 4},
+        {260, Kind::TouchUp, 120, 100, 0, 5},   {270, Kind::TouchCancel, 0, 479, 0, 6},
+        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7}, {900, Kind::Resign, 0, 0, 0, 8},
+        {1200, Kind::Active, 0, 0, 0, 9},       {1500, Kind::Dump, 0, 0, 0, 10},
         {1500, Kind::Terminate, 0, 0, 0, 11},
     };
     ASSERT_EQ(script->events().size(), std::size(expected));
@@ -63,7 +63,8 @@ TEST(HeadlessScript, RefusesBadLinesWithLineNumberAndReason) {
         {"# ok\nabc resign", "line 2: time 'abc' is not a whole number of milliseconds"},
         {"-5 resign", "line 1: time '-5' is not a whole number of milliseconds"},
         {"10.5 resign", "line 1: time '10.5' is not a whole number of milliseconds"},
-        {"99999999999999999999 resign", "line 1: time '99999999999999999999' is not a whole number"},
+        {"99999999999999999999 resign",
+         "line 1: time '99999999999999999999' is not a whole number"},
         {"100", "line 1: an event must follow the time"},
         {"100 touch", "line 1: touch must be followed by down, move, up or cancel"},
         {"100 touch press 1 1", "line 1: touch must be followed by down, move, up or cancel"},

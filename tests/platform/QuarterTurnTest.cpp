@@ -14,7 +14,9 @@ using platform::QuarterTurn;
 namespace {
 
 // A frame whose every pixel names its own coordinates.
-uint32_t code(int x, int y) { return 0xFF000000u | uint32_t(y) << 12 | uint32_t(x); }
+uint32_t code(int x, int y) {
+    return 0xFF000000u | uint32_t(y) << 12 | uint32_t(x);
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ TEST(QuarterTurn, TiltTowardAWindowSideReadsOnTheMatchingDeviceAxis) {
     struct Case {
         double dx, dy, x, y;
     };
-    const Case cases[] = {{1, 0, 0, -1}, {-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, -1, 0}, {0.5, -0.5, 0.5, -0.5}};
+    const Case cases[] = {
+        {1, 0, 0, -1}, {-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, -1, 0}, {0.5, -0.5, 0.5, -0.5}};
     for (const Case& c : cases) {
         double x;
         double y;

@@ -16,15 +16,15 @@ TEST(Services, UrlValidity) {
         {"mailto:someone@example.com", true},
         {"itms-apps://store.example/app/id1", true},
         {"", false},
-        {"example.com", false},          // no scheme
-        {"http:", false},                // nothing after the scheme
+        {"example.com", false},  // no scheme
+        {"http:", false},        // nothing after the scheme
         {"://x", false},
         {"1http://x", false},            // scheme must start with a letter
         {"http://exa mple.com", false},  // space
         {"http://x/%zz", false},         // bad escape
         {"http://x/%4", false},
         {"http://x/\"q\"", false},
-        {"http://x/\xC3\xA9", false},    // not ASCII
+        {"http://x/\xC3\xA9", false},  // not ASCII
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Services::isValidUrl(c.text), c.valid) << c.text;

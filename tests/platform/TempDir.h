@@ -10,7 +10,8 @@ namespace platform_test {
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-platform-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vx-platform-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TempDir() {

@@ -76,7 +76,8 @@ TEST(UserDefaults, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(UserDefaults::defaultPath(), "/tmp/xdg-test/vaultrix/defaults");
     setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
-    EXPECT_EQ(UserDefaults::defaultPath(), std::string(std::getenv("HOME")) + "/.config/vaultrix/defaults");
+    EXPECT_EQ(UserDefaults::defaultPath(),
+              std::string(std::getenv("HOME")) + "/.config/vaultrix/defaults");
     if (saved) {
         setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     } else {

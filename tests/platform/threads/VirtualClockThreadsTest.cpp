@@ -58,8 +58,9 @@ std::vector<std::pair<int64_t, int>> runOnce() {
 
 TEST(VirtualClock, ScriptedEventsReachTheFirstFrameAtOrAfterTheirTime) {
     // The launch's own become-active counts as one event at time 0.
-    const std::vector<std::pair<int64_t, int>> expected = {
-        {0, 1}, {48, 1}, {96, 3}, {144, 4}, {192, 4}, {240, 5}, {288, 5}, {336, 5}, {384, 5}, {432, 5}};
+    const std::vector<std::pair<int64_t, int>> expected = {{0, 1},   {48, 1},  {96, 3},  {144, 4},
+                                                           {192, 4}, {240, 5}, {288, 5}, {336, 5},
+                                                           {384, 5}, {432, 5}};
     EXPECT_EQ(runOnce(), expected);
     EXPECT_EQ(runOnce(), expected);
 }
