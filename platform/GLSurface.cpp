@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <set>
 #include <mutex>
 
 #include "platform/Log.h"
@@ -38,32 +38,22 @@ bool listHas(const char* list, std::string_view name) {
     return false;
 }
 
-// Every surface of the process shares the EGL display of its platform;
-// eglTerminate would pull it from under the others, so it is counted.
-std::mutex displayMutex;
-std::map<EGLDisplay, int>& displayUsers() {
-    static auto* users = new std::map<EGLDisplay, int>();
-    return *users;
-}
-
+// Every surface of the process shares the EGL display of its platform. It is
+// initialised once and never terminated: eglTerminate would pull the display
+// from under other surfaces, and Mesa leaks driver state when it unloads
+// (the process's exit frees it all).
 bool initialiseShared(EGLDisplay display) {
-    std::lock_guard<std::mutex> lock(displayMutex);
-    int& users = displayUsers()[display];
-    if (users == 0 && !eglInitialize(display, nullptr, nullptr)) {
-        displayUsers().erase(display);
+    static std::mutex mutex;
+    static auto* initialised = new std::set<EGLDisplay>();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (initialised->count(display) != 0) {
+        return true;
+    }
+    if (!eglInitialize(display, nullptr, nullptr)) {
         return false;
     }
-    ++users;
+    initialised->insert(display);
     return true;
-}
-
-void terminateShared(EGLDisplay display) {
-    std::lock_guard<std::mutex> lock(displayMutex);
-    auto found = displayUsers().find(display);
-    if (found != displayUsers().end() && --found->second == 0) {
-        displayUsers().erase(found);
-        eglTerminate(display);
-    }
 }
 
 }  // namespace
@@ -113,7 +103,6 @@ bool GLSurface::openDisplay(std::string& error) {
                 display_ = display;
                 return true;
             }
-            terminateShared(display);
         }
     }
     Log::write("GL: no surfaceless EGL display, falling back to a pbuffer");
@@ -207,7 +196,6 @@ GLSurface::~GLSurface() {
     if (surface_ != EGL_NO_SURFACE) {
         eglDestroySurface(display_, surface_);
     }
-    terminateShared(display_);
 }
 
 bool GLSurface::makeCurrent() {
