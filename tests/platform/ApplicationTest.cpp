@@ -234,3 +234,51 @@ TEST(Application, DumpWritesTheLastFrameOrLogsThatThereIsNone) {
     std::fclose(file);
     std::remove(path.c_str());
 }
+
+TEST(Application, RealtimeRunDeliversEventsNoEarlierThanTheirTime) {
+    Recorder recorder;
+    std::vector<int64_t> seenAt;
+    Application::Options options;
+    options.script = script("20 resign\n40 active\n60 terminate\n");
+    options.realtime = true;
+    Application application(options);
+    EXPECT_FALSE(application.clock().isVirtual());
+    EXPECT_EQ(application.run(recorder), 0);
+    ASSERT_EQ(recorder.calls.size(), 5u);
+    const int64_t due[] = {0, 0, 20, 40, 60};
+    for (size_t i = 0; i < recorder.calls.size(); ++i) {
+        EXPECT_GE(std::stoll(recorder.calls[i]), due[i]) << recorder.calls[i];
+    }
+    EXPECT_NE(recorder.calls[2].find("resign"), std::string::npos);
+    EXPECT_NE(recorder.calls[4].find("terminate"), std::string::npos);
+}
+
+TEST(Application, ScreenShowsWindowsAboveTheFrameWithTheirOpacityAndOffset) {
+    Application::Options options;
+    Application app(options);
+    MainQueue& queue = app.mainQueue();
+    auto red = std::make_shared<const Image>(1, 1, std::vector<uint32_t>{0xFF0000FFu});
+    auto splash = std::make_shared<Window>(app, Window::LEVEL_SPLASH);
+    auto image = std::make_shared<ImageView>(queue, Rect{0, 0, 320, 480}, red);
+    splash->addSubview(image);
+    splash->makeKeyAndVisible();
+    auto main = std::make_shared<Window>(app);  // shown later, still below the splash
+    main->makeKeyAndVisible();
+    ASSERT_EQ(app.windows().back(), splash);
+
+    std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFFFF0000u);  // blue
+    std::vector<uint32_t> screen(FrameSink::PIXELS);
+    app.composeScreen(frame.data(), screen.data());
+    EXPECT_EQ(screen[0], 0xFF0000FFu);
+    image->setOpacity(0.5f);
+    app.composeScreen(frame.data(), screen.data());
+    EXPECT_EQ(screen[100 * 320 + 100], 0xFF800080u);  // half red over blue (rounded)
+    image->setOpacity(1.0f);
+    image->setTranslation({-160, 0});  // half slid out to the left
+    app.composeScreen(frame.data(), screen.data());
+    EXPECT_EQ(screen[10 * 320 + 159], 0xFF0000FFu);
+    EXPECT_EQ(screen[10 * 320 + 160], 0xFFFF0000u);
+    splash->close();
+    app.composeScreen(frame.data(), screen.data());
+    EXPECT_EQ(screen[0], 0xFFFF0000u);
+}
