@@ -1,0 +1,230 @@
+#include "platform/DesktopBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/DesktopFrameSink.h"
+#include "platform/Log.h"
+
+namespace platform {
+
+DesktopBackend::DesktopBackend() : waker_(std::make_shared<Waker>()) {}
+
+DesktopBackend::~DesktopBackend() = default;
+
+bool DesktopBackend::open(Application& application, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no SDL video: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::write("no game controllers: %s", SDL_GetError());
+    }
+    int scale = std::clamp(application.options().windowScale, 1, 8);
+    window_ = SDL_CreateWindow(application.options().title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, QuarterTurn::WINDOW_WIDTH * scale,
+                               QuarterTurn::WINDOW_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+        error = std::string("no SDL window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        error = std::string("no SDL renderer: ") + SDL_GetError();
+        return false;
+    }
+    // Mouse events then arrive in these logical pixels, letterbox included.
+    SDL_RenderSetLogicalSize(renderer_, QuarterTurn::WINDOW_WIDTH, QuarterTurn::WINDOW_HEIGHT);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                 QuarterTurn::WINDOW_WIDTH, QuarterTurn::WINDOW_HEIGHT);
+    if (texture_ == nullptr) {
+        error = std::string("no SDL texture: ") + SDL_GetError();
+        return false;
+    }
+    frame_.assign(FrameSink::PIXELS, 0xFF000000u);
+    canvas_.assign(FrameSink::PIXELS, 0);
+    turned_.assign(FrameSink::PIXELS, 0);
+    {
+        std::lock_guard<std::mutex> lock(waker_->mutex);
+        waker_->eventType = SDL_RegisterEvents(1);
+        waker_->live = waker_->eventType != Uint32(-1);
+    }
+    std::weak_ptr<Waker> weak = waker_;
+    application.mainQueue().setWakeHook([weak] {
+        if (auto waker = weak.lock()) {
+            std::lock_guard<std::mutex> lock(waker->mutex);
+            if (waker->live) {
+                SDL_Event event{};
+                event.type = waker->eventType;
+                SDL_PushEvent(&event);
+            }
+        }
+    });
+    return true;
+}
+
+void DesktopBackend::run(Application& application) {
+    MainQueue& queue = application.mainQueue();
+    Clock& clock = application.clock();
+    int64_t lastRedraw = -REFRESH_MS;
+    while (!application.terminationBegan()) {
+        queue.runPosted();
+        while (!application.terminationBegan() && queue.runOneTimerDueBy(clock.nowMillis())) {
+            queue.runPosted();
+        }
+        if (application.terminationBegan()) {
+            break;
+        }
+        int64_t now = clock.nowMillis();
+        if (now - lastRedraw >= REFRESH_MS) {
+            redraw(application);
+            lastRedraw = now;
+        }
+        int64_t wait = lastRedraw + REFRESH_MS - now;
+        if (std::optional<int64_t> timer = queue.nextTimerMillis()) {
+            wait = std::min(wait, *timer - now);
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 1, REFRESH_MS)))) {
+            handle(application, event);
+            while (!application.terminationBegan() && SDL_PollEvent(&event)) {
+                handle(application, event);
+            }
+        }
+    }
+}
+
+void DesktopBackend::close(Application& application) {
+    {
+        std::lock_guard<std::mutex> lock(waker_->mutex);
+        waker_->live = false;
+    }
+    application.mainQueue().setWakeHook(nullptr);
+    if (controller_ != nullptr) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+    }
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+}
+
+Point DesktopBackend::viewPointForWindowPixel(int x, int y) {
+    int wx = std::clamp(x, 0, QuarterTurn::WINDOW_WIDTH - 1);
+    int wy = std::clamp(y, 0, QuarterTurn::WINDOW_HEIGHT - 1);
+    return QuarterTurn::toView({float(wx) + 0.5f, float(wy) + 0.5f});
+}
+
+void DesktopBackend::tiltForWindowDirection(double dx, double dy, double& x, double& y) {
+    Point view = QuarterTurn::directionToView({float(dx), float(dy)});
+    // Device x runs with the view's x; device y points to the top of the
+    // portrait screen, against the view's y.
+    x = std::clamp(double(view.x), -1.0, 1.0);
+    y = std::clamp(-double(view.y), -1.0, 1.0);
+}
+
+void DesktopBackend::handle(Application& application, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            application.terminate();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                fingerDown_ = false;
+                application.resignActive();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                application.becomeActive();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
+                fingerDown_ = true;
+                application.touch(TouchPhase::Began,
+                                  viewPointForWindowPixel(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (fingerDown_) {
+                application.touch(TouchPhase::Moved,
+                                  viewPointForWindowPixel(event.motion.x, event.motion.y));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && fingerDown_) {
+                fingerDown_ = false;
+                application.touch(TouchPhase::Ended,
+                                  viewPointForWindowPixel(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_CONTROLLERAXISMOTION:
+            updateTilt(application);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (controller_ == nullptr) {
+                controller_ = SDL_GameControllerOpen(event.cdevice.which);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller_ != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                              controller_)) == event.cdevice.which) {
+                SDL_GameControllerClose(controller_);
+                controller_ = nullptr;
+                updateTilt(application);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopBackend::updateTilt(Application& application) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    double dx = KEY_TILT_G * (keys[SDL_SCANCODE_RIGHT] - keys[SDL_SCANCODE_LEFT]);
+    double dy = KEY_TILT_G * (keys[SDL_SCANCODE_DOWN] - keys[SDL_SCANCODE_UP]);
+    if (controller_ != nullptr) {
+        auto axis = [&](SDL_GameControllerAxis which) {
+            int value = SDL_GameControllerGetAxis(controller_, which);
+            return std::abs(value) < STICK_DEAD_ZONE ? 0.0 : double(value) / 32767.0;
+        };
+        dx += axis(SDL_CONTROLLER_AXIS_LEFTX);
+        dy += axis(SDL_CONTROLLER_AXIS_LEFTY);
+    }
+    double x;
+    double y;
+    tiltForWindowDirection(dx, dy, x, y);
+    application.accelerometer().setReading(Accelerometer::fromTilt(x, y));
+}
+
+void DesktopBackend::redraw(Application& application) {
+    if (const uint32_t* latest = application.desktopFrameSink()->takeLatest()) {
+        std::copy(latest, latest + FrameSink::PIXELS, frame_.begin());
+    }
+    application.composeScreen(frame_.data(), canvas_.data());
+    QuarterTurn::turnFrame(canvas_.data(), turned_.data());
+    SDL_UpdateTexture(texture_, nullptr, turned_.data(), QuarterTurn::WINDOW_WIDTH * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform

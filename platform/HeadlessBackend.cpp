@@ -1,0 +1,115 @@
+#include "platform/HeadlessBackend.h"
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/HeadlessFrameSink.h"
+#include "platform/Log.h"
+
+namespace platform {
+
+bool HeadlessBackend::open(Application& application, std::string&) {
+    MainQueue& queue = application.mainQueue();
+    application.clock().attachFollower([&queue] { queue.wake(); });
+    return true;
+}
+
+void HeadlessBackend::run(Application& application) {
+    MainQueue& queue = application.mainQueue();
+    Clock& clock = application.clock();
+    const auto& events = application.options().script.events();
+    while (!application.terminationBegan()) {
+        queue.runPosted();
+        int64_t now = clock.nowMillis();
+        deliverDue(application, now);
+        if (next_ == events.size() && application.options().terminateAfterScript) {
+            application.terminate();
+        }
+        clock.acknowledge(now);
+        if (application.terminationBegan()) {
+            break;
+        }
+        if (queue.hasPosted()) {
+            continue;
+        }
+        std::optional<int64_t> next = nextDue(application);
+        if (clock.isVirtual()) {
+            if (!clock.paced() && next) {
+                clock.advanceTo(*next);
+                continue;
+            }
+            queue.waitForWork(std::nullopt);
+        } else {
+            queue.waitForWork(next);
+        }
+    }
+}
+
+void HeadlessBackend::close(Application& application) {
+    application.clock().releaseFollower();
+}
+
+void HeadlessBackend::deliverDue(Application& application, int64_t timeMs) {
+    MainQueue& queue = application.mainQueue();
+    const auto& events = application.options().script.events();
+    while (!application.terminationBegan()) {
+        std::optional<int64_t> timer = queue.nextTimerMillis();
+        bool eventDue = next_ < events.size() && events[next_].timeMs <= timeMs;
+        bool timerDue = timer && *timer <= timeMs;
+        if (eventDue && (!timerDue || events[next_].timeMs <= *timer)) {
+            deliver(application, events[next_++]);
+        } else if (timerDue) {
+            queue.runOneTimerDueBy(timeMs);
+        } else {
+            break;
+        }
+        queue.runPosted();
+    }
+}
+
+std::optional<int64_t> HeadlessBackend::nextDue(Application& application) const {
+    const auto& events = application.options().script.events();
+    std::optional<int64_t> next = application.mainQueue().nextTimerMillis();
+    if (next_ < events.size()) {
+        next = next ? std::min(*next, events[next_].timeMs) : events[next_].timeMs;
+    }
+    return next;
+}
+
+void HeadlessBackend::deliver(Application& application, const HeadlessScript::Event& event) {
+    using Kind = HeadlessScript::Kind;
+    Point at{float(event.x), float(event.y)};
+    switch (event.kind) {
+        case Kind::TouchDown:
+            application.touch(TouchPhase::Began, at);
+            break;
+        case Kind::TouchMove:
+            application.touch(TouchPhase::Moved, at);
+            break;
+        case Kind::TouchUp:
+            application.touch(TouchPhase::Ended, at);
+            break;
+        case Kind::TouchCancel:
+            application.touch(TouchPhase::Cancelled, at);
+            break;
+        case Kind::Tilt:
+            application.accelerometer().setReading({event.x, event.y, event.z});
+            break;
+        case Kind::Resign:
+            application.resignActive();
+            break;
+        case Kind::Active:
+            application.becomeActive();
+            break;
+        case Kind::Terminate:
+            application.terminate();
+            break;
+        case Kind::Dump:
+            if (!application.headlessFrameSink()->writeLastFrame(event.file)) {
+                Log::write("script line %d: dump %s failed", event.line, event.file.c_str());
+            }
+            break;
+    }
+}
+
+}  // namespace platform

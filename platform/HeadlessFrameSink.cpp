@@ -1,0 +1,77 @@
+#include "platform/HeadlessFrameSink.h"
+
+#include <cstdio>
+
+#include "platform/Log.h"
+#include "platform/Png.h"
+
+namespace platform {
+
+HeadlessFrameSink::HeadlessFrameSink() = default;
+
+void HeadlessFrameSink::presentFrame(const uint32_t* topRowFirst) {
+    std::string dumpPath;
+    FrameCallback callback;
+    uint64_t count;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_.assign(topRowFirst, topRowFirst + PIXELS);
+        count = frames_.load(std::memory_order_relaxed) + 1;
+        frames_.store(count, std::memory_order_release);
+        if (!dumpDirectory_.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05llu.png", (unsigned long long)count);
+            dumpPath = dumpDirectory_ + name;
+        }
+        callback = callback_;
+    }
+    if (!dumpPath.empty()) {
+        std::string error;
+        if (!Png::write(dumpPath, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(topRowFirst),
+                        error)) {
+            Log::write("frame dump: %s", error.c_str());
+        }
+    }
+    if (callback) {
+        callback(count);
+    }
+}
+
+std::vector<uint32_t> HeadlessFrameSink::lastFrame() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
+}
+
+std::optional<uint32_t> HeadlessFrameSink::pixel(int x, int y) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (last_.empty() || x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT) {
+        return std::nullopt;
+    }
+    return last_[size_t(y) * WIDTH + x];
+}
+
+bool HeadlessFrameSink::writeLastFrame(const std::string& path) const {
+    std::vector<uint32_t> frame = lastFrame();
+    if (frame.empty()) {
+        Log::write("dump %s: no frame has been presented yet", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!Png::write(path, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(frame.data()), error)) {
+        Log::write("dump: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void HeadlessFrameSink::dumpEveryFrameTo(std::string directory) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dumpDirectory_ = std::move(directory);
+}
+
+void HeadlessFrameSink::setFrameCallback(FrameCallback callback) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    callback_ = std::move(callback);
+}
+
+}  // namespace platform

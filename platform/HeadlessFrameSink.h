@@ -1,0 +1,47 @@
+// The headless FrameSink: keeps the last frame, counts frames, writes PNGs on
+// request and, when given a directory, every frame as DIR/frame-00001.png,
+// ... A frame callback (e.g. to end a run after N frames) runs on the
+// presenting thread after the frame is stored. Thread-safe.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FrameSink.h"
+
+namespace platform {
+
+class HeadlessFrameSink : public FrameSink {
+  public:
+    using FrameCallback = std::function<void(uint64_t frameCount)>;
+
+    HeadlessFrameSink();
+
+    void presentFrame(const uint32_t* topRowFirst) override;
+
+    uint64_t frameCount() const { return frames_.load(std::memory_order_acquire); }
+    // A copy of the last frame (empty before the first).
+    std::vector<uint32_t> lastFrame() const;
+    // One pixel of the last frame; nothing before the first frame.
+    std::optional<uint32_t> pixel(int x, int y) const;
+    // Writes the last frame; false with a logged reason when there is none or
+    // the file cannot be written.
+    bool writeLastFrame(const std::string& path) const;
+
+    // Every later frame also goes to DIR/frame-NNNNN.png (NNNNN = its count).
+    void dumpEveryFrameTo(std::string directory);
+    void setFrameCallback(FrameCallback callback);
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<uint32_t> last_;
+    std::atomic<uint64_t> frames_{0};
+    std::string dumpDirectory_;
+    FrameCallback callback_;
+};
+
+}  // namespace platform

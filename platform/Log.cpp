@@ -1,0 +1,42 @@
+#include "platform/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex& logMutex() {
+    static std::mutex* mutex = new std::mutex();  // never destroyed: threads may log at exit
+    return *mutex;
+}
+
+Log::Sink& currentSink() {
+    static Log::Sink* sink = new Log::Sink();
+    return *sink;
+}
+
+}  // namespace
+
+void Log::write(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(logMutex());
+    if (currentSink()) {
+        currentSink()(buffer);
+    } else {
+        std::fprintf(stderr, "[platform] %s\n", buffer);
+    }
+}
+
+void Log::setSink(Sink sink) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    currentSink() = std::move(sink);
+}
+
+}  // namespace platform

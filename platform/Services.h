@@ -1,0 +1,45 @@
+// Small system services: URL validity and opening, the idle timer, the status
+// bar, system sounds and vibration. Every call is logged and recorded (tests
+// read calls()). Opening a URL hands it to xdg-open when opening is enabled
+// (the desktop back end); headless runs only record it. Thread-safe.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Services {
+  public:
+    explicit Services(bool opensUrls);
+
+    // An absolute URL: a scheme (letter, then letters, digits, '+', '-', '.'),
+    // ':', then at least one character, every character printable ASCII and
+    // allowed in a URL, each '%' followed by two hex digits.
+    static bool isValidUrl(std::string_view text);
+
+    // False, opening nothing, for a text that is not a URL; otherwise asks the
+    // system to open it and answers true (whatever the system then does).
+    bool openURL(std::string_view url);
+    void setIdleTimerDisabled(bool disabled);
+    bool idleTimerDisabled() const;
+    void setStatusBarHidden(bool hidden);
+    void playSystemSound(int soundId);
+    void vibrate();
+
+    // "openURL <url>", "idleTimerDisabled 1", "statusBarHidden 1",
+    // "systemSound <id>", "vibrate", in call order.
+    std::vector<std::string> calls() const;
+
+  private:
+    void record(std::string call);
+
+    const bool opensUrls_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+    bool idleTimerDisabled_ = false;
+};
+
+}  // namespace platform

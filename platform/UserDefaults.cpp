@@ -1,0 +1,282 @@
+#include "platform/UserDefaults.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view HEADER = "vaultrix-defaults 1";
+constexpr size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+
+std::string escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '%':
+                out += "%25";
+                break;
+            case '\t':
+                out += "%09";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        std::string_view code = text.substr(i + 1, 2);
+        if (code == "25") {
+            out += '%';
+        } else if (code == "09") {
+            out += '\t';
+        } else if (code == "0D") {
+            out += '\r';
+        } else if (code == "0A") {
+            out += '\n';
+        } else {
+            return false;
+        }
+        i += 2;
+    }
+    return true;
+}
+
+bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
+    out.clear();
+    if (text.empty()) {
+        return true;
+    }
+    size_t at = 0;
+    while (true) {
+        size_t comma = text.find(',', at);
+        std::string_view item =
+            text.substr(at, comma == std::string_view::npos ? text.npos : comma - at);
+        int64_t value;
+        auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (item.empty() || ec != std::errc() || ptr != item.data() + item.size()) {
+            return false;
+        }
+        out.push_back(value);
+        if (comma == std::string_view::npos) {
+            return true;
+        }
+        at = comma + 1;
+    }
+}
+
+bool writeWhole(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        return;  // no defaults yet
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (text.str().size() > MAX_FILE_BYTES) {
+        Log::write("defaults %s: larger than 4 MiB, ignored", path_.c_str());
+        return;
+    }
+    std::optional<Entries> entries = parse(text.str(), error);
+    if (!entries) {
+        Log::write("defaults %s: %s; starting empty", path_.c_str(), error.c_str());
+        return;
+    }
+    entries_ = std::move(*entries);
+}
+
+std::string UserDefaults::defaultPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home != nullptr ? home : "") + "/.config";
+    }
+    return base + "/vaultrix/defaults";
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !std::holds_alternative<std::string>(found->second)) {
+        return std::nullopt;
+    }
+    return std::get<std::string>(found->second);
+}
+
+std::optional<std::vector<int64_t>> UserDefaults::integers(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !std::holds_alternative<std::vector<int64_t>>(found->second)) {
+        return std::nullopt;
+    }
+    return std::get<std::vector<int64_t>>(found->second);
+}
+
+bool UserDefaults::setString(const std::string& key, std::string value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = std::move(value);
+    return save();
+}
+
+bool UserDefaults::setIntegers(const std::string& key, std::vector<int64_t> values) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = std::move(values);
+    return save();
+}
+
+bool UserDefaults::remove(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(key);
+    return save();
+}
+
+std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
+                                                         std::string& error) {
+    Entries entries;
+    int lineNumber = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != HEADER) {
+                error = "line 1: not a defaults file (expected '" + std::string(HEADER) + "')";
+                return std::nullopt;
+            }
+            continue;
+        }
+        size_t tab1 = line.find('\t');
+        size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos || tab2 != tab1 + 2) {
+            error = "line " + std::to_string(lineNumber) + ": expected KEY TAB TYPE TAB VALUE";
+            return std::nullopt;
+        }
+        std::string key;
+        std::string_view value = line.substr(tab2 + 1);
+        char type = line[tab1 + 1];
+        if (!unescape(line.substr(0, tab1), key) || key.empty()) {
+            error = "line " + std::to_string(lineNumber) + ": bad key";
+            return std::nullopt;
+        }
+        if (type == 's') {
+            std::string decoded;
+            if (!unescape(value, decoded)) {
+                error = "line " + std::to_string(lineNumber) + ": bad escape in value";
+                return std::nullopt;
+            }
+            entries[key] = std::move(decoded);
+        } else if (type == 'i') {
+            std::vector<int64_t> numbers;
+            if (!parseIntegers(value, numbers)) {
+                error = "line " + std::to_string(lineNumber) + ": bad integer list";
+                return std::nullopt;
+            }
+            entries[key] = std::move(numbers);
+        } else {
+            error = "line " + std::to_string(lineNumber) + ": unknown type";
+            return std::nullopt;
+        }
+    }
+    if (lineNumber == 0) {
+        error = "line 1: empty file";
+        return std::nullopt;
+    }
+    return entries;
+}
+
+std::string UserDefaults::format(const Entries& entries) {
+    std::string out(HEADER);
+    out += '\n';
+    for (const auto& [key, value] : entries) {
+        out += escape(key);
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            out += "\ts\t" + escape(*text);
+        } else {
+            out += "\ti\t";
+            const auto& numbers = std::get<std::vector<int64_t>>(value);
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                out += (i ? "," : "") + std::to_string(numbers[i]);
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool UserDefaults::save() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::create_directories(fs::path(path_).parent_path(), ignored);
+    std::string temporary = path_ + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool written = writeWhole(fd, format(entries_)) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
+        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the directory is synced.
+    int dir = ::open(fs::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace platform

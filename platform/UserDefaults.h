@@ -1,0 +1,56 @@
+// Small persistent settings: strings and lists of 64-bit integers by key, in
+// one text file (by default XDG_CONFIG_HOME/vaultrix/defaults, else
+// ~/.config/vaultrix/defaults). Every change is written at once through a
+// temporary file, fsync and rename, so the file is always the old or the new
+// whole. A file that cannot be read as defaults is logged and ignored (the
+// settings start empty); it is replaced by the next change. Thread-safe.
+//
+// File format, version 1: the line "vaultrix-defaults 1", then one entry a
+// line: KEY TAB TYPE TAB VALUE, TYPE "s" (string) or "i" (integers separated
+// by ','); in KEY and string VALUE, '%', TAB, CR and LF are written %25, %09,
+// %0D, %0A.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class UserDefaults {
+  public:
+    using Value = std::variant<std::string, std::vector<int64_t>>;
+    using Entries = std::map<std::string, Value>;
+
+    // Loads the file at path (a missing file is an empty set of defaults).
+    explicit UserDefaults(std::string path);
+
+    // XDG_CONFIG_HOME/vaultrix/defaults, or ~/.config/vaultrix/defaults.
+    static std::string defaultPath();
+
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<std::vector<int64_t>> integers(const std::string& key) const;
+    // Each answers whether the change reached the disk.
+    bool setString(const std::string& key, std::string value);
+    bool setIntegers(const std::string& key, std::vector<int64_t> values);
+    bool remove(const std::string& key);
+
+    // The file format, both ways. parse answers nothing and sets error (with
+    // the line number) for a text that is not valid defaults.
+    static std::optional<Entries> parse(std::string_view text, std::string& error);
+    static std::string format(const Entries& entries);
+
+  private:
+    bool save();  // mutex held
+
+    const std::string path_;
+    mutable std::mutex mutex_;
+    Entries entries_;
+};
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// The desktop back end on SDL's dummy video driver: focus and quit events
+// drive the life cycle, the mouse is one finger mapped through the quarter
+// turn, and a presented frame reaches the screen without the presenter
+// waiting.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/Application.h"
+#include "platform/DesktopBackend.h"
+#include "platform/DesktopFrameSink.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+class Recorder : public ApplicationDelegate, public TouchDelegate {
+  public:
+    std::vector<std::string> calls;
+    std::shared_ptr<Window> window;
+
+    void applicationDidFinishLaunching(Application& app) override {
+        calls.push_back("launch");
+        window = std::make_shared<Window>(app);
+        auto view = std::make_shared<View>(app.mainQueue(), Rect{0, 0, 320, 480});
+        view->setTouchDelegate(this);
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+        std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF00FF00u);
+        app.frameSink().presentFrame(frame.data());
+        // The events a user would cause, queued behind the launch.
+        app.mainQueue().post([] {
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+            push(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.x = 30;
+            motion.motion.y = 40;
+            push(motion);
+            push(mouseButton(SDL_MOUSEBUTTONUP, 31, 41));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            push(quit);
+        });
+    }
+    void applicationWillResignActive(Application&) override { calls.push_back("resign"); }
+    void applicationDidBecomeActive(Application&) override { calls.push_back("active"); }
+    void applicationWillTerminate(Application&) override { calls.push_back("terminate"); }
+    void touchBegan(View&, Point at) override { calls.push_back("began " + text(at)); }
+    void touchMoved(View&, Point at) override { calls.push_back("moved " + text(at)); }
+    void touchEnded(View&, Point at) override { calls.push_back("ended " + text(at)); }
+    void touchCancelled(View&, Point at) override { calls.push_back("cancelled " + text(at)); }
+
+    static std::string text(Point p) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%g,%g", p.x, p.y);
+        return out;
+    }
+    static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static SDL_Event windowEvent(Uint8 which) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = which;
+        return event;
+    }
+    static SDL_Event mouseButton(Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        return event;
+    }
+};
+
+}  // namespace
+
+TEST(DesktopBackend, DummyVideoRunsTheLifeCycleAndTheFinger) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Application::Options options;
+    options.backend = Application::BackendKind::Desktop;
+    options.windowScale = 1;  // logical pixels = window pixels
+    Application application(options);
+    ASSERT_NE(application.desktopFrameSink(), nullptr);
+    Recorder recorder;
+    EXPECT_EQ(application.run(recorder), 0);
+    auto expect = [](int x, int y) {
+        return Recorder::text(DesktopBackend::viewPointForWindowPixel(x, y));
+    };
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"launch", "active", "resign", "active",
+                                        "began " + expect(10, 20), "moved " + expect(30, 40),
+                                        "ended " + expect(31, 41), "terminate"}));
+    EXPECT_EQ(expect(10, 20), "299.5,10.5");
+}
