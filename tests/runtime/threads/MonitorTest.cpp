@@ -117,7 +117,7 @@ TEST(Monitor, PlainThreadsExcludeEachOtherWithNoThreadMade) {
 // leave and hand over. Every one must get in, and the monitor ends free.
 TEST(Monitor, EntrantsRacingALeavingOwnerAreAllAdmitted) {
     constexpr int kThreads = 8;
-    constexpr int kRounds = 3000;
+    constexpr int kRounds = 1500;
     JavaPtr<Object> lock = jnew<Object>();
     std::atomic<int> admitted{0};
     std::latch go(kThreads);

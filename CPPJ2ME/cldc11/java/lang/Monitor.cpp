@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <new>
 
 #include "LockObject.h"
 #include "java/lang/IllegalMonitorStateException.h"
 #include "java/lang/Object.h"
-#include "java/lang/Thread.h"
 #include "java/lang/ThreadImp.h"
 
 namespace java::lang {

@@ -49,7 +49,8 @@ class Smart {
     //                            HANDING_OVER while passed to the next ticket
     //   bits 31..16  nowServing  the ticket now admitted (wrapping)
     //   bits 15..0   nextTicket  the last ticket drawn (wrapping)
-    // The whole word is 0 when the monitor is free.
+    // The whole word is 0 when the monitor is free. Tickets compare only for
+    // equality, so they may wrap; up to 65535 threads can queue at once.
     static constexpr uint32_t HANDING_OVER = 0xffffffffu;
     uint32_t lockOwner() const { return static_cast<uint32_t>(monitorWord.load() >> 32); }
     uint16_t nowServing() const { return static_cast<uint16_t>(monitorWord.load() >> 16); }
