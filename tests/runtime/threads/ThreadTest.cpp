@@ -85,6 +85,18 @@ TEST(Thread, NamesFollowThePoolSizeAndReclaimedSlotsAreReused) {
     }
 }
 
+TEST(Thread, ConvertsToItsClassAndInterfaces) {
+    JavaPtr<Thread> thread = startedThread([] {});
+    JavaPtr<java::lang::Object> object = thread;
+    JavaPtr<Runnable> runnable = object;
+    JavaPtr<Thread> back = runnable;
+    EXPECT_EQ(runnable.get(), static_cast<Runnable*>(thread.get()));
+    EXPECT_EQ(back.get(), thread.get());
+    EXPECT_EQ(recastObj(thread.smart, java::lang::Smart::getClassTypeID()), thread.smart);
+    EXPECT_EQ(JavaPtr<java::lang::String>(object), nullptr);
+    thread->join();
+}
+
 TEST(Thread, IsAliveFromStartUntilRunReturnsAndJoinWaitsForIt) {
     std::latch entered(1);
     std::latch release(1);
