@@ -10,6 +10,8 @@
 
 #include "ClassId.h"
 
+class LockObject;
+
 namespace java::lang {
 
 namespace ref {
@@ -35,12 +37,27 @@ class Smart {
     // DYING during destruction.
     int32_t getRefCount() const { return refCount.load(std::memory_order_acquire); }
 
+    // Enters the object's monitor at the start of a synchronized block: a new
+    // guard whose destruction leaves the monitor (wrap it in a JavaPtr for the
+    // extent of the block), or null when the calling thread already owns it.
+    LockObject* startSync();
+
+    // The monitor words, packed into one word so that every step of the
+    // protocol (taking, drawing a ticket, leaving, handing over) is a single
+    // atomic operation (java/lang/Monitor.h):
+    //   bits 63..32  lockOwner   identity of the owning OS thread; 0 free,
+    //                            HANDING_OVER while passed to the next ticket
+    //   bits 31..16  nowServing  the ticket now admitted (wrapping)
+    //   bits 15..0   nextTicket  the last ticket drawn (wrapping)
+    // The whole word is 0 when the monitor is free. Tickets compare only for
+    // equality, so they may wrap; up to 65535 threads can queue at once.
+    static constexpr uint32_t HANDING_OVER = 0xffffffffu;
+    uint32_t lockOwner() const { return static_cast<uint32_t>(monitorWord.load() >> 32); }
+    uint16_t nowServing() const { return static_cast<uint16_t>(monitorWord.load() >> 16); }
+    uint16_t nextTicket() const { return static_cast<uint16_t>(monitorWord.load()); }
+
     std::atomic<int32_t> refCount{0};
-    // Monitor words of synchronized blocks (owner identity, tickets); their
-    // protocol belongs to the monitor implementation. All 0 when free.
-    std::atomic<uintptr_t> lockOwner{0};
-    std::atomic<uint32_t> nowServing{0};
-    std::atomic<uint32_t> nextTicket{0};
+    std::atomic<uint64_t> monitorWord{0};
     ref::Reference* weakRefs = nullptr;
 };
 
