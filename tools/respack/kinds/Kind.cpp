@@ -1,0 +1,43 @@
+#include "kinds/Kind.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "kinds/BlobKind.h"
+#include "kinds/TableKind.h"
+
+namespace tools::respack {
+
+namespace {
+
+const TableKind TABLES;
+const BlobKind BLOBS;
+const Kind* const KINDS[] = {&TABLES, &BLOBS};
+
+}  // namespace
+
+std::vector<uint8_t> SourceContext::readFile(const std::string& relative,
+                                             const std::string& who) const {
+    std::filesystem::path path = baseDir / relative;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw BuildError(who + ": cannot read \"" + path.string() + "\"");
+    }
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+const Kind* KindRegistry::find(const std::string& typeWord) {
+    for (const Kind* kind : KINDS) {
+        if (kind->serves(typeWord)) {
+            return kind;
+        }
+    }
+    return nullptr;
+}
+
+std::string KindRegistry::knownTypes() {
+    return "byte, ubyte, short, ushort, int, blob, blob-wh";
+}
+
+}  // namespace tools::respack

@@ -1,0 +1,42 @@
+// tools::respack::Kind: one module per resource kind turns a manifest entry
+// into its encoded record. A kind names the manifest "type" words it serves;
+// KindRegistry finds the module for an entry. Later content kinds (textures,
+// fonts, meshes, ...) add a module and a registry row.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Resource.h"
+
+namespace tools::respack {
+
+// What a kind may read besides its entry: files relative to the manifest.
+struct SourceContext {
+    std::filesystem::path baseDir;
+    // Reads a file named by the entry; BuildError when it cannot.
+    std::vector<uint8_t> readFile(const std::string& relative, const std::string& who) const;
+};
+
+class Kind {
+  public:
+    virtual ~Kind() = default;
+    // True when this module encodes the manifest type word.
+    virtual bool serves(const std::string& typeWord) const = 0;
+    // Encodes the entry; who names it in messages. BuildError on bad data.
+    virtual Encoded encode(const nlohmann::json& entry, const SourceContext& source,
+                           const std::string& who) const = 0;
+};
+
+class KindRegistry {
+  public:
+    // The module serving typeWord, or null.
+    static const Kind* find(const std::string& typeWord);
+    // The type words known, for messages.
+    static std::string knownTypes();
+};
+
+}  // namespace tools::respack

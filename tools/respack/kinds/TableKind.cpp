@@ -1,0 +1,148 @@
+#include "kinds/TableKind.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace tools::respack {
+
+namespace {
+
+struct CellType {
+    const char* word;
+    uint8_t elementType;
+    int bytes;
+    int64_t min;
+    int64_t max;
+};
+
+// Ints also accept 0x80000000..0xFFFFFFFF (colours written in hex) and keep
+// their 32-bit pattern.
+constexpr CellType CELL_TYPES[] = {
+    {"byte", TYPE_BYTES, 1, -128, 127},
+    {"ubyte", TYPE_UBYTES, 1, 0, 255},
+    {"short", TYPE_SHORTS, 2, -32768, 32767},
+    {"ushort", TYPE_USHORTS, 2, 0, 65535},
+    {"int", TYPE_INTS, 4, std::numeric_limits<int32_t>::min(), 0xffffffffLL},
+};
+
+const CellType* findCellType(const std::string& word) {
+    for (const CellType& t : CELL_TYPES) {
+        if (word == t.word) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+int requireDimension(const nlohmann::json& entry, const char* field, int max,
+                     const std::string& who) {
+    const nlohmann::json& v = entry.at(field);
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > max) {
+        throw BuildError(who + ": \"" + field + "\" must be an integer from 0 to " +
+                         std::to_string(max));
+    }
+    return v.get<int>();
+}
+
+}  // namespace
+
+bool TableKind::serves(const std::string& typeWord) const {
+    return findCellType(typeWord) != nullptr;
+}
+
+std::vector<int64_t> TableKind::parseNumbers(const std::string& text, const std::string& who) {
+    std::vector<int64_t> numbers;
+    int line = 1;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n') {
+                ++i;
+            }
+        } else if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+            ++i;
+        } else {
+            size_t end = i;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+                   text[end] != ',' && text[end] != '#') {
+                ++end;
+            }
+            std::string word = text.substr(i, end - i);
+            char* stop = nullptr;
+            errno = 0;
+            long long v = std::strtoll(word.c_str(), &stop, 0);
+            if (stop == word.c_str() || *stop != '\0' || errno == ERANGE) {
+                throw BuildError(who + ": line " + std::to_string(line) + ": \"" + word +
+                                 "\" is not an integer");
+            }
+            numbers.push_back(v);
+            i = end;
+        }
+    }
+    return numbers;
+}
+
+Encoded TableKind::encode(const nlohmann::json& entry, const SourceContext& source,
+                          const std::string& who) const {
+    const CellType& cell = *findCellType(entry.at("type").get<std::string>());
+    std::vector<int64_t> cells;
+    if (entry.contains("values") == entry.contains("file")) {
+        throw BuildError(who + ": a table takes exactly one of \"values\" and \"file\"");
+    }
+    if (entry.contains("values")) {
+        for (const nlohmann::json& v : entry.at("values")) {
+            if (!v.is_number_integer()) {
+                throw BuildError(who + ": \"values\" holds a non-integer");
+            }
+            cells.push_back(v.get<int64_t>());
+        }
+    } else {
+        std::vector<uint8_t> raw = source.readFile(entry.at("file").get<std::string>(), who);
+        cells = parseNumbers(std::string(raw.begin(), raw.end()), who);
+    }
+
+    int width = requireDimension(entry, "width", Limits::MAX_TABLE_WIDTH, who);
+    int height;
+    if (entry.contains("height")) {
+        height = requireDimension(entry, "height", Limits::MAX_TABLE_HEIGHT, who);
+    } else if (width > 0 && cells.size() % static_cast<size_t>(width) == 0 &&
+               cells.size() / static_cast<size_t>(width) <= Limits::MAX_TABLE_HEIGHT) {
+        height = static_cast<int>(cells.size() / static_cast<size_t>(width));
+    } else {
+        throw BuildError(who + ": " + std::to_string(cells.size()) +
+                         " cells do not make whole rows of width " + std::to_string(width));
+    }
+    if (cells.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        throw BuildError(who + ": " + std::to_string(cells.size()) +
+                         " cells given, width x height is " +
+                         std::to_string(static_cast<int64_t>(width) * height));
+    }
+    if (static_cast<int64_t>(cells.size()) * cell.bytes > Limits::MAX_BODY_BYTES) {
+        throw BuildError(who + ": table larger than the loader accepts");
+    }
+
+    Encoded out;
+    out.elementType = cell.elementType;
+    appendShort(out.header, width);
+    appendShort(out.header, height);
+    out.body.reserve(cells.size() * static_cast<size_t>(cell.bytes));
+    for (size_t k = 0; k < cells.size(); ++k) {
+        int64_t v = cells[k];
+        if (v < cell.min || v > cell.max) {
+            throw BuildError(who + ": cell " + std::to_string(k) + " value " + std::to_string(v) +
+                             " is outside the " + cell.word + " range");
+        }
+        for (int shift = 8 * (cell.bytes - 1); shift >= 0; shift -= 8) {
+            out.body.push_back(static_cast<uint8_t>((static_cast<uint64_t>(v) >> shift) & 0xff));
+        }
+    }
+    return out;
+}
+
+}  // namespace tools::respack
