@@ -1,0 +1,1144 @@
+#include "core/RM.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "StaticHolder.h"
+#include "core/LZ.h"
+#include "java/io/EOFException.h"
+#include "java/io/IOException.h"
+#include "java/lang/Exception.h"
+#include "java/lang/OutOfMemoryError.h"
+
+namespace core {
+
+namespace {
+
+using java::lang::Object;
+
+enum class PackState { NotStarted, Reading, Finished, Failed };
+
+struct RMStatics {
+    // Resource slots, created together by initialize().
+    JavaPtr<JArray<RM::ObjectRef>> resources;
+    RM::Bytes resTypes;
+    RM::Shorts resWidths;
+    RM::Shorts resHeights;
+    int maxResources = 0;
+
+    // Main-pack loader. numResources grows with addResource; packCount is the
+    // count the main pack declared and is what "loaded" compares against.
+    int numResources = 0;
+    int packCount = 0;
+    int currentLoading = 0;
+    int currentSubPack = -1;
+    int currentChunk = 0;
+    int currentChunkNumRes = 0;
+    int currentChunkOffset = 0;
+    RM::Stream dinPackage;
+    PackState packState = PackState::NotStarted;
+
+    RM::StringRef RESPATH;
+    RM::StringRef DEFAULT_RESFILE_EXTENSION;
+    RM::StringRef RESPACK;
+    RM::StringRef RESPREFIX;
+    RM::StringRef SUBPACKPREFIX;
+    RM::StringRef CHUNKPREFIX;
+
+    int sDataSprites = -1;
+    RM::Shorts sSpriteCache;
+    JavaPtr<JArray<RM::ObjectRef>> sSpriteCacheImages;
+
+    RM::Ints LZ_RET;
+
+    // One-entry table cache; lastAccessedId -1 means empty.
+    int lastAccessedId = -1;
+    int lastAccessedType = 0;
+    int lastAccessedWidth = 0;
+    RM::Bytes cachedBytes;
+    RM::Shorts cachedShorts;
+    RM::Ints cachedInts;
+
+    RM::Opener opener = nullptr;
+};
+
+StaticHolder<RMStatics> rmStatics;
+
+RMStatics& S() {
+    if (!rmStatics.exists()) {
+        RM::RM_globalStaticCreate();
+    }
+    return rmStatics.get();
+}
+
+bool validId(int id) {
+    return id >= 0 && id < RM::MAX_RESOURCES;
+}
+
+bool slotsExist() {
+    return S().resTypes != nullptr;
+}
+
+int typeByte(int id) {
+    return S().resTypes->data[id] & 0xff;
+}
+
+template <class A>
+bool inside(const A& array, int index) {
+    return array != nullptr && static_cast<uint32_t>(index) < static_cast<uint32_t>(array->length);
+}
+
+// Every change of a slot goes through here, so the table cache never serves
+// an array that is no longer the resident one.
+void setSlot(int id, const RM::ObjectRef& object) {
+    RMStatics& s = S();
+    (*s.resources)[id] = object;
+    if (id == s.lastAccessedId) {
+        s.lastAccessedId = -1;
+    }
+}
+
+void declare(int id, int type, int width, int height) {
+    RMStatics& s = S();
+    (*s.resTypes)[id] = static_cast<signed char>(type);
+    (*s.resWidths)[id] = static_cast<short>(width);
+    (*s.resHeights)[id] = static_cast<short>(height);
+}
+
+[[noreturn]] void refuse(int id, const char* what) {
+    std::fprintf(stderr, "RM: resource %d: %s\n", id, what);
+    throw java::io::IOException();
+}
+
+int readUnsignedByte(const RM::Stream& in) {
+    int c = in->read();
+    if (c < 0) {
+        throw java::io::EOFException();
+    }
+    return c;
+}
+
+int readSignedByte(const RM::Stream& in) {
+    return static_cast<signed char>(readUnsignedByte(in));
+}
+
+int readUnsignedShort(const RM::Stream& in) {
+    int high = readUnsignedByte(in);
+    return (high << 8) | readUnsignedByte(in);
+}
+
+int readSignedShort(const RM::Stream& in) {
+    return static_cast<short>(readUnsignedShort(in));
+}
+
+void readFully(const RM::Stream& in, const RM::Bytes& a, int off, int len) {
+    int done = 0;
+    while (done < len) {
+        int n = in->read(a, off + done, len - done);
+        if (n < 0) {
+            throw java::io::EOFException();
+        }
+        done += n;
+    }
+}
+
+// Reads count big-endian elements of the given width into dst through a
+// bounded staging array (bodies may be large; no full-size copy).
+template <class T>
+void readElements(const RM::Stream& in, T* dst, int count) {
+    constexpr int WIDTH = static_cast<int>(sizeof(T));
+    constexpr int STAGE_ELEMENTS = 4096;
+    RM::Bytes stage(new JArray<signed char>(std::min(count, STAGE_ELEMENTS) * WIDTH));
+    int done = 0;
+    while (done < count) {
+        int n = std::min(count - done, STAGE_ELEMENTS);
+        readFully(in, stage, 0, n * WIDTH);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(stage->data);
+        for (int i = 0; i < n; ++i, b += WIDTH) {
+            uint32_t v = 0;
+            for (int k = 0; k < WIDTH; ++k) {
+                v = (v << 8) | b[k];
+            }
+            dst[done + i] = static_cast<T>(v);
+        }
+        done += n;
+    }
+}
+
+void checkBodyLength(int id, int length, int elementBytes) {
+    if (length < 0 ||
+        static_cast<int64_t>(length) * elementBytes > static_cast<int64_t>(RM::MAX_BODY_BYTES)) {
+        refuse(id, "body longer than the loader accepts");
+    }
+}
+
+template <class T>
+JavaPtr<JArray<T>> allocate(int id, int length) {
+    JavaPtr<JArray<T>> a(new JArray<T>(length));
+    if (length > 0 && a->data == nullptr) {
+        refuse(id, "no memory for the body");
+    }
+    return a;
+}
+
+// Runs an LZ decode and names the refusal in the log.
+template <class F>
+void decoding(int id, F&& decode) {
+    try {
+        decode();
+    } catch (java::io::IOException&) {
+        std::fprintf(stderr, "RM: resource %d: %s\n", id, LZ::lastError());
+        throw;
+    }
+}
+
+RM::Bytes readByteBody(const RM::Stream& in, int id, int length, bool compressed) {
+    checkBodyLength(id, length, 1);
+    RM::Bytes a = allocate<signed char>(id, length);
+    if (compressed) {
+        decoding(id, [&] { LZ::decompressBytes(*in, a); });
+    } else {
+        readFully(in, a, 0, length);
+    }
+    return a;
+}
+
+bool isIndex(int id) {
+    RMStatics& s = S();
+    return id >= 0 && id <= RM::MAX_INDEX_ID && typeByte(id) == RM::TYPE_INDEX &&
+           RM::Shorts((*s.resources)[id]) != nullptr;
+}
+
+RM::Shorts residentIndex(int n) {
+    return RM::Shorts((*S().resources)[n]);
+}
+
+RM::StringRef fileName(const RM::StringRef& prefix, int number, const RM::StringRef& extension) {
+    RMStatics& s = S();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s%d%s", s.RESPATH->val(), prefix->val(), number,
+                  extension->val());
+    return RM::StringRef(new java::lang::String(text));
+}
+
+bool failPack(const char* what) {
+    RMStatics& s = S();
+    std::fprintf(stderr, "RM: %s: %s; loading stopped\n", s.RESPACK->val(), what);
+    RM::closeInputStream(s.dinPackage);
+    s.dinPackage = nullptr;
+    s.packState = PackState::Failed;
+    return false;
+}
+
+void refreshCache(RMStatics& s, int id) {
+    RM::ObjectRef object = RM::get(id);
+    s.lastAccessedType = typeByte(id) & 31;
+    s.lastAccessedWidth = (*s.resWidths)[id] & 0xffff;
+    s.cachedBytes = nullptr;
+    s.cachedShorts = nullptr;
+    s.cachedInts = nullptr;
+    switch (s.lastAccessedType) {
+        case RM::TYPE_BYTES:
+        case RM::TYPE_UBYTES:
+            s.cachedBytes = object;
+            break;
+        case RM::TYPE_SHORTS:
+        case RM::TYPE_USHORTS:
+            s.cachedShorts = object;
+            break;
+        case RM::TYPE_INTS:
+            s.cachedInts = object;
+            break;
+        default:
+            break;
+    }
+    s.lastAccessedId = id;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void RM::RM_globalStaticCreate() {
+    RMStatics& s = rmStatics.create();
+    if (s.RESPATH != nullptr) {
+        return;
+    }
+    s.RESPATH = StringRef(new java::lang::String("/"));
+    s.DEFAULT_RESFILE_EXTENSION = StringRef(new java::lang::String(".bin"));
+    s.RESPACK = s.RESPATH + StringRef(new java::lang::String("res")) + s.DEFAULT_RESFILE_EXTENSION;
+    s.RESPREFIX = StringRef(new java::lang::String("r"));
+    s.SUBPACKPREFIX = StringRef(new java::lang::String("g"));
+    s.CHUNKPREFIX = StringRef(new java::lang::String("c"));
+    s.LZ_RET = Ints(new JArray<int>(1));
+}
+
+void RM::setOpener(Opener opener) {
+    S().opener = opener;
+}
+
+void RM::dropAll() {
+    RMStatics& s = S();
+    closeInputStream(s.dinPackage);
+    RMStatics fresh;
+    fresh.opener = s.opener;
+    fresh.RESPATH = s.RESPATH;
+    fresh.DEFAULT_RESFILE_EXTENSION = s.DEFAULT_RESFILE_EXTENSION;
+    fresh.RESPACK = s.RESPACK;
+    fresh.RESPREFIX = s.RESPREFIX;
+    fresh.SUBPACKPREFIX = s.SUBPACKPREFIX;
+    fresh.CHUNKPREFIX = s.CHUNKPREFIX;
+    fresh.LZ_RET = s.LZ_RET;
+    s = fresh;
+}
+
+void RM::initialize() {
+    RMStatics& s = S();
+    s.maxResources = MAX_RESOURCES;
+    s.resources = JavaPtr<JArray<ObjectRef>>(new JArray<ObjectRef>(MAX_RESOURCES));
+    s.resTypes = Bytes(new JArray<signed char>(MAX_RESOURCES));
+    s.resWidths = Shorts(new JArray<short>(MAX_RESOURCES));
+    s.resHeights = Shorts(new JArray<short>(MAX_RESOURCES));
+    s.currentLoading = 0;
+    s.lastAccessedId = -1;
+}
+
+// ---------------------------------------------------------------- main pack
+
+bool RM::load() {
+    RMStatics& s = S();
+    try {
+        switch (s.packState) {
+            case PackState::Finished:
+            case PackState::Failed:
+                return false;
+            case PackState::NotStarted: {
+                Stream in = getNamedResource(s.RESPACK);
+                if (in == nullptr) {
+                    return failPack("cannot open the main pack");
+                }
+                s.dinPackage = in;
+                if (s.resTypes == nullptr) {
+                    initialize();
+                }
+                int count = readSignedShort(in);
+                if (count < 0 || count > MAX_RESOURCES) {
+                    return failPack("resource count outside 0 to 471");
+                }
+                s.numResources = count;
+                s.packCount = count;
+                s.currentChunkNumRes = count;
+                s.currentChunkOffset = 0;
+                s.currentLoading = 0;
+                s.packState = PackState::Reading;
+                return true;
+            }
+            case PackState::Reading:
+                if (s.currentLoading < s.packCount) {
+                    signed char type = static_cast<signed char>(readSignedByte(s.dinPackage));
+                    load(s.dinPackage, s.currentLoading, type);
+                    ++s.currentLoading;
+                    ++s.currentChunkOffset;
+                    return true;
+                }
+                closeInputStream(s.dinPackage);
+                s.dinPackage = nullptr;
+                s.packState = PackState::Finished;
+                return false;
+        }
+    } catch (java::io::EOFException&) {
+        std::fprintf(stderr, "RM: resource %d: the main pack ends inside it\n", s.currentLoading);
+        return failPack("truncated");
+    } catch (java::lang::Exception&) {
+        return failPack("damaged");
+    } catch (java::lang::OutOfMemoryError&) {
+        return failPack("out of memory");
+    }
+    return false;
+}
+
+bool RM::loadFailed() {
+    return S().packState == PackState::Failed;
+}
+
+bool RM::isLoaded() {
+    RMStatics& s = S();
+    return s.packState != PackState::Failed && s.currentLoading >= 1 &&
+           s.currentLoading == s.packCount;
+}
+
+bool RM::isLoaded(int id) {
+    return validId(id) && slotsExist() && (*S().resources)[id] != nullptr;
+}
+
+// ---------------------------------------------------------------- one resource
+
+void RM::load(const Stream& stream, int id, signed char type) {
+    if (!validId(id)) {
+        refuse(id, "id outside 0 to 470");
+    }
+    RMStatics& s = S();
+    int t = type & 0xff;
+    if ((t & FLAG_SUBPACK) != 0) {
+        if ((*s.resources)[id] == nullptr) {
+            (*s.resTypes)[id] = type;
+        }
+        return;
+    }
+    if ((t & FLAG_OWN_FILE) != 0) {
+        if ((*s.resTypes)[id] == 0) {
+            (*s.resTypes)[id] = type;
+        }
+        return;
+    }
+    bool compressed = (t & FLAG_COMPRESSED) != 0;
+    int elementType = t & 31;
+    ObjectRef data;
+    switch (elementType) {
+        case TYPE_BYTES:
+        case TYPE_UBYTES:
+            data = readByteBody(stream, id, readHeader(stream, id), compressed);
+            break;
+        case TYPE_SHORTS:
+        case TYPE_USHORTS: {
+            int length = readHeader(stream, id);
+            checkBodyLength(id, length, 2);
+            Shorts a = allocate<short>(id, length);
+            if (compressed) {
+                decoding(id, [&] { LZ::decompressShorts(*stream, *a); });
+            } else {
+                readElements(stream, a->data, length);
+            }
+            data = a;
+            break;
+        }
+        case TYPE_INTS: {
+            int length = readHeader(stream, id);
+            checkBodyLength(id, length, 4);
+            Ints a = allocate<int>(id, length);
+            if (compressed) {
+                decoding(id, [&] { LZ::decompressInts(*stream, *a); });
+            } else {
+                readElements(stream, a->data, length);
+            }
+            data = a;
+            break;
+        }
+        case TYPE_BLOB: {
+            int length = readHeader(stream);
+            if (length < 4) {
+                refuse(id, "blob shorter than its four dimension bytes");
+            }
+            Bytes a = readByteBody(stream, id, length, compressed);
+            (*s.resWidths)[id] = static_cast<short>(getShortFromBytes(a, 0));
+            (*s.resHeights)[id] = static_cast<short>(getShortFromBytes(a, 2));
+            data = a;
+            break;
+        }
+        case TYPE_FRAMED_BLOB: {
+            int length = readHeader(stream, id);
+            if (length < 4) {
+                refuse(id, "framed blob shorter than its two dimension words");
+            }
+            (*s.resWidths)[id] = static_cast<short>(readSignedShort(stream));
+            (*s.resHeights)[id] = static_cast<short>(readSignedShort(stream));
+            data = readByteBody(stream, id, length - 4, compressed);
+            break;
+        }
+        case TYPE_INDEX:
+            loadPackIndex(stream, id);
+            break;
+        default:
+            break;
+    }
+    if (data != nullptr) {
+        setSlot(id, data);
+    }
+    if ((*s.resTypes)[id] == 0) {
+        (*s.resTypes)[id] = static_cast<signed char>(t & ~FLAG_COMPRESSED);
+    }
+}
+
+int RM::readHeader(const Stream& stream, int id) {
+    int a = readSignedShort(stream);
+    int b = readSignedShort(stream);
+    (*S().resWidths)[id] = static_cast<short>(a);
+    (*S().resHeights)[id] = static_cast<short>(b);
+    return decodeHeaderLength(a, b);
+}
+
+int RM::readHeader(const Stream& stream) {
+    int a = readSignedShort(stream);
+    int b = readSignedShort(stream);
+    return decodeHeaderLength(a, b);
+}
+
+int RM::decodeHeaderLength(int a, int b) {
+    // Both forms stay below 2^31: a long length has 15 + 16 bits, and a
+    // non-negative a is at most 0x7fff.
+    if (a < 0) {
+        return ((a & 0x7fff) << 16) | (b & 0xffff);
+    }
+    return (a & 0xffff) * (b & 0xffff);
+}
+
+// ---------------------------------------------------------------- sub-packs
+
+void RM::loadPackIndex(const Stream& stream, int id) {
+    if (id < 0 || id > MAX_INDEX_ID) {
+        refuse(id, "index id above 31");
+    }
+    int k = readUnsignedShort(stream);
+    if (k > MAX_RESOURCES) {
+        refuse(id, "index lists more members than there are resources");
+    }
+    Shorts members = allocate<short>(id, k);
+    readElements(stream, members->data, k);
+    for (int i = 0; i < k; ++i) {
+        int member = members->data[i];
+        if (!validId(member) || member == id) {
+            refuse(id, "index lists a member id outside 0 to 470 or itself");
+        }
+    }
+    setSlot(id, members);
+    (*S().resWidths)[id] = 1;
+    (*S().resHeights)[id] = static_cast<short>(k);
+}
+
+void RM::loadPack(int n) {
+    if (n < 0 || n > MAX_INDEX_ID) {
+        std::fprintf(stderr, "RM: sub-pack %d: outside 0 to 31\n", n);
+        return;
+    }
+    StringRef name = getSubPackfileName(n);
+    Stream in = getNamedResource(name);
+    if (in == nullptr) {
+        std::fprintf(stderr, "RM: %s: cannot open\n", name->val());
+        return;
+    }
+    if (!slotsExist()) {
+        initialize();
+    }
+    RMStatics& s = S();
+    Shorts members;
+    try {
+        if (n == BOOTSTRAP_PACK) {
+            // The bootstrap pack always starts with its own index: read it
+            // again, and it must agree with a resident one.
+            Shorts before = residentIndex(n);
+            int type = typeByte(n);
+            loadPackIndex(in, n);
+            Shorts read = residentIndex(n);
+            if (before != nullptr) {
+                setSlot(n, before);
+                (*s.resTypes)[n] = static_cast<signed char>(type);
+                bool same = before->length == read->length &&
+                            std::equal(before->data, before->data + before->length, read->data);
+                if (!same) {
+                    refuse(n, "the bootstrap pack's index differs from the resident one");
+                }
+            }
+        } else if (residentIndex(n) == nullptr) {
+            refuse(n, "sub-pack index is not loaded");
+        }
+        Shorts listed = residentIndex(n);
+        for (int i = 0; i < listed->length; ++i) {
+            if (typeByte(listed->data[i]) == TYPE_INDEX) {
+                refuse(n, "sub-pack lists an index as a member");
+            }
+        }
+        members = listed;
+        for (int i = 0; i < members->length; ++i) {
+            int member = members->data[i];
+            (*s.resTypes)[member] = 0;
+            signed char type = static_cast<signed char>(readSignedByte(in));
+            int t = type & 0xff;
+            if ((t & (FLAG_SUBPACK | FLAG_OWN_FILE)) != 0 || (t & 31) == TYPE_INDEX) {
+                refuse(member, "sub-pack record with a placement bit or an index type");
+            }
+            load(in, member, type);
+        }
+    } catch (java::lang::Exception&) {
+        std::fprintf(stderr, "RM: %s: not loaded\n", name->val());
+        // Nothing of a damaged sub-pack stays: its members are declared again.
+        if (members != nullptr) {
+            for (int i = 0; i < members->length; ++i) {
+                int member = members->data[i];
+                setSlot(member, nullptr);
+                declare(member, n | FLAG_SUBPACK, 0, 0);
+            }
+        }
+    }
+    closeInputStream(in);
+}
+
+void RM::unloadPack(int n) {
+    if (n < 0 || n > MAX_INDEX_ID || !slotsExist()) {
+        return;
+    }
+    Shorts members = residentIndex(n);
+    if (members == nullptr) {
+        return;
+    }
+    for (int i = 0; i < members->length; ++i) {
+        int member = members->data[i];
+        if (validId(member) && member != n && typeByte(member) != TYPE_INDEX) {
+            setSlot(member, nullptr);
+            declare(member, n | FLAG_SUBPACK, 0, 0);
+        }
+    }
+}
+
+void RM::preloadPack(int n) {
+    loadPack(n);
+}
+
+void RM::handlePackedID(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return;
+    }
+    int t = typeByte(id);
+    if ((t & FLAG_SUBPACK) == 0) {
+        return;
+    }
+    int p = t & 31;
+    if (!isIndex(p)) {
+        std::fprintf(stderr, "RM: resource %d: its sub-pack %d has no loaded index\n", id, p);
+        return;
+    }
+    RMStatics& s = S();
+    if (s.currentSubPack >= 0) {
+        unloadPack(s.currentSubPack);
+    }
+    s.currentSubPack = p;
+    loadPack(p);
+}
+
+// ---------------------------------------------------------------- getters
+
+RM::ObjectRef RM::get(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return nullptr;
+    }
+    handlePackedID(id);
+    RMStatics& s = S();
+    if ((*s.resources)[id] == nullptr &&
+        (typeByte(id) & (FLAG_SUBPACK | FLAG_OWN_FILE)) == FLAG_OWN_FILE) {
+        load(getResfileName(id), id);
+    }
+    return (*s.resources)[id];
+}
+
+RM::Bytes RM::getBytes(int id) {
+    return Bytes(get(id));
+}
+RM::Bytes RM::getBytes(int id, signed char) {
+    return Bytes(get(id));
+}
+RM::Bytes RM::getUBytes(int id) {
+    return Bytes(get(id));
+}
+RM::Shorts RM::getShorts(int id) {
+    return Shorts(get(id));
+}
+RM::Shorts RM::getUShorts(int id) {
+    return Shorts(get(id));
+}
+RM::Ints RM::getInts(int id) {
+    return Ints(get(id));
+}
+RM::Bytes RM::getOGLTexture(int id) {
+    return Bytes(get(id));
+}
+
+int RM::getType(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return 0;
+    }
+    handlePackedID(id);
+    return typeByte(id) & 31;
+}
+
+int RM::getWidth(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return 0;
+    }
+    handlePackedID(id);
+    return (*S().resWidths)[id] & 0xffff;
+}
+
+int RM::getHeight(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return 0;
+    }
+    handlePackedID(id);
+    return (*S().resHeights)[id] & 0xffff;
+}
+
+int RM::getLength(int id) {
+    if (!validId(id) || !slotsExist()) {
+        return 0;
+    }
+    handlePackedID(id);
+    return decodeHeaderLength((*S().resWidths)[id], (*S().resHeights)[id]);
+}
+
+// ---------------------------------------------------------------- own files
+
+void RM::load(const StringRef& name, int id) {
+    if (!validId(id)) {
+        return;
+    }
+    Stream in = getNamedResource(name);
+    if (in == nullptr) {
+        std::fprintf(stderr, "RM: %s: cannot open\n", name->val());
+        return;
+    }
+    try {
+        signed char type = static_cast<signed char>(readSignedByte(in));
+        int declared = typeByte(id);
+        if ((type & (FLAG_SUBPACK | FLAG_OWN_FILE)) != 0) {
+            refuse(id, "own file's type byte has a placement bit");
+        }
+        if ((declared & FLAG_OWN_FILE) != 0 && (declared & 31) != (type & 31)) {
+            refuse(id, "own file holds another element type than declared");
+        }
+        load(in, id, type);
+    } catch (java::lang::Exception&) {
+        std::fprintf(stderr, "RM: %s: not read\n", name->val());
+    }
+    closeInputStream(in);
+}
+
+RM::ObjectRef RM::load(int id) {
+    if (!validId(id)) {
+        return nullptr;
+    }
+    if (!slotsExist()) {
+        initialize();
+    }
+    if ((*S().resources)[id] == nullptr) {
+        load(getResfileName(id), id);
+    }
+    return get(id);
+}
+
+void RM::reload(int id) {
+    if (!validId(id)) {
+        return;
+    }
+    if (!slotsExist()) {
+        initialize();
+    }
+    StringRef name = getResfileName(id);
+    Stream in = getNamedResource(name);
+    if (in == nullptr) {
+        return;
+    }
+    try {
+        unload(id);
+        signed char type = static_cast<signed char>(readSignedByte(in) & ~FLAG_OWN_FILE);
+        if ((type & FLAG_SUBPACK) != 0) {
+            refuse(id, "own file's type byte has a placement bit");
+        }
+        load(in, id, type);
+    } catch (java::lang::Exception&) {
+        std::fprintf(stderr, "RM: %s: not read\n", name->val());
+    }
+    closeInputStream(in);
+}
+
+void RM::unload(int id) {
+    if (validId(id) && slotsExist()) {
+        setSlot(id, nullptr);
+    }
+}
+
+int RM::addResource(const ObjectRef& object, signed char type, int width, int height) {
+    if (!slotsExist()) {
+        initialize();
+    }
+    RMStatics& s = S();
+    if (s.numResources < 0 || s.numResources >= MAX_RESOURCES) {
+        std::fprintf(stderr, "RM: addResource: all %d resource slots are taken\n", MAX_RESOURCES);
+        return -1;
+    }
+    int id = s.numResources;
+    setSlot(id, object);
+    declare(id, type, width, height);
+    ++s.numResources;
+    return id;
+}
+
+void RM::initSprites(int id) {
+    RMStatics& s = S();
+    s.sDataSprites = id;
+    if (s.sDataSprites >= 0) {
+        s.sSpriteCache = getShorts(s.sDataSprites);
+    }
+}
+
+RM::Shorts RM::getSpriteCache() {
+    return S().sSpriteCache;
+}
+
+JavaPtr<JArray<RM::ObjectRef>> RM::getSpriteCacheImages() {
+    return S().sSpriteCacheImages;
+}
+
+// ---------------------------------------------------------------- names
+
+RM::Stream RM::getNamedResource(const StringRef& name) {
+    RMStatics& s = S();
+    if (name == nullptr || s.opener == nullptr) {
+        return nullptr;
+    }
+    return s.opener(name);
+}
+
+RM::StringRef RM::getResfileName(int id) {
+    return fileName(S().RESPREFIX, id, S().DEFAULT_RESFILE_EXTENSION);
+}
+
+RM::StringRef RM::getResfileName(int id, const StringRef& extension) {
+    return fileName(S().RESPREFIX, id, extension);
+}
+
+RM::StringRef RM::getSubPackfileName(int n) {
+    return fileName(S().SUBPACKPREFIX, n, S().DEFAULT_RESFILE_EXTENSION);
+}
+
+RM::StringRef RM::getChunkfileName(int n) {
+    return fileName(S().CHUNKPREFIX, n, S().DEFAULT_RESFILE_EXTENSION);
+}
+
+RM::StringRef RM::RESPACK() {
+    return S().RESPACK;
+}
+
+// ---------------------------------------------------------------- tables
+
+int RM::getValue(int id, int row, int column) {
+    RMStatics& s = S();
+    if (!validId(id) || s.resTypes == nullptr) {
+        return 0;
+    }
+    if ((s.resTypes->data[id] & FLAG_SUBPACK) != 0) {
+        handlePackedID(id);
+    }
+    if (id != s.lastAccessedId) {
+        refreshCache(s, id);
+    }
+    int index = column + s.lastAccessedWidth * row;
+    switch (s.lastAccessedType) {
+        case TYPE_BYTES:
+            return inside(s.cachedBytes, index) ? s.cachedBytes->data[index] : 0;
+        case TYPE_UBYTES:
+            return inside(s.cachedBytes, index) ? s.cachedBytes->data[index] & 0xff : 0;
+        case TYPE_SHORTS:
+            return inside(s.cachedShorts, index) ? s.cachedShorts->data[index] : 0;
+        case TYPE_USHORTS:
+            return inside(s.cachedShorts, index) ? s.cachedShorts->data[index] & 0xffff : 0;
+        case TYPE_INTS:
+            return inside(s.cachedInts, index) ? s.cachedInts->data[index] : 0;
+        default:
+            return 0;
+    }
+}
+
+int RM::getValue(int id, int index) {
+    ObjectRef array = get(id);
+    return getValue(getType(id), array, index);
+}
+
+int RM::getValue(int type, const ObjectRef& array, int index) {
+    switch (type) {
+        case TYPE_BYTES: {
+            Bytes a(array);
+            return inside(a, index) ? a->data[index] : 0;
+        }
+        case TYPE_UBYTES: {
+            Bytes a(array);
+            return inside(a, index) ? a->data[index] & 0xff : 0;
+        }
+        case TYPE_SHORTS: {
+            Shorts a(array);
+            return inside(a, index) ? a->data[index] : 0;
+        }
+        case TYPE_USHORTS: {
+            Shorts a(array);
+            return inside(a, index) ? a->data[index] & 0xffff : 0;
+        }
+        case TYPE_INTS: {
+            Ints a(array);
+            return inside(a, index) ? a->data[index] : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+int RM::getLink(int id, int column, int value) {
+    int height = getHeight(id);
+    int width = getWidth(id);
+    switch (getType(id)) {
+        case TYPE_SHORTS: {
+            Shorts a = getShorts(id);
+            for (int r = 0; r < height; ++r) {
+                int index = column + r * width;
+                if (inside(a, index) && a->data[index] == value) {
+                    return r;
+                }
+            }
+            return -1;
+        }
+        case TYPE_INTS: {
+            Ints a = getInts(id);
+            for (int r = 0; r < height; ++r) {
+                int index = column + r * width;
+                if (inside(a, index) && a->data[index] == value) {
+                    return r;
+                }
+            }
+            return -1;
+        }
+        default:
+            for (int r = 0; r < height; ++r) {
+                if (getValue(id, r, column) == value) {
+                    return r;
+                }
+            }
+            return -1;
+    }
+}
+
+int RM::getNumChildren(int id, int row) {
+    int child = getValue(id, row, 1);
+    if (child < 0) {
+        return 0;
+    }
+    // A table of h rows has fewer than h children per row; sibling links that
+    // run longer form a cycle in damaged data.
+    int height = getHeight(id);
+    int count = 1;
+    while ((child = getValue(id, child, 2)) >= 0) {
+        if (++count > height) {
+            std::fprintf(stderr, "RM: resource %d: sibling links of row %d form a cycle\n", id,
+                         row);
+            return height;
+        }
+    }
+    return count;
+}
+
+void RM::setValue(int id, int row, int column, int value) {
+    int type = getType(id);
+    int index = column + row * getWidth(id);
+    ObjectRef array = get(id);
+    switch (type) {
+        case TYPE_BYTES:
+        case TYPE_UBYTES: {
+            Bytes a(array);
+            if (inside(a, index)) {
+                a->data[index] = static_cast<signed char>(value);
+            }
+            break;
+        }
+        case TYPE_SHORTS:
+        case TYPE_USHORTS: {
+            Shorts a(array);
+            if (inside(a, index)) {
+                a->data[index] = static_cast<short>(value);
+            }
+            break;
+        }
+        case TYPE_INTS: {
+            Ints a(array);
+            if (inside(a, index)) {
+                a->data[index] = value;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- LZ
+
+RM::Bytes RM::decompressBytes(const Stream& stream, const Bytes& target) {
+    return LZ::decompressBytes(*stream, target);
+}
+
+RM::Shorts RM::decompressShorts(const Stream& stream, const Shorts& target) {
+    LZ::decompressShorts(*stream, *target);
+    return target;
+}
+
+RM::Ints RM::decompressInts(const Stream& stream, const Ints& target) {
+    LZ::decompressInts(*stream, *target);
+    return target;
+}
+
+int RM::_LZ_ReadVarSize(const Ints& ret, int firstByte, const Stream& stream) {
+    int32_t value = 0;
+    int n = LZ::readVarSize(&value, firstByte, *stream);
+    (*ret)[0] = value;
+    return n;
+}
+
+int RM::_LZ_ReadVarSize(const Ints& ret, const Stream& stream) {
+    int32_t value = 0;
+    int n = LZ::readVarSize(&value, *stream);
+    (*ret)[0] = value;
+    return n;
+}
+
+RM::Ints RM::LZ_RET() {
+    return S().LZ_RET;
+}
+
+void RM::writeByteToShorts(const Shorts& a, int i, int b) {
+    short& e = (*a)[i >> 1];
+    e = (i & 1) == 0 ? static_cast<short>((e & 0x00ff) | ((b & 0xff) << 8))
+                     : static_cast<short>((e & 0xff00) | (b & 0xff));
+}
+
+int RM::readByteFromShorts(const Shorts& a, int i) {
+    short e = (*a)[i >> 1];
+    return static_cast<signed char>((i & 1) == 0 ? (e >> 8) : e);
+}
+
+void RM::writeByteToInts(const Ints& a, int i, int b) {
+    int shift = 24 - 8 * (i & 3);
+    uint32_t e = static_cast<uint32_t>((*a)[i >> 2]);
+    e = (e & ~(0xffu << shift)) | (static_cast<uint32_t>(b & 0xff) << shift);
+    (*a)[i >> 2] = static_cast<int>(e);
+}
+
+int RM::readByteFromInts(const Ints& a, int i) {
+    return static_cast<signed char>(static_cast<uint32_t>((*a)[i >> 2]) >> (24 - 8 * (i & 3)));
+}
+
+// ---------------------------------------------------------------- utilities
+
+int RM::getShortFromBytes(const Bytes& a, int off) {
+    return static_cast<short>(((*a)[off] & 0xff) << 8 | ((*a)[off + 1] & 0xff));
+}
+
+int RM::getIntFromBytes(const Bytes& a, int off) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+        v = (v << 8) | static_cast<uint8_t>((*a)[off + k]);
+    }
+    return static_cast<int>(v);
+}
+
+void RM::writeIntToBytes(const Bytes& a, int off, int v) {
+    for (int k = 0; k < 4; ++k) {
+        (*a)[off + k] = static_cast<signed char>(static_cast<uint32_t>(v) >> (24 - 8 * k));
+    }
+}
+
+int RM::swapIntEndianess(int v) {
+    return static_cast<int>(__builtin_bswap32(static_cast<uint32_t>(v)));
+}
+
+void RM::getShorts(const Stream& stream, const Shorts& a) {
+    readElements(stream, a->data, a->length);
+}
+
+void RM::getInts(const Stream& stream, const Ints& a) {
+    readElements(stream, a->data, a->length);
+}
+
+int RM::getBytes(const Stream& stream, const Bytes& a) {
+    return getBytes(stream, a, 0, a->length);
+}
+
+int RM::getBytes(const Stream& stream, const Bytes& a, int from, int to) {
+    int pos = from;
+    while (pos < to) {
+        int n = stream->read(a, pos, to - pos);
+        if (n < 0) {
+            break;
+        }
+        pos += n;
+    }
+    return pos;
+}
+
+void RM::skipBytes(const Stream& stream, int n) {
+    int64_t skipped = 0;
+    while (skipped < n) {
+        int64_t step = stream->skip(n - skipped);
+        if (step <= 0) {
+            // skip may answer 0 for ever at the end: probe with a read.
+            if (stream->read() < 0) {
+                throw java::io::EOFException();
+            }
+            step = 1;
+        }
+        skipped += step;
+    }
+}
+
+void RM::fill(const Ints& a, int v) {
+    std::fill(a->data, a->data + std::max(a->length, 0), v);
+}
+
+void RM::fill(const Bytes& a, int v) {
+    std::fill(a->data, a->data + std::max(a->length, 0), static_cast<signed char>(v));
+}
+
+void RM::fill(const Ints& a, int from, int to, int v) {
+    for (int i = to - 1; i >= from; --i) {
+        (*a)[i] = v;
+    }
+}
+
+void RM::fill(const Bytes& a, int from, int to, int v) {
+    for (int i = to - 1; i >= from; --i) {
+        (*a)[i] = static_cast<signed char>(v);
+    }
+}
+
+RM::Ints RM::createBitfield(int n, bool set) {
+    Ints bits(new JArray<int>((n + 31) / 32));
+    if (set) {
+        fill(bits, -1);
+    }
+    return bits;
+}
+
+bool RM::isBitSet(const Ints& bits, int n) {
+    return (((*bits)[n >> 5] >> (n & 31)) & 1) != 0;
+}
+
+void RM::setBit(const Ints& bits, int n, bool on) {
+    uint32_t mask = 1u << (n & 31);
+    uint32_t word = static_cast<uint32_t>((*bits)[n >> 5]);
+    (*bits)[n >> 5] = static_cast<int>(on ? word | mask : word & ~mask);
+}
+
+void RM::closeInputStream(const Stream& stream) {
+    if (stream == nullptr) {
+        return;
+    }
+    try {
+        stream->close();
+    } catch (java::lang::Exception&) {
+    }
+}
+
+void RM::closeOutputStream(const JavaPtr<java::io::OutputStream>& stream) {
+    if (stream == nullptr) {
+        return;
+    }
+    try {
+        stream->close();
+    } catch (java::lang::Exception&) {
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,174 @@
+// core::RM: every piece of game data by resource id (0 to 470). Owns the
+// resource slots (object, type byte, width, height), the incremental loader of
+// the main pack /res.bin, the sub-packs /g<n>.bin (one resident at a time, g0
+// the bootstrap pack that starts with its own index), the own-file resources
+// /r<id>.bin, LZ-compressed bodies, and the typed-table reads with their
+// one-entry cache. Only class statics; never instantiated.
+//
+// Type byte: bits 0-4 element type, bit 5 compressed body, bit 6 member of
+// sub-pack (type & 31), bit 7 in its own file. Multi-byte numbers are
+// big-endian. Bad data never crashes: a damaged main pack stops loading with
+// a message on standard error (load() false, loadFailed() true); a damaged
+// sub-pack or own file leaves its resources absent (null, cells read 0); ids
+// outside 0 to 470 give null or 0.
+//
+// Threads: no locks. Start-up runs on the service thread, then the game loop
+// thread alone uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "java/io/InputStream.h"
+#include "java/io/OutputStream.h"
+#include "java/lang/Object.h"
+#include "java/lang/String.h"
+
+namespace core {
+
+class RM : public java::lang::Object {
+  public:
+    using ObjectRef = JavaPtr<java::lang::Object>;
+    using StringRef = JavaPtr<java::lang::String>;
+    using Stream = JavaPtr<java::io::InputStream>;
+    using Bytes = JavaPtr<JArray<signed char>>;
+    using Shorts = JavaPtr<JArray<short>>;
+    using Ints = JavaPtr<JArray<int>>;
+
+    VX_CLASS(RM, Object, "core.RM")
+
+    static constexpr int MAX_RESOURCES = 471;
+    static constexpr int MAX_INDEX_ID = 31;
+    static constexpr int BOOTSTRAP_PACK = 0;
+    // Largest body (in bytes) a header may announce; larger ones are refused.
+    static constexpr int32_t MAX_BODY_BYTES = 32 * 1024 * 1024;
+
+    static constexpr int FLAG_COMPRESSED = 0x20;
+    static constexpr int FLAG_SUBPACK = 0x40;
+    static constexpr int FLAG_OWN_FILE = 0x80;
+    static constexpr int TYPE_IMAGE = 1;
+    static constexpr int TYPE_BYTES = 2;
+    static constexpr int TYPE_SHORTS = 3;
+    static constexpr int TYPE_INTS = 4;
+    static constexpr int TYPE_UBYTES = 8;
+    static constexpr int TYPE_INDEX = 12;
+    static constexpr int TYPE_USHORTS = 13;
+    static constexpr int TYPE_BLOB = 18;
+    static constexpr int TYPE_FRAMED_BLOB = 21;
+
+    // Where bundle files come from: a path such as "/res.bin" to an open
+    // stream, or null when there is no such file. The default asks the
+    // runtime's class resource lookup; tests install their own.
+    using Opener = Stream (*)(const StringRef& path);
+
+    // Static set-up: path names, the LZ answer cell, sprite and cache state.
+    static void RM_globalStaticCreate();
+    static void setOpener(Opener opener);
+    // Forgets every resource and all loader state, as before the first load
+    // (tests, and a process that switches bundles).
+    static void dropAll();
+
+    // Incremental main-pack loading: one resource per call, true while work
+    // remains; false when done or when the pack failed (see loadFailed).
+    static bool load();
+    static bool loadFailed();
+    static bool isLoaded();
+    static bool isLoaded(int id);
+
+    static ObjectRef get(int id);
+    static Bytes getBytes(int id);
+    static Bytes getBytes(int id, signed char ignored);
+    static Bytes getUBytes(int id);
+    static Shorts getShorts(int id);
+    static Shorts getUShorts(int id);
+    static Ints getInts(int id);
+    static Bytes getOGLTexture(int id);
+    static int getType(int id);
+    static int getWidth(int id);
+    static int getHeight(int id);
+    static int getLength(int id);
+
+    // Reads the own file of id when the slot is empty, then get(id).
+    static ObjectRef load(int id);
+    // Reads the own file of id again (when it opens), replacing the slot.
+    static void reload(int id);
+    static void unload(int id);
+    static void preloadPack(int n);
+    // Stores a run-time resource in the next free slot and returns its id;
+    // -1 (and a message) when every slot up to 470 is taken.
+    static int addResource(const ObjectRef& object, signed char type, int width, int height);
+
+    static void initSprites(int id);
+    static Shorts getSpriteCache();
+    static JavaPtr<JArray<ObjectRef>> getSpriteCacheImages();
+
+    // Typed tables: cell (row, column) of a width x height table, converted by
+    // the element type; 0 for a missing table, another type or a cell outside
+    // the array.
+    static int getValue(int id, int row, int column);
+    static int getValue(int id, int index);
+    static int getValue(int type, const ObjectRef& array, int index);
+    static int getLink(int id, int column, int value);
+    static int getNumChildren(int id, int row);
+    static void setValue(int id, int row, int column, int value);
+
+    // Loader internals (kept public: tests and tools drive them directly).
+    static void initialize();
+    static void loadPack(int n);
+    static void loadPackIndex(const Stream& stream, int id);
+    static void unloadPack(int n);
+    static void handlePackedID(int id);
+    static void load(const Stream& stream, int id, signed char type);
+    static void load(const StringRef& name, int id);
+    static int readHeader(const Stream& stream, int id);
+    static int readHeader(const Stream& stream);
+    static int decodeHeaderLength(int a, int b);
+    static Stream getNamedResource(const StringRef& name);
+    static StringRef getResfileName(int id);
+    static StringRef getResfileName(int id, const StringRef& extension);
+    static StringRef getSubPackfileName(int n);
+    static StringRef getChunkfileName(int n);
+    static StringRef RESPACK();
+
+    // LZ-compressed bodies (see core::LZ). Errors throw java::io::IOException.
+    static Bytes decompressBytes(const Stream& stream, const Bytes& target);
+    static Shorts decompressShorts(const Stream& stream, const Shorts& target);
+    static Ints decompressInts(const Stream& stream, const Ints& target);
+    // Variable-size numbers; the value goes to ret[0] (LZ_RET by default).
+    static int _LZ_ReadVarSize(const Ints& ret, int firstByte, const Stream& stream);
+    static int _LZ_ReadVarSize(const Ints& ret, const Stream& stream);
+    static Ints LZ_RET();
+    // Byte i of the big-endian image of a short or int array; reads
+    // sign-extend, writes replace that byte only.
+    static void writeByteToShorts(const Shorts& a, int i, int b);
+    static int readByteFromShorts(const Shorts& a, int i);
+    static void writeByteToInts(const Ints& a, int i, int b);
+    static int readByteFromInts(const Ints& a, int i);
+
+    // Byte, array and bit utilities.
+    static int getShortFromBytes(const Bytes& a, int off);
+    static int getIntFromBytes(const Bytes& a, int off);
+    static void writeIntToBytes(const Bytes& a, int off, int v);
+    static int swapIntEndianess(int v);
+    // Fill the whole array with big-endian values; EOFException when the
+    // stream ends first.
+    static void getShorts(const Stream& stream, const Shorts& a);
+    static void getInts(const Stream& stream, const Ints& a);
+    static int getBytes(const Stream& stream, const Bytes& a);
+    // Reads into a[from..to) until to is reached or a read gives -1; returns
+    // the position reached.
+    static int getBytes(const Stream& stream, const Bytes& a, int from, int to);
+    static void skipBytes(const Stream& stream, int n);
+    static void fill(const Ints& a, int v);
+    static void fill(const Bytes& a, int v);
+    static void fill(const Ints& a, int from, int to, int v);
+    static void fill(const Bytes& a, int from, int to, int v);
+    static Ints createBitfield(int n, bool set);
+    static bool isBitSet(const Ints& bits, int n);
+    static void setBit(const Ints& bits, int n, bool on);
+    static void closeInputStream(const Stream& stream);
+    static void closeOutputStream(const JavaPtr<java::io::OutputStream>& stream);
+};
+
+}  // namespace core
