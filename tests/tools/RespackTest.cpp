@@ -1,0 +1,263 @@
+// respack: manifests built into bundles and read back through core::RM cell
+// for cell, repeatable builds, the refusals of bad manifests, and the game's
+// own content (the sine table).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Manifest.h"
+#include "MemoryBundle.h"
+#include "PackBuilder.h"
+#include "core/RM.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::RM;
+using testsupport::MemoryBundle;
+using tools::respack::BuildError;
+using tools::respack::Manifest;
+using tools::respack::PackBuilder;
+using tools::respack::SourceContext;
+
+class TempDir {
+  public:
+    TempDir() {
+        path =
+            fs::temp_directory_path() / ("respack-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    fs::path path;
+};
+
+std::vector<int64_t> sequence(int count, int64_t start, int64_t step) {
+    std::vector<int64_t> v;
+    for (int i = 0; i < count; ++i) {
+        v.push_back(start + i * step);
+    }
+    return v;
+}
+
+nlohmann::json tableEntry(int id, const char* type, int width, const std::vector<int64_t>& cells) {
+    return {{"id", id}, {"type", type}, {"width", width}, {"values", cells}};
+}
+
+// The resources of the round trip: every element type, blobs in the long
+// length form, plain and compressed, the bootstrap pack, a second pack and
+// own files.
+struct RoundTrip {
+    TempDir dir;
+    nlohmann::json manifest;
+    std::map<int, std::vector<int64_t>> cells;  // id -> expected cells
+    std::map<int, int> widths;
+    std::vector<uint8_t> bigBlob;
+
+    RoundTrip() {
+        std::mt19937 random(11);
+        bigBlob.resize(70000);
+        for (size_t i = 0; i < bigBlob.size(); ++i) {
+            bigBlob[i] = static_cast<uint8_t>(i % 97 == 0 ? random() : i / 300);
+        }
+        bigBlob[0] = 0x01, bigBlob[1] = 0x02, bigBlob[2] = 0x00, bigBlob[3] = 0x40;
+        std::ofstream(dir.path / "big.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bigBlob.data()),
+                   static_cast<std::streamsize>(bigBlob.size()));
+        dir.write("ints.txt", "# a comment line\n1, -2, 0x7fffffff\n-2147483648 0xffffffff 6\n");
+
+        auto add = [&](nlohmann::json entry, std::vector<int64_t> expected) {
+            int id = entry["id"];
+            widths[id] = entry["width"];
+            cells[id] = std::move(expected);
+            manifest["resources"].push_back(entry);
+        };
+        add(tableEntry(40, "byte", 4, sequence(8, -128, 36)), sequence(8, -128, 36));
+        add(tableEntry(41, "ubyte", 2, {0, 255, 128, 7}), {0, 255, 128, 7});
+        auto shorts = sequence(600, -30000, 100);
+        auto s = tableEntry(42, "short", 20, shorts);
+        s["compress"] = true;
+        add(s, shorts);
+        add(tableEntry(43, "ushort", 3, {0, 65535, 40000}), {0, 65535, 40000});
+        add({{"id", 44}, {"type", "int"}, {"width", 3}, {"file", "ints.txt"}, {"compress", true}},
+            {1, -2, 0x7fffffff, INT32_MIN, -1, 6});
+        manifest["resources"].push_back(
+            {{"id", 45}, {"type", "blob"}, {"file", "big.bin"}, {"compress", true}});
+        manifest["resources"].push_back({{"id", 46},
+                                         {"type", "blob-wh"},
+                                         {"width", 320},
+                                         {"height", 480},
+                                         {"hex", "00 01 02 03 04"}});
+        // Bootstrap pack 0 and pack 3, with a compressed member each.
+        auto boot = tableEntry(50, "int", 2, sequence(64, 5, 3));
+        boot["place"] = "subpack", boot["subpack"] = 0, boot["compress"] = true;
+        add(boot, sequence(64, 5, 3));
+        auto boot2 = tableEntry(51, "short", 1, {9});
+        boot2["place"] = "subpack", boot2["subpack"] = 0;
+        add(boot2, {9});
+        for (int id : {60, 61, 62}) {
+            auto member = tableEntry(id, "ushort", 2, sequence(40, id, 1000));
+            member["place"] = "subpack", member["subpack"] = 3;
+            member["compress"] = id == 61;
+            add(member, sequence(40, id, 1000));
+        }
+        auto own = tableEntry(70, "int", 4, sequence(16, -8, 1));
+        own["place"] = "file", own["compress"] = true;
+        add(own, sequence(16, -8, 1));
+        auto own2 = tableEntry(215, "short", 1, {0, 6, 13});
+        own2["place"] = "file";
+        add(own2, {0, 6, 13});
+    }
+
+    PackBuilder::Bundle build() const {
+        return PackBuilder::build(Manifest::parse(manifest, SourceContext{dir.path}));
+    }
+};
+
+void serve(const PackBuilder::Bundle& bundle) {
+    MemoryBundle::install(MemoryBundle::Files(bundle.begin(), bundle.end()));
+}
+
+void loadMainPack() {
+    for (int calls = 0; calls < 1000 && RM::load(); ++calls) {
+    }
+}
+
+class RespackTest : public ::testing::Test {
+  protected:
+    void TearDown() override { MemoryBundle::install({}); }
+};
+
+TEST_F(RespackTest, BuiltBundleReadsBackCellForCell) {
+    RoundTrip trip;
+    PackBuilder::Bundle bundle = trip.build();
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : bundle) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"g0.bin", "g3.bin", "r215.bin", "r70.bin", "res.bin"}));
+    serve(bundle);
+    RM::preloadPack(0);
+    loadMainPack();
+    ASSERT_TRUE(RM::isLoaded());
+    ASSERT_FALSE(RM::loadFailed());
+
+    for (const auto& [id, expected] : trip.cells) {
+        int width = trip.widths.at(id);
+        ASSERT_NE(RM::get(id), nullptr) << id;  // own files are read on first use
+        ASSERT_EQ(RM::getWidth(id), width) << id;
+        ASSERT_EQ(RM::getHeight(id), static_cast<int>(expected.size()) / width) << id;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            int row = static_cast<int>(k) / width;
+            int column = static_cast<int>(k) % width;
+            ASSERT_EQ(RM::getValue(id, row, column), static_cast<int32_t>(expected[k]))
+                << "resource " << id << " cell " << k;
+        }
+    }
+    auto blob = RM::getBytes(45);
+    ASSERT_NE(blob, nullptr);
+    ASSERT_EQ(blob->length, static_cast<int>(trip.bigBlob.size()));
+    EXPECT_TRUE(std::equal(trip.bigBlob.begin(), trip.bigBlob.end(),
+                           reinterpret_cast<uint8_t*>(blob->data)));
+    EXPECT_EQ(RM::getWidth(45), 0x0102);
+    EXPECT_EQ(RM::getHeight(45), 0x0040);
+    EXPECT_EQ(RM::getBytes(46)->length, 5);
+    EXPECT_EQ(RM::getWidth(46), 320);
+    EXPECT_EQ(RM::getHeight(46), 480);
+    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1) << "the bootstrap pack stays resident";
+}
+
+TEST_F(RespackTest, BuildsAreByteForByteRepeatable) {
+    RoundTrip trip;
+    EXPECT_EQ(trip.build(), trip.build());
+
+    TempDir first, second;
+    PackBuilder::write(trip.build(), first.path);
+    second.write("r99.bin", "stale");
+    PackBuilder::write(RoundTrip().build(), second.path);
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(second.path)) {
+        std::string name = entry.path().filename().string();
+        listed.push_back(name);
+        std::ifstream a(first.path / name, std::ios::binary);
+        std::ifstream b(entry.path(), std::ios::binary);
+        std::string textA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::string textB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(textA, textB) << name;
+    }
+    EXPECT_EQ(listed.size(), 5u) << "the stale r99.bin is removed";
+}
+
+TEST_F(RespackTest, RefusesWhatTheLoaderWouldRefuse) {
+    struct Case {
+        const char* what;
+        nlohmann::json entries;
+        const char* message;
+    } cases[] = {
+        {"id 471", {tableEntry(471, "byte", 1, {1})}, "\"id\" must be"},
+        {"id twice", {tableEntry(40, "byte", 1, {1}), tableEntry(40, "byte", 1, {1})}, "twice"},
+        {"unknown type", {{{"id", 1}, {"type", "float"}}}, "unknown type"},
+        {"misspelt field", {{{"id", 1}, {"type", "byte"}, {"widht", 1}}}, "unknown field"},
+        {"width beyond the header", {tableEntry(1, "byte", 40000, {1})}, "\"width\""},
+        {"byte out of range", {tableEntry(1, "byte", 1, {200})}, "outside the byte range"},
+        {"cells and size disagree",
+         {{{"id", 1}, {"type", "short"}, {"width", 2}, {"height", 2}, {"values", {1, 2, 3}}}},
+         "cells given"},
+        {"blob under four bytes", {{{"id", 1}, {"type", "blob"}, {"hex", "0102"}}}, "four"},
+        {"odd hex", {{{"id", 1}, {"type", "blob"}, {"hex", "010"}}}, "odd"},
+        {"sub-pack 32",
+         {{{"id", 40},
+           {"type", "byte"},
+           {"width", 1},
+           {"values", {1}},
+           {"place", "subpack"},
+           {"subpack", 32}}},
+         "\"subpack\" must be"},
+        {"id taken by a sub-pack index",
+         {tableEntry(3, "byte", 1, {1}),
+          {{"id", 40},
+           {"type", "byte"},
+           {"width", 1},
+           {"values", {1}},
+           {"place", "subpack"},
+           {"subpack", 3}}},
+         "is the index of sub-pack 3"},
+        {"unknown place", {{{"id", 1}, {"type", "byte"}, {"place", "elsewhere"}}}, "\"place\""},
+        {"missing file",
+         {{{"id", 1}, {"type", "byte"}, {"width", 1}, {"file", "nope.txt"}}},
+         "cannot read"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        nlohmann::json manifest = {{"resources", c.entries}};
+        try {
+            PackBuilder::build(Manifest::parse(manifest, SourceContext{dir.path}));
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const BuildError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(RespackTest, ContentSineTableFollowsItsRule) {
+    auto bundle = PackBuilder::build(Manifest::read(fs::path(VX_CONTENT_DIR) / "manifest.json"));
+    serve(bundle);
+    loadMainPack();
+    ASSERT_TRUE(RM::isLoaded());
+    auto sine = RM::getShorts(215);
+    ASSERT_NE(sine, nullptr);
+    ASSERT_EQ(sine->length, 257);
+    for (int i = 0; i <= 256; ++i) {
+        double exact = 1024.0 * std::sin(2.0 * M_PI * i / 1024.0);
+        ASSERT_EQ((*sine)[i], static_cast<short>(std::floor(exact + 0.5))) << i;
+    }
+}
+
+}  // namespace
