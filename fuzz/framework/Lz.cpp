@@ -1,0 +1,40 @@
+// Fuzz target: the LZ decoder of compressed resource bodies. Byte 0 picks the
+// target (byte array from the size field, or a byte, short or int array whose
+// element count is bytes 1-2); the rest is the body.
+#include <cstdint>
+
+#include "MemoryStream.h"
+#include "core/LZ.h"
+#include "java/io/IOException.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    int mode = data[0] & 3;
+    int count = (data[1] << 8) | data[2];
+    fuzzsupport::MemoryStream in(data + 3, size - 3);
+    try {
+        switch (mode) {
+            case 0:
+                core::LZ::decompressBytes(in, nullptr);
+                break;
+            case 1:
+                core::LZ::decompressBytes(
+                    in, JavaPtr<JArray<signed char>>(new JArray<signed char>(count)));
+                break;
+            case 2: {
+                JArray<short> target(count);
+                core::LZ::decompressShorts(in, target);
+                break;
+            }
+            default: {
+                JArray<int> target(count);
+                core::LZ::decompressInts(in, target);
+                break;
+            }
+        }
+    } catch (java::io::IOException&) {
+    }
+    return 0;
+}
