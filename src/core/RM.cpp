@@ -914,19 +914,20 @@ int RM::getLink(int id, int column, int value) {
 
 int RM::getNumChildren(int id, int row) {
     int child = getValue(id, row, 1);
-    if (child < 0) {
-        return 0;
-    }
-    // A table of h rows has fewer than h children per row; sibling links that
-    // run longer form a cycle in damaged data.
+    // A tree of h rows gives a row fewer than h children; a link outside the
+    // table or a longer sibling chain (a cycle) is damaged data: stop there.
     int height = getHeight(id);
-    int count = 1;
-    while ((child = getValue(id, child, 2)) >= 0) {
-        if (++count > height) {
-            std::fprintf(stderr, "RM: resource %d: sibling links of row %d form a cycle\n", id,
-                         row);
-            return height;
+    int count = 0;
+    while (child >= 0) {
+        if (child >= height || count >= height) {
+            if (height > 0) {
+                std::fprintf(stderr, "RM: resource %d: damaged child links from row %d\n", id,
+                             row);
+            }
+            return count;
         }
+        ++count;
+        child = getValue(id, child, 2);
     }
     return count;
 }
