@@ -1,6 +1,7 @@
 // LZ decompression of resource bodies against zlib's inflate on the same
 // data: a mix of short and byte tables and ARGB images (about 1.3 MB).
-// Rates are output bytes per second. The inflate cases run first; each LZ
+// Rates are output bytes per second; the LZ cases read through the runtime's
+// array and stdio streams. The inflate cases run first; each LZ
 // case reports vs_inflate, its rate over inflate's from the same source
 // (memory or file) in this run. Our goal: at least 2.
 #include <benchmark/benchmark.h>
@@ -17,47 +18,10 @@
 
 #include "LzCompressor.h"
 #include "core/LZ.h"
-#include "java/io/InputStream.h"
+#include "java/io/ByteArrayInputStream.h"
+#include "java/io/StdioInputStream.h"
 
 namespace {
-
-class MemoryStream : public java::io::InputStream {
-  public:
-    MemoryStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    int32_t read() override { return pos_ < size_ ? data_[pos_++] : -1; }
-    int32_t read(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) override {
-        if (pos_ >= size_) {
-            return -1;
-        }
-        size_t n = std::min(size_ - pos_, static_cast<size_t>(len));
-        std::memcpy(b->data + off, data_ + pos_, n);
-        pos_ += n;
-        return static_cast<int32_t>(n);
-    }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
-class FileStream : public java::io::InputStream {
-  public:
-    explicit FileStream(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-    ~FileStream() override {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    int32_t read() override { return std::fgetc(file_); }
-    int32_t read(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) override {
-        size_t n = std::fread(b->data + off, 1, static_cast<size_t>(len), file_);
-        return n == 0 ? -1 : static_cast<int32_t>(n);
-    }
-
-  private:
-    FILE* file_;
-};
 
 struct Corpus {
     std::vector<uint8_t> raw;
@@ -207,9 +171,12 @@ void decodeInto(java::io::InputStream& in) {
 template <int TARGET>
 void BM_LzMemory(benchmark::State& state) {
     const Corpus& c = corpus();
+    JavaPtr<JArray<signed char>> compressed(
+        new JArray<signed char>(static_cast<int32_t>(c.lz.size())));
+    std::memcpy(compressed->data, c.lz.data(), c.lz.size());
     double rate = measure(state, c.lz.size(), [&] {
-        MemoryStream in(c.lz.data(), c.lz.size());
-        decodeInto<TARGET>(in);
+        auto in = jnew<java::io::ByteArrayInputStream>(compressed);
+        decodeInto<TARGET>(*in);
     });
     state.counters["vs_inflate"] = inflateMemoryRate > 0 ? rate / inflateMemoryRate : 0;
 }
@@ -218,8 +185,8 @@ template <int TARGET>
 void BM_LzFile(benchmark::State& state) {
     const Corpus& c = corpus();
     double rate = measure(state, c.lz.size(), [&] {
-        FileStream in(c.lzFile);
-        decodeInto<TARGET>(in);
+        auto in = java::io::StdioInputStream::open(c.lzFile.c_str());
+        decodeInto<TARGET>(*in);
     });
     state.counters["vs_inflate"] = inflateFileRate > 0 ? rate / inflateFileRate : 0;
 }

@@ -3,8 +3,10 @@
 // element count is bytes 1-2); the rest is the body.
 #include <cstdint>
 
-#include "MemoryStream.h"
+#include <cstring>
+
 #include "core/LZ.h"
+#include "java/io/ByteArrayInputStream.h"
 #include "java/io/IOException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int mode = data[0] & 3;
     int count = (data[1] << 8) | data[2];
-    fuzzsupport::MemoryStream in(data + 3, size - 3);
+    JavaPtr<JArray<signed char>> body(new JArray<signed char>(static_cast<int32_t>(size - 3)));
+    std::memcpy(body->data, data + 3, size - 3);
+    auto stream = jnew<java::io::ByteArrayInputStream>(body);
+    java::io::InputStream& in = *stream;
     try {
         switch (mode) {
             case 0:

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
+#include <cstring>
+
 #include "core/RM.h"
+#include "java/io/ByteArrayInputStream.h"
+#include "java/lang/Class.h"
 #include "java/lang/String.h"
 
 namespace {
@@ -24,8 +27,12 @@ JavaPtr<java::io::InputStream> open(const JavaPtr<java::lang::String>& path) {
     if (found == files().end()) {
         return nullptr;
     }
-    return JavaPtr<java::io::InputStream>(
-        new fuzzsupport::MemoryStream(found->second.data(), found->second.size()));
+    JavaPtr<JArray<signed char>> bytes(
+        new JArray<signed char>(static_cast<int32_t>(found->second.size())));
+    if (!found->second.empty()) {
+        std::memcpy(bytes->data, found->second.data(), found->second.size());
+    }
+    return jnew<java::io::ByteArrayInputStream>(bytes);
 }
 
 void splitFiles(const uint8_t* data, size_t size) {
@@ -50,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using core::RM;
     splitFiles(data, size);
     RM::RM_globalStaticCreate();
-    RM::setOpener(&open);
+    java::lang::Class::setResourceOpener(&open);
     RM::dropAll();
     RM::preloadPack(0);
     for (int calls = 0; calls < 2000 && RM::load(); ++calls) {

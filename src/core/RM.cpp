@@ -7,6 +7,7 @@
 #include "core/LZ.h"
 #include "java/io/EOFException.h"
 #include "java/io/IOException.h"
+#include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/OutOfMemoryError.h"
 
@@ -58,8 +59,6 @@ struct RMStatics {
     RM::Bytes cachedBytes;
     RM::Shorts cachedShorts;
     RM::Ints cachedInts;
-
-    RM::Opener opener = nullptr;
 };
 
 StaticHolder<RMStatics> rmStatics;
@@ -110,16 +109,14 @@ void declare(int id, int type, int width, int height) {
     throw java::io::IOException();
 }
 
-int readUnsignedByte(const RM::Stream& in) {
-    int c = in->read();
-    if (c < 0) {
-        throw java::io::EOFException();
-    }
-    return c;
+// Only readByte and readFully of a data stream detect the end of the data,
+// so every number is read through them.
+int readSignedByte(const RM::Stream& in) {
+    return in->readByte();
 }
 
-int readSignedByte(const RM::Stream& in) {
-    return static_cast<signed char>(readUnsignedByte(in));
+int readUnsignedByte(const RM::Stream& in) {
+    return in->readByte() & 0xff;
 }
 
 int readUnsignedShort(const RM::Stream& in) {
@@ -132,14 +129,7 @@ int readSignedShort(const RM::Stream& in) {
 }
 
 void readFully(const RM::Stream& in, const RM::Bytes& a, int off, int len) {
-    int done = 0;
-    while (done < len) {
-        int n = in->read(a, off + done, len - done);
-        if (n < 0) {
-            throw java::io::EOFException();
-        }
-        done += n;
-    }
+    in->readFully(a, off, len);
 }
 
 // Reads count big-endian elements of the given width into dst through a
@@ -273,15 +263,10 @@ void RM::RM_globalStaticCreate() {
     s.LZ_RET = Ints(new JArray<int>(1));
 }
 
-void RM::setOpener(Opener opener) {
-    S().opener = opener;
-}
-
 void RM::dropAll() {
     RMStatics& s = S();
     closeInputStream(s.dinPackage);
     RMStatics fresh;
-    fresh.opener = s.opener;
     fresh.RESPATH = s.RESPATH;
     fresh.DEFAULT_RESFILE_EXTENSION = s.DEFAULT_RESFILE_EXTENSION;
     fresh.RESPACK = s.RESPACK;
@@ -789,11 +774,11 @@ JavaPtr<JArray<RM::ObjectRef>> RM::getSpriteCacheImages() {
 // ---------------------------------------------------------------- names
 
 RM::Stream RM::getNamedResource(const StringRef& name) {
-    RMStatics& s = S();
-    if (name == nullptr || s.opener == nullptr) {
+    JavaPtr<java::io::InputStream> in = jnew<Object>()->getClass()->getResourceAsStream(name);
+    if (in == nullptr) {
         return nullptr;
     }
-    return s.opener(name);
+    return jnew<java::io::DataInputStream>(in);
 }
 
 RM::StringRef RM::getResfileName(int id) {
@@ -921,8 +906,7 @@ int RM::getNumChildren(int id, int row) {
     while (child >= 0) {
         if (child >= height || count >= height) {
             if (height > 0) {
-                std::fprintf(stderr, "RM: resource %d: damaged child links from row %d\n", id,
-                             row);
+                std::fprintf(stderr, "RM: resource %d: damaged child links from row %d\n", id, row);
             }
             return count;
         }
@@ -1122,7 +1106,7 @@ void RM::setBit(const Ints& bits, int n, bool on) {
     (*bits)[n >> 5] = static_cast<int>(on ? word | mask : word & ~mask);
 }
 
-void RM::closeInputStream(const Stream& stream) {
+void RM::closeInputStream(const JavaPtr<java::io::InputStream>& stream) {
     if (stream == nullptr) {
         return;
     }

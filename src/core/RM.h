@@ -20,6 +20,7 @@
 
 #include "JArray.h"
 #include "JavaPtr.h"
+#include "java/io/DataInputStream.h"
 #include "java/io/InputStream.h"
 #include "java/io/OutputStream.h"
 #include "java/lang/Object.h"
@@ -31,7 +32,7 @@ class RM : public java::lang::Object {
   public:
     using ObjectRef = JavaPtr<java::lang::Object>;
     using StringRef = JavaPtr<java::lang::String>;
-    using Stream = JavaPtr<java::io::InputStream>;
+    using Stream = JavaPtr<java::io::DataInputStream>;
     using Bytes = JavaPtr<JArray<signed char>>;
     using Shorts = JavaPtr<JArray<short>>;
     using Ints = JavaPtr<JArray<int>>;
@@ -57,14 +58,8 @@ class RM : public java::lang::Object {
     static constexpr int TYPE_BLOB = 18;
     static constexpr int TYPE_FRAMED_BLOB = 21;
 
-    // Where bundle files come from: a path such as "/res.bin" to an open
-    // stream, or null when there is no such file. The default asks the
-    // runtime's class resource lookup; tests install their own.
-    using Opener = Stream (*)(const StringRef& path);
-
     // Static set-up: path names, the LZ answer cell, sprite and cache state.
     static void RM_globalStaticCreate();
-    static void setOpener(Opener opener);
     // Forgets every resource and all loader state, as before the first load
     // (tests, and a process that switches bundles).
     static void dropAll();
@@ -124,6 +119,8 @@ class RM : public java::lang::Object {
     static int readHeader(const Stream& stream, int id);
     static int readHeader(const Stream& stream);
     static int decodeHeaderLength(int a, int b);
+    // Opens a bundle file ("/res.bin") through the class resource lookup and
+    // wraps it in a data stream; null when it does not open.
     static Stream getNamedResource(const StringRef& name);
     static StringRef getResfileName(int id);
     static StringRef getResfileName(int id, const StringRef& extension);
@@ -167,7 +164,7 @@ class RM : public java::lang::Object {
     static Ints createBitfield(int n, bool set);
     static bool isBitSet(const Ints& bits, int n);
     static void setBit(const Ints& bits, int n, bool on);
-    static void closeInputStream(const Stream& stream);
+    static void closeInputStream(const JavaPtr<java::io::InputStream>& stream);
     static void closeOutputStream(const JavaPtr<java::io::OutputStream>& stream);
 };
 

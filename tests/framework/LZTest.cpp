@@ -15,7 +15,7 @@ namespace {
 
 using core::LZ;
 using testsupport::Bytes;
-using testsupport::MemoryInputStream;
+using testsupport::byteStream;
 using tools::respack::LzCompressor;
 
 // A body: sizes, marker, tokens; inSize defaults to marker + tokens.
@@ -28,8 +28,8 @@ std::vector<uint8_t> body(uint32_t outSize, uint8_t marker, const std::vector<ui
 }
 
 std::vector<uint8_t> decodeBytes(const std::vector<uint8_t>& data) {
-    MemoryInputStream in(data);
-    auto out = LZ::decompressBytes(in, nullptr);
+    auto in = byteStream(data);
+    auto out = LZ::decompressBytes(*in, nullptr);
     return std::vector<uint8_t>(out->data, out->data + out->length);
 }
 
@@ -62,28 +62,28 @@ TEST(LZ, VariableSizeNumbersMostSignificantGroupFirst) {
         std::vector<uint8_t> written;
         LzCompressor::appendVarSize(written, c.value);
         EXPECT_EQ(written, c.bytes) << c.value;
-        MemoryInputStream in(c.bytes);
+        auto in = byteStream(c.bytes);
         int32_t value = -1;
-        EXPECT_EQ(LZ::readVarSize(&value, in), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(LZ::readVarSize(&value, *in), static_cast<int>(c.bytes.size()));
         EXPECT_EQ(static_cast<uint32_t>(value), c.value);
     }
     // With the first byte given, the count is of the further bytes.
-    MemoryInputStream rest({0x48});
+    auto rest = byteStream({0x48});
     int32_t value = 0;
-    EXPECT_EQ(LZ::readVarSize(&value, 0x81, rest), 1);
+    EXPECT_EQ(LZ::readVarSize(&value, 0x81, *rest), 1);
     EXPECT_EQ(value, 200);
 }
 
 TEST(LZ, ShortAndIntTargetsReceiveTheBigEndianImage) {
-    MemoryInputStream shorts(body(4, 0x00, {0x12, 0x34, 0xFF, 0xFE}));
+    auto shorts = byteStream(body(4, 0x00, {0x12, 0x34, 0xFF, 0xFE}));
     JArray<short> s(2);
-    LZ::decompressShorts(shorts, s);
+    LZ::decompressShorts(*shorts, s);
     EXPECT_EQ(s[0], 0x1234);
     EXPECT_EQ(s[1], -2);
 
-    MemoryInputStream ints(body(8, 0xEE, {0x80, 0x00, 0x00, 0x01, 0x12, 0xAA, 0x05, 0x04}));
+    auto ints = byteStream(body(8, 0xEE, {0x80, 0x00, 0x00, 0x01, 0x12, 0xAA, 0x05, 0x04}));
     JArray<int> i(2);
-    LZ::decompressInts(ints, i);
+    LZ::decompressInts(*ints, i);
     EXPECT_EQ(static_cast<uint32_t>(i[0]), 0x80000001u);
     EXPECT_EQ(i[1], 0x12AA0504);
 }
@@ -126,9 +126,9 @@ TEST(LZ, CompressorOutputRoundTripsIntoEveryTarget) {
         auto compressed = LzCompressor::compress(input);
         EXPECT_EQ(decodeBytes(compressed), input) << input.size();
         if (input.size() % 4 == 0) {
-            MemoryInputStream in(compressed);
+            auto in = byteStream(compressed);
             JArray<int> ints(static_cast<int32_t>(input.size() / 4));
-            LZ::decompressInts(in, ints);
+            LZ::decompressInts(*in, ints);
             for (int k = 0; k < ints.length; ++k) {
                 uint32_t expected = (input[4 * k] << 24) | (input[4 * k + 1] << 16) |
                                     (input[4 * k + 2] << 8) | input[4 * k + 3];
@@ -169,13 +169,13 @@ TEST(LZ, DamagedBodiesAreRefusedWithIOException) {
         {"output size beyond the cap", body(0xFFFFFFF0u, 0xFF, {1}), 0},
     };
     for (const Case& c : cases) {
-        MemoryInputStream in(c.data);
+        auto in = byteStream(c.data);
         JavaPtr<JArray<signed char>> target;
         if (c.target > 0) {
             target = JavaPtr<JArray<signed char>>(
                 new JArray<signed char>(static_cast<int32_t>(c.target)));
         }
-        EXPECT_THROW(LZ::decompressBytes(in, target), java::io::IOException) << c.what;
+        EXPECT_THROW(LZ::decompressBytes(*in, target), java::io::IOException) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/RM.h"
+#include "java/lang/Class.h"
 #include "java/lang/String.h"
 
 namespace testsupport {
@@ -25,23 +26,17 @@ JavaPtr<java::io::InputStream> open(const JavaPtr<java::lang::String>& path) {
         return nullptr;
     }
     ++openCounts()[name];
-    return JavaPtr<java::io::InputStream>(new MemoryInputStream(found->second));
+    return byteStream(found->second);
 }
 
 }  // namespace
 
-int32_t MemoryInputStream::read() {
-    return pos < bytes.size() ? bytes[pos++] : -1;
-}
-
-int32_t MemoryInputStream::read(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) {
-    if (pos >= bytes.size()) {
-        return -1;
+JavaPtr<java::io::ByteArrayInputStream> byteStream(const std::vector<uint8_t>& bytes) {
+    JavaPtr<JArray<signed char>> array(new JArray<signed char>(static_cast<int32_t>(bytes.size())));
+    if (!bytes.empty()) {
+        std::memcpy(array->data, bytes.data(), bytes.size());
     }
-    size_t n = std::min(bytes.size() - pos, static_cast<size_t>(len));
-    std::memcpy(b->data + off, bytes.data() + pos, n);
-    pos += n;
-    return static_cast<int32_t>(n);
+    return jnew<java::io::ByteArrayInputStream>(array);
 }
 
 MemoryBundle::Files& MemoryBundle::files() {
@@ -53,7 +48,7 @@ void MemoryBundle::install(const Files& served) {
     files() = served;
     openCounts().clear();
     core::RM::RM_globalStaticCreate();
-    core::RM::setOpener(&open);
+    java::lang::Class::setResourceOpener(&open);
     core::RM::dropAll();
 }
 

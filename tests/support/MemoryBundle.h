@@ -1,6 +1,6 @@
-// Test helper: bundle files served from memory to core::RM. install() makes
-// RM open files from this table ("/res.bin" -> bytes) and counts the opens;
-// MemoryInputStream is the stream handed out.
+// Test helper: bundle files served from memory. install() makes the class
+// resource lookup (and so core::RM) open files from this table
+// ("/res.bin" -> bytes), counts the opens and resets RM.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +10,12 @@
 
 #include "JArray.h"
 #include "JavaPtr.h"
-#include "java/io/InputStream.h"
+#include "java/io/ByteArrayInputStream.h"
 
 namespace testsupport {
 
-class MemoryInputStream : public java::io::InputStream {
-  public:
-    explicit MemoryInputStream(std::vector<uint8_t> data) : bytes(std::move(data)) {}
-    int32_t read() override;
-    int32_t read(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) override;
-    int32_t available() override { return static_cast<int32_t>(bytes.size() - pos); }
-    void close() override { closed = true; }
-
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-    bool closed = false;
-};
+// A byte array stream over a copy of bytes.
+JavaPtr<java::io::ByteArrayInputStream> byteStream(const std::vector<uint8_t>& bytes);
 
 class MemoryBundle {
   public:
