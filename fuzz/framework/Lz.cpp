@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int mode = data[0] & 3;
     int count = (data[1] << 8) | data[2];
     JavaPtr<JArray<signed char>> body(new JArray<signed char>(static_cast<int32_t>(size - 3)));
-    std::memcpy(body->data, data + 3, size - 3);
+    if (size > 3) {
+        std::memcpy(body->data, data + 3, size - 3);
+    }
     auto stream = jnew<java::io::ByteArrayInputStream>(body);
     java::io::InputStream& in = *stream;
     try {
