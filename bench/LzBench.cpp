@@ -1,7 +1,8 @@
 // LZ decompression of resource bodies against zlib's inflate on the same
 // data: a mix of short and byte tables and ARGB images (about 1.3 MB).
 // Rates are output bytes per second; the LZ cases read through the runtime's
-// array and stdio streams. The inflate cases run first; each LZ
+// array stream, or through the bundle file lookup and a data stream as the
+// resource manager does. The inflate cases run first; each LZ
 // case reports vs_inflate, its rate over inflate's from the same source
 // (memory or file) in this run. Our goal: at least 2.
 #include <benchmark/benchmark.h>
@@ -18,8 +19,11 @@
 
 #include "LzCompressor.h"
 #include "core/LZ.h"
+#include "java/io/AppPaths.h"
 #include "java/io/ByteArrayInputStream.h"
-#include "java/io/StdioInputStream.h"
+#include "java/io/DataInputStream.h"
+#include "java/lang/Class.h"
+#include "java/lang/String.h"
 
 namespace {
 
@@ -184,8 +188,14 @@ void BM_LzMemory(benchmark::State& state) {
 template <int TARGET>
 void BM_LzFile(benchmark::State& state) {
     const Corpus& c = corpus();
+    std::string dir = std::filesystem::path(c.lzFile).parent_path().string();
+    setAppPaths(dir.c_str(), dir.c_str());
+    JavaPtr<java::lang::String> name(new java::lang::String(
+        ("/" + std::filesystem::path(c.lzFile).filename().string()).c_str()));
     double rate = measure(state, c.lz.size(), [&] {
-        auto in = java::io::StdioInputStream::open(c.lzFile.c_str());
+        // As the resource manager opens a bundle file.
+        auto file = jnew<java::lang::Object>()->getClass()->getResourceAsStream(name);
+        auto in = jnew<java::io::DataInputStream>(file);
         decodeInto<TARGET>(*in);
     });
     state.counters["vs_inflate"] = inflateFileRate > 0 ? rate / inflateFileRate : 0;

@@ -12,6 +12,7 @@
 #include "MemoryBundle.h"
 #include "PackBuilder.h"
 #include "core/RM.h"
+#include "java/io/AppPaths.h"
 
 namespace {
 
@@ -258,6 +259,19 @@ TEST_F(RespackTest, ContentSineTableFollowsItsRule) {
         double exact = 1024.0 * std::sin(2.0 * M_PI * i / 1024.0);
         ASSERT_EQ((*sine)[i], static_cast<short>(std::floor(exact + 0.5))) << i;
     }
+}
+
+TEST_F(RespackTest, BuildTreeBundleLoadsThroughTheFileLayer) {
+    TempDir documents;
+    MemoryBundle::install({});
+    setAppPaths(VX_BUNDLE_DIR, documents.path.c_str());
+    loadMainPack();
+    EXPECT_TRUE(RM::isLoaded());
+    auto sine = RM::getShorts(215);
+    ASSERT_NE(sine, nullptr);
+    EXPECT_EQ(sine->length, 257);
+    EXPECT_EQ((*sine)[256], 1024);
+    setAppPaths(nullptr, nullptr);
 }
 
 }  // namespace
