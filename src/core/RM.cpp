@@ -10,6 +10,7 @@
 #include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/OutOfMemoryError.h"
+#include "java/lang/System.h"
 
 namespace core {
 
@@ -329,6 +330,7 @@ bool RM::load() {
                 closeInputStream(s.dinPackage);
                 s.dinPackage = nullptr;
                 s.packState = PackState::Finished;
+                java::lang::System::gc();
                 return false;
         }
     } catch (java::io::EOFException&) {
@@ -572,6 +574,7 @@ void RM::unloadPack(int n) {
             declare(member, n | FLAG_SUBPACK, 0, 0);
         }
     }
+    java::lang::System::gc();
 }
 
 void RM::preloadPack(int n) {
@@ -736,6 +739,7 @@ void RM::reload(int id) {
 void RM::unload(int id) {
     if (validId(id) && slotsExist()) {
         setSlot(id, nullptr);
+        java::lang::System::gc();
     }
 }
 

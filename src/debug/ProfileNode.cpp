@@ -1,17 +1,8 @@
 #include "debug/ProfileNode.h"
 
-#include <chrono>
+#include "java/lang/System.h"
 
 namespace debug {
-
-namespace {
-
-int64_t nowMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 ProfileNode::~ProfileNode() {
     // Unlink the sibling chain iteratively: a long chain must not recurse.
@@ -45,14 +36,14 @@ JavaPtr<ProfileNode> ProfileNode::getChild(const JavaPtr<java::lang::String>& ch
 
 void ProfileNode::start() {
     if (++depth == 1) {
-        startTime = nowMillis();
+        startTime = java::lang::System::currentTimeMillis();
     }
     ++calls;
 }
 
 bool ProfileNode::stop() {
     if (--depth == 0 && calls != 0) {
-        totalTime += static_cast<int32_t>(nowMillis() - startTime);
+        totalTime += static_cast<int32_t>(java::lang::System::currentTimeMillis() - startTime);
     }
     return depth == 0;
 }
