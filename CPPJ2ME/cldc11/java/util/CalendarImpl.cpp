@@ -1,6 +1,6 @@
 #include "java/util/CalendarImpl.h"
 
-#include <sys/time.h>
+#include "java/lang/System.h"
 
 #include "java/util/TimeZone.h"
 
@@ -59,19 +59,13 @@ CivilDate civilFromDays(int64_t days) {
     return CivilDate{year, month, day};
 }
 
-int64_t wallClockMillis() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
-}
-
 }  // namespace
 
 CalendarImpl::CalendarImpl() {
     Object::VELMinvokeconstructor();
     fieldSet = JavaPtr<JArray<bool>>(new JArray<bool>(FIELD_COUNT));
     fieldValues = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(FIELD_COUNT));
-    setTimeInMillis(wallClockMillis());
+    setTimeInMillis(java::lang::System::currentTimeMillis());
     setTimeZone(TimeZone::getDefault());
 }
 

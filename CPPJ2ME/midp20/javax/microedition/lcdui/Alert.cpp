@@ -1,15 +1,13 @@
 #include "javax/microedition/lcdui/Alert.h"
 
-#include <chrono>
+#include "java/lang/System.h"
 
 namespace javax::microedition::lcdui {
 
 Alert::~Alert() = default;
 
 void Alert::showNotify() {
-    shownAt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
+    shownAt = java::lang::System::currentTimeMillis();
 }
 
 }  // namespace javax::microedition::lcdui

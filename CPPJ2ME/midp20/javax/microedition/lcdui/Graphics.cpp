@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "JavaInt.h"
+#include "java/lang/Math.h"
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Display.h"
@@ -15,66 +16,8 @@ namespace javax::microedition::lcdui {
 
 namespace {
 
-// TEMPORARY stand-in with the runtime Math's steps, until java::lang::Math is
-// on main; replaced by it.
-struct Math {
-    static constexpr double PI = 3.141592653589793;
-    static double toRadians(double d) { return d * PI / 180.0; }
-    static double reduce(double x) {
-        while (x > PI)
-            x += -6.283185307179586;
-        while (x < -PI)
-            x += 6.283185307179586;
-        return x;
-    }
-    static double sin(double x) {
-        for (;;) {
-            x = reduce(x);
-            if (x > 2.356194490192345) {
-                x = PI - x;
-                continue;
-            }
-            break;
-        }
-        if (x > 0.7853981633974483)
-            return cos(x + -1.5707963267948966);
-        if (x < -2.356194490192345)
-            return -sin(x + PI);
-        if (x < -0.7853981633974483)
-            return -cos(x + 1.5707963267948966);
-        double y = x * x;
-        double t = y + (y / -42) * y;
-        t = y + (t / -20) * y;
-        t = t / -6;
-        return x + t * x;
-    }
-    static double cos(double x) {
-        x = reduce(x);
-        if (x > 2.356194490192345)
-            return -cos(PI - x);
-        if (x > 0.7853981633974483)
-            return sin(1.5707963267948966 - x);
-        if (x < -2.356194490192345)
-            return -cos(x + PI);
-        if (x < -0.7853981633974483)
-            return sin(x + 1.5707963267948966);
-        double y = x * x;
-        double t = y + (y / -30) * y;
-        t = y + (t / -12) * y;
-        return 1.0 + t * -0.5;
-    }
-    static double sqrt(double x) {
-        if (x == 0)
-            return x;
-        double g = x * 0.5;
-        for (;;) {
-            double n = (g + x / g) * 0.5;
-            if (n == g)
-                return n;
-            g = n;
-        }
-    }
-};
+// Arc positions come from the runtime's own Math, never <cmath>.
+using java::lang::Math;
 
 constexpr int32_t FULL_TURN = 360;  // degrees
 constexpr int32_t MAX_PLAIN_ANGLE = 100 * FULL_TURN;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
 #include <string>
 
 #include "java/io/File.h"
@@ -14,6 +14,7 @@
 #include "java/lang/IllegalArgumentException.h"
 #include "java/lang/NullPointerException.h"
 #include "java/lang/String.h"
+#include "java/lang/System.h"
 #include "javax/microedition/rms/InvalidRecordIDException.h"
 #include "javax/microedition/rms/RecordEnumerationImp.h"
 #include "javax/microedition/rms/RecordListener.h"
@@ -43,15 +44,9 @@ constexpr size_t READ_CHUNK = 4096;
 
 enum ChangeType { ADDED = 0, CHANGED = 1, DELETED = 2 };
 
-int64_t wallClockMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The time stamped into a header: the clock seam when set.
 int64_t currentTime(RecordStore::Clock clock) {
-    return clock != nullptr ? clock() : wallClockMillis();
+    return clock != nullptr ? clock() : java::lang::System::currentTimeMillis();
 }
 
 JavaPtr<String> text(const std::string& bytes) {
