@@ -91,7 +91,9 @@ GLTestContext::~GLTestContext() {
         if (context_ != EGL_NO_CONTEXT) {
             eglDestroyContext(display_, context_);
         }
-        eglTerminate(display_);
+        // The display stays initialised for the process: terminating it
+        // unloads the driver, whose globals then no longer root its caches
+        // and LeakSanitizer would report them.
     }
     eglReleaseThread();
 }

@@ -2,7 +2,8 @@
 // (a 320 x 480 pbuffer when that platform is missing), made current on the
 // constructing thread, drawing into an OES framebuffer of 320 x 480 with an
 // RGBA8 colour and a DEPTH16 depth renderbuffer. llvmpipe runs without worker
-// threads unless LP_NUM_THREADS is set. Destroying it releases everything.
+// threads unless LP_NUM_THREADS is set. Destroying it releases the context
+// and framebuffer; the EGL display stays initialised for the process.
 #pragma once
 
 #include <EGL/egl.h>
