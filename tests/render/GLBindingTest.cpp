@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "GLTestContext.h"
 #include "JArray.h"
 #include "java/lang/String.h"
 #include "java/lang/UnsupportedOperationException.h"
@@ -21,6 +21,7 @@
 #include "java/nio/IntBuffer.h"
 #include "java/nio/ShortBuffer.h"
 #include "javax/microedition/khronos/opengles/GLImp.h"
+#include "platform/GLSurface.h"
 
 namespace {
 
@@ -53,11 +54,14 @@ std::string logOf(const std::function<void()>& f) {
 class GLBinding : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(context.ready()) << context.error();
+        std::string error;
+        surface = platform::GLSurface::create(error);
+        ASSERT_NE(surface, nullptr) << error;
+        glViewport(0, 0, platform::GLSurface::WIDTH, platform::GLSurface::HEIGHT);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    vxtest::GLTestContext context;
+    std::unique_ptr<platform::GLSurface> surface;
     JavaPtr<GLImp> gl = jnew<GLImp>();
 };
 

@@ -70,7 +70,7 @@ BindingState& state() {
 void log(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::fputs("GL: ", stderr);
+    std::fputs("vaultrix: ", stderr);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     va_end(args);
