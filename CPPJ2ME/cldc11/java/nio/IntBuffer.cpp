@@ -1,0 +1,7 @@
+#include "java/nio/IntBuffer.h"
+
+namespace java::nio {
+
+IntBuffer::~IntBuffer() = default;
+
+}  // namespace java::nio

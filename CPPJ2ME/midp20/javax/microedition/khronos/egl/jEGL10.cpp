@@ -1,0 +1,20 @@
+#include "javax/microedition/khronos/egl/jEGL10.h"
+
+#include "javax/microedition/khronos/opengles/GLImp.h"
+
+namespace javax::microedition::khronos::egl {
+
+StaticHolder<jEGL10::Statics> jEGL10::statics;
+
+jEGL10::Statics::Statics()
+    : jEGL_DEFAULT_DISPLAY(nullptr),
+      jEGL_NO_CONTEXT(jnew<jEGLContext>()),
+      jEGL_NO_DISPLAY(jnew<jEGLDisplay>()),
+      jEGL_NO_SURFACE(jnew<jEGLSurface>()) {}
+
+void jEGL10::jEGL10_staticInit() {
+    statics.create();
+    javax::microedition::khronos::opengles::GLImp::GLImp_staticInit();
+}
+
+}  // namespace javax::microedition::khronos::egl
