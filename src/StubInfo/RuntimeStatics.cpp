@@ -1,5 +1,6 @@
 #include "StubInfo/RuntimeStatics.h"
 
+#include "java/lang/System.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 
@@ -8,7 +9,7 @@ namespace {
 // The runtime classes' set-ups, each through the class's _staticInit; a class
 // not in the runtime yet keeps an empty step in its place.
 constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
-    {"java.lang.System", nullptr},
+    {"java.lang.System", &java::lang::System::System_staticInit},
     {"javax.microedition.io.HttpConnection", nullptr},
     {"javax.microedition.media.PlayerListener", nullptr},
     {"javax.microedition.khronos.egl.jEGL10", nullptr},

@@ -1,7 +1,7 @@
 #include "core/LoopClock.h"
 
-#include <chrono>
-#include <thread>
+#include "java/lang/System.h"
+#include "java/lang/Thread.h"
 
 namespace core {
 
@@ -10,14 +10,9 @@ namespace {
 class RuntimeClock final : public LoopClock {
   public:
     constexpr RuntimeClock() = default;
-    int64_t nowMillis() override {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    }
-    void sleepMillis(int64_t ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    void yieldNow() override { std::this_thread::yield(); }
+    int64_t nowMillis() override { return java::lang::System::currentTimeMillis(); }
+    void sleepMillis(int64_t ms) override { java::lang::Thread::sleep(ms); }
+    void yieldNow() override { java::lang::Thread::yield(); }
 };
 
 // Trivially destructible and constant-initialised: no exit-time destructor.

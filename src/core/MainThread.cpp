@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
-#include <thread>
 
+#include "LockObject.h"
 #include "StaticHolder.h"
 #include "core/LoopClock.h"
 #include "core/Vantlet.h"
@@ -12,7 +12,9 @@
 #include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/InterruptedException.h"
+#include "java/lang/Runtime.h"
 #include "java/lang/String.h"
+#include "java/lang/Thread.h"
 
 namespace core {
 
@@ -73,17 +75,12 @@ void MainThread::start(const JavaPtr<Vantlet>& m) {
         throw;
     }
     loopState.store(LOOPING, std::memory_order_release);
-    JavaPtr<MainThread> self(this);
-    try {
-        std::thread([self]() {
-            try {
-                self->run();
-            } catch (...) {
-                std::fprintf(stderr, "MainThread: the game loop ended by a throwable\n");
-            }
-        }).detach();
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "MainThread: the game loop thread could not start\n");
+    JavaPtr<java::lang::Thread> loop =
+        jnew<java::lang::Thread>(JavaPtr<java::lang::Runnable>(this));
+    loop->start();
+    // A thread that could not be made never runs run(), and so never sets the
+    // exited flag; a loop that already ended has set it.
+    if (!loop->isAlive() && !hasExited()) {
         loopState.store(NO_LOOP, std::memory_order_release);
     }
 }
@@ -179,10 +176,14 @@ int64_t MainThread::getUpTimeMillis() {
 }
 
 void MainThread::suspend() {
+    // The game object's monitor also guards what the canvas changes between
+    // frames; the flag itself is atomic, so readers take no lock.
+    JavaPtr<LockObject> sync(startSync());
     suspended.store(true, std::memory_order_release);
 }
 
 void MainThread::externalPause() {
+    JavaPtr<LockObject> sync(startSync());
     suspended.store(true, std::memory_order_release);
 }
 
@@ -226,7 +227,7 @@ int32_t MainThread::getTicks() {
     return ticks;
 }
 int64_t MainThread::getFreeMemory() {
-    return 1048576;
+    return java::lang::Runtime::getRuntime()->freeMemory();
 }
 
 void MainThread::tickTimerStart(int32_t timer, int32_t frames) {

@@ -23,7 +23,6 @@
 
 namespace java::lang {
 class String;
-class Thread;
 }  // namespace java::lang
 
 namespace core {
@@ -166,7 +165,6 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
     // Absolute end times in ms; 0 off, -1 elapsed.
     JavaPtr<JArray<long long>> timers;
     std::atomic<int32_t> loopState{NOT_STARTED};
-    JavaPtr<java::lang::Thread> loopThread;
 };
 
 }  // namespace core

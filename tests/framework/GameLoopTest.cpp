@@ -8,10 +8,12 @@
 
 #include "FakeLoopClock.h"
 #include "core/ActionHandler.h"
+#include "core/PlatformLoopClock.h"
 #include "core/Vantlet.h"
 #include "java/io/IOException.h"
 #include "java/lang/Error.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -29,8 +31,15 @@ enum class Failure { None, Exception, Error };
 // after a number of frames.
 class TimedGame : public core::ActionHandler {
   public:
+    void onGameloopStart() override {
+        if (recordFrameStarts) {
+            frameStarts.push_back(getUpTimeMillis());
+        }
+    }
     void internalTick() override {
-        clock->advance(workMs);
+        if (clock != nullptr) {
+            clock->advance(workMs);
+        }
         if (failure == Failure::Exception) {
             throw java::io::IOException();
         }
@@ -64,6 +73,8 @@ class TimedGame : public core::ActionHandler {
     int32_t failAtTick = 0;
     int exitGameRuns = 0;
     std::vector<std::string> events;
+    bool recordFrameStarts = false;
+    std::vector<int64_t> frameStarts;
 };
 
 class GameLoopTest : public ::testing::Test {
@@ -264,6 +275,27 @@ TEST(GameLoopSleep, PositiveSleepsOnTheClockOtherwiseYields) {
     EXPECT_EQ(clock.recordedSleeps(), (std::vector<int64_t>{20}));
     EXPECT_EQ(clock.yields.load(), 2);
     EXPECT_EQ(clock.nowMillis(), 20);
+}
+
+TEST(GameLoopOnVirtualTime, FramesEndOnFortyEightMillisecondBoundaries) {
+    // The headless clock: the loop's sleeps move it without waiting.
+    platform::Clock virtualClock(platform::Clock::Mode::Virtual);
+    core::PlatformLoopClock loopClock(virtualClock, 1'700'000'000'000);
+    core::MainThread::setClock(&loopClock);
+    JavaPtr<TimedGame> game = jnew<TimedGame>();
+    game->readyToRun(nullptr);
+    game->stopAfter = 100;
+    game->recordFrameStarts = true;
+    game->run();
+    core::MainThread::setClock(nullptr);
+    EXPECT_EQ(game->getTicks(), 100);
+    EXPECT_EQ(virtualClock.nowMillis(), 100 * 48);
+    EXPECT_EQ(game->getAverageFrameTime(), 48);
+    EXPECT_EQ(game->getFPS(), 21);
+    ASSERT_EQ(game->frameStarts.size(), 100u);
+    for (size_t i = 0; i < game->frameStarts.size(); ++i) {
+        EXPECT_EQ(game->frameStarts[i], 1'700'000'000'000 + 48 * static_cast<int64_t>(i));
+    }
 }
 
 }  // namespace

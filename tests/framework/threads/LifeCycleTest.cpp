@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "game/Game.h"
 #include "game/StandInGame.h"
 #include "java/io/IOException.h"
+#include "java/lang/ThreadImp.h"
 #include "javax/microedition/midlet/MIDlet.h"
 
 namespace {
@@ -162,6 +164,17 @@ TEST_F(LifeCycleTest, DestroyAfterAFailedInitReportsTheMIDletDestroyed) {
     EXPECT_TRUE(MIDlet::isQuitInvoked());
     EXPECT_EQ(current->loopsEntered.load(), 0);
     EXPECT_EQ(core::Vantlet::getMainThread(), nullptr);
+}
+
+TEST_F(LifeCycleTest, DestroyWhenTheLoopThreadCouldNotStartReportsTheMIDletDestroyed) {
+    using java::lang::ThreadImp;
+    auto normal = ThreadImp::createThread.exchange(
+        [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
+    midlet->startApp();
+    ThreadImp::createThread.store(normal);
+    midlet->destroyApp(false);
+    EXPECT_TRUE(MIDlet::isQuitInvoked());
+    EXPECT_EQ(current->loopsEntered.load(), 0);
 }
 
 TEST_F(LifeCycleTest, StopBeforeTheLoopThreadRunsEndsTheLoop) {
