@@ -1,0 +1,13 @@
+// The application's links into the runtime: the property table behind
+// MIDlet::getAppProperty, the display hooks, the key table, the quit flag the
+// canvas reads, and the class registry rows. The launcher calls
+// installApplicationGlue once, first of all, on the UI thread before
+// Display::getDisplay and before any other thread runs; a second call changes
+// nothing.
+#pragma once
+
+namespace stubinfo {
+
+void installApplicationGlue();
+
+}  // namespace stubinfo

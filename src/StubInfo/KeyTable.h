@@ -1,0 +1,10 @@
+// The application's key-code table: the MIDP key code the runtime reports for
+// the index of a device key (digits, "#", "*", clear, the arrows, fire, the
+// soft keys and four extra keys). A pure function, safe on any thread.
+#pragma once
+
+#include <cstdint>
+
+// The key code for index; -1 for an index without a key (the code of "up",
+// index 18, as well).
+int32_t expectedKeypressID(int32_t index);

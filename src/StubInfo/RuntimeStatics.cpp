@@ -1,0 +1,45 @@
+#include "StubInfo/RuntimeStatics.h"
+
+#include "java/lang/System.h"
+#include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/Displayable.h"
+
+namespace {
+
+// The runtime classes' set-ups, each through the class's _staticInit; a class
+// not in the runtime yet keeps an empty step in its place.
+constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
+    {"java.lang.System", &java::lang::System::System_staticInit},
+    {"javax.microedition.io.HttpConnection", nullptr},
+    {"javax.microedition.media.PlayerListener", nullptr},
+    {"javax.microedition.khronos.egl.jEGL10", nullptr},
+    {"javax.microedition.sensor.Condition", nullptr},
+    {"javax.microedition.sensor.SensorInfo", nullptr},
+    {"javax.microedition.sensor.SensorManager", nullptr},
+    {"javax.microedition.location.LocationProvider", nullptr},
+};
+
+}  // namespace
+
+void VLlibs_staticInit() {
+    StaticProxy::runInOrder(RUNTIME_LIBRARIES, RUNTIME_LIBRARY_SET_UPS);
+}
+
+const StaticProxy::SetUp* runtimeLibrarySetUps() {
+    return RUNTIME_LIBRARIES;
+}
+
+void LCDUI_staticInit() {}
+
+void LCDUI_initCanvasCore() {}
+
+void LCDUI_setCurrentDisplayable(const JavaPtr<javax::microedition::lcdui::Display>& display,
+                                 const JavaPtr<javax::microedition::lcdui::Displayable>& d) {
+    if (display != nullptr) {
+        display->setCurrentNonLCDUI(d);
+    }
+}
+
+int32_t openEGLStartStopTransition(int32_t) {
+    return 1;
+}
