@@ -1,6 +1,7 @@
 #include "StubInfo/RuntimeStatics.h"
 
 #include "java/lang/System.h"
+#include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 
@@ -12,7 +13,8 @@ constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
     {"java.lang.System", &java::lang::System::System_staticInit},
     {"javax.microedition.io.HttpConnection", nullptr},
     {"javax.microedition.media.PlayerListener", nullptr},
-    {"javax.microedition.khronos.egl.jEGL10", nullptr},
+    {"javax.microedition.khronos.egl.jEGL10",
+     &javax::microedition::khronos::egl::jEGL10::jEGL10_staticInit},
     {"javax.microedition.sensor.Condition", nullptr},
     {"javax.microedition.sensor.SensorInfo", nullptr},
     {"javax.microedition.sensor.SensorManager", nullptr},
