@@ -948,6 +948,9 @@ int32_t VerletSystem3d::hasAnimationFinished() {
 }
 
 void VerletSystem3d::tickAnimation(int32_t a) {
+    if (numPoseRows == 0 || animationOrigin == nullptr) {
+        return;  // a refused system, or no animation data to drive
+    }
     IntArray swap = quaternions;
     quaternions = prevQuaternions;
     prevQuaternions = swap;

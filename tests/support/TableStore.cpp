@@ -32,13 +32,17 @@ int32_t TableStore::addInts(int32_t width, const std::vector<int32_t>& cells) {
 }
 
 int32_t TableStore::addShorts(int32_t width, const std::vector<short>& cells) {
+    return addShortsSized(width, width > 0 ? static_cast<int32_t>(cells.size()) / width : 0, cells);
+}
+
+int32_t TableStore::addShortsSized(int32_t width, int32_t height, const std::vector<short>& cells) {
     Table t;
     t.shorts = JavaPtr<JArray<short>>(new JArray<short>(static_cast<int32_t>(cells.size())));
     for (size_t i = 0; i < cells.size(); ++i) {
         (*t.shorts)[static_cast<int32_t>(i)] = cells[i];
     }
     t.width = width;
-    t.height = width > 0 ? static_cast<int32_t>(cells.size()) / width : 0;
+    t.height = height;
     tables.push_back(t);
     return static_cast<int32_t>(tables.size()) - 1;
 }

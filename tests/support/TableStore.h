@@ -25,6 +25,7 @@ class TableStore final : public core::tables::ITableSource {
     int32_t addShorts(int32_t width, const std::vector<short>& cells);
     // Declares a size that need not match the cells (damaged data).
     int32_t addIntsSized(int32_t width, int32_t height, const std::vector<int32_t>& cells);
+    int32_t addShortsSized(int32_t width, int32_t height, const std::vector<short>& cells);
 
     int32_t getValue(int32_t id, int32_t row, int32_t column) override;
     int32_t getValue(int32_t id, int32_t index) override;
