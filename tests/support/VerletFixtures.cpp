@@ -166,8 +166,8 @@ Definition VerletBuilder::build() {
 
 Definition twoPartStick(TableStore& store) {
     VerletBuilder b(store);
-    b.part(0, 4096, 0);
-    b.part(2048, 4096, 0);
+    b.part(0, 4096, 0, 1, 0x100);
+    b.part(2048, 4096, 0, 1, 0x100);
     b.stick(0, 1);
     b.pose({0, 1, 0, -3, 0, -1});
     b.gravity = 5;
