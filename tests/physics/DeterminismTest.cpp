@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "AllocationCounter.h"
+#include "GroundListener.h"
 #include "PhysicsTest.h"
 #include "core/Matrix33.h"
 #include "core/Point.h"
@@ -24,51 +25,6 @@ using core::Point3D;
 using core::Quaternion;
 using game::HeightMapInts;
 using verletphysics3d::VerletSystem3d;
-
-// Ground contact as the game does it: parts flagged 0x100 are pushed out of
-// the profile and rub along it.
-class GroundListener : public java::lang::Object,
-                       public virtual verletphysics3d::VerletSystemListener3d {
-  public:
-    VX_CLASS_ID("test.GroundListener")
-    GroundListener* VELMinvokeconstructor(const JavaPtr<HeightMapInts>& m) {
-        map = m;
-        pos = jnew<Point>();
-        prev = jnew<Point>();
-        rub = jnew<Point3D>(512, 512, 512);
-        mask = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(3));
-        return this;
-    }
-    void preIntegrate(const System&) override {}
-    void preSatisfy(const System&) override {}
-    void postSatisfy(const System&) override {}
-    bool preDraw(const System&, int32_t, const JavaPtr<Point3D>&,
-                 const JavaPtr<Matrix33>&) override {
-        return false;
-    }
-    void onDeactivate(const System&) override {}
-    void onSatisfy(const System& s, const JavaPtr<JArray<int32_t>>& parts,
-                   const JavaPtr<JArray<int32_t>>& flags) override {
-        for (int32_t i = 0; i < s->getNumParts(); ++i) {
-            if (((*flags)[i] & 0x100) == 0) {
-                continue;
-            }
-            int32_t* p = parts->data + VerletSystem3d::PART_STRIDE * i;
-            pos->set(p[0], p[1]);
-            prev->set(p[3], p[4]);
-            if (map->project(pos, prev, nullptr, 1024, mask) < 0) {
-                p[0] = pos->x;
-                p[1] = pos->y;
-                s->applyFriction(i, rub);
-            }
-        }
-    }
-
-    JavaPtr<HeightMapInts> map;
-    JavaPtr<Point> pos, prev;
-    JavaPtr<Point3D> rub;
-    JavaPtr<JArray<int32_t>> mask;
-};
 
 struct Force {
     int32_t part, x, y;
