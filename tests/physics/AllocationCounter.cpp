@@ -25,8 +25,9 @@ void noteAllocation() {
 
 #ifdef VX_SANITIZED
 // Declared here: not every compiler installs the sanitizer headers.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace {
 void onMalloc(const volatile void*, size_t) {
