@@ -1,6 +1,7 @@
-// core::tables::Tables: the table source in use (the game's resources, or a
-// test's fixture) and static forwarders to it. With no source installed every
-// table is absent. Game loop thread (or start-up) only; install before use.
+// core::tables::Tables: the table source in use and static forwarders to it.
+// By default the game's resources (core::RM); a test or tool may install its
+// own fixture tables instead. Game loop thread (or start-up) only; install
+// before use.
 #pragma once
 
 #include <cstdint>
