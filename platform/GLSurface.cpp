@@ -1,11 +1,14 @@
 #include "platform/GLSurface.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <EGL/eglext.h>
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "platform/Log.h"
 
@@ -166,16 +169,20 @@ bool GLSurface::loadFramebufferFunctions(std::string& error) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(eglGetProcAddress(name));
         return slot != nullptr;
     };
-    bool all = load(oes_.genFramebuffers, "glGenFramebuffersOES") &
-               load(oes_.deleteFramebuffers, "glDeleteFramebuffersOES") &
-               load(oes_.bindFramebuffer, "glBindFramebufferOES") &
-               load(oes_.genRenderbuffers, "glGenRenderbuffersOES") &
-               load(oes_.deleteRenderbuffers, "glDeleteRenderbuffersOES") &
-               load(oes_.bindRenderbuffer, "glBindRenderbufferOES") &
-               load(oes_.renderbufferStorage, "glRenderbufferStorageOES") &
-               load(oes_.framebufferRenderbuffer, "glFramebufferRenderbufferOES") &
-               load(oes_.checkFramebufferStatus, "glCheckFramebufferStatusOES") &
-               load(oes_.getRenderbufferParameteriv, "glGetRenderbufferParameterivOES");
+    // Every entry point is loaded, none skipped by a short-circuit.
+    const bool loaded[] = {
+        load(oes_.genFramebuffers, "glGenFramebuffersOES"),
+        load(oes_.deleteFramebuffers, "glDeleteFramebuffersOES"),
+        load(oes_.bindFramebuffer, "glBindFramebufferOES"),
+        load(oes_.genRenderbuffers, "glGenRenderbuffersOES"),
+        load(oes_.deleteRenderbuffers, "glDeleteRenderbuffersOES"),
+        load(oes_.bindRenderbuffer, "glBindRenderbufferOES"),
+        load(oes_.renderbufferStorage, "glRenderbufferStorageOES"),
+        load(oes_.framebufferRenderbuffer, "glFramebufferRenderbufferOES"),
+        load(oes_.checkFramebufferStatus, "glCheckFramebufferStatusOES"),
+        load(oes_.getRenderbufferParameteriv, "glGetRenderbufferParameterivOES"),
+    };
+    bool all = std::all_of(std::begin(loaded), std::end(loaded), [](bool ok) { return ok; });
     if (!all) {
         error = "GL framebuffer-object functions are missing";
     }

@@ -212,8 +212,9 @@ TEST(Monitor, OperationsWithoutOwnershipThrowAndChangeNothing) {
         {"notifyAll()", [](Object& o) { o.notifyAll(); }},
     };
     JavaPtr<Object> lock = jnew<Object>();
-    for (const auto& [label, operation] : operations) {
-        SCOPED_TRACE(label);
+    for (const auto& entry : operations) {
+        const auto& operation = entry.second;
+        SCOPED_TRACE(entry.first);
         // Nobody owns it.
         EXPECT_THROW(operation(*lock), IllegalMonitorStateException);
         // Another thread owns it.
