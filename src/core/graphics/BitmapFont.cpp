@@ -135,7 +135,8 @@ const char* BitmapFont::validate(const Bytes& data) {
 }
 
 void BitmapFont::init(int32_t table) {
-    Statics& s = statics.create();
+    BitmapFont_globalStaticCreate();
+    Statics& s = statics.get();
     JavaPtr<JArray<int32_t>> cells = RM::getInts(table);
     int32_t rows = RM::getHeight(table);
     if (cells == nullptr) {
