@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "kinds/BlobKind.h"
+#include "kinds/FontKind.h"
+#include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 
 namespace tools::respack {
@@ -12,7 +14,9 @@ namespace {
 
 const TableKind TABLES;
 const BlobKind BLOBS;
-const Kind* const KINDS[] = {&TABLES, &BLOBS};
+const StringsKind STRINGS;
+const FontKind FONTS;
+const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS};
 
 }  // namespace
 
@@ -37,7 +41,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 }
 
 std::string KindRegistry::knownTypes() {
-    return "byte, ubyte, short, ushort, int, blob, blob-wh";
+    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs";
 }
 
 }  // namespace tools::respack
