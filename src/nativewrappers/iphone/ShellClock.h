@@ -1,0 +1,29 @@
+// The runtime's and the game loop's time during a run, read from the
+// platform's clock. On the headless (virtual) clock currentTimeMillis counts
+// from a fixed date, so a headless run reads the same times every time; the
+// game loop's sleeps move the virtual clock on (the first one makes the loop
+// the clock's pace). Real clocks keep the wall clock for currentTimeMillis.
+// install/uninstall run on the UI thread around a run, before and after the
+// other threads; the rest on any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "core/LoopClock.h"
+
+namespace platform {
+class Clock;
+}
+
+class ShellClock final : public core::LoopClock {
+  public:
+    // 2010-01-01T00:00:00Z: the date a headless run starts at.
+    static constexpr int64_t HEADLESS_EPOCH_MS = 1262304000000LL;
+
+    int64_t nowMillis() override;
+    void sleepMillis(int64_t ms) override;
+    void yieldNow() override;
+
+    static void install(platform::Clock& clock);
+    static void uninstall();
+};
