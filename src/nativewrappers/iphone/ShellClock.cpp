@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/MainThread.h"
+#include "core/Vantlet.h"
 #include "java/lang/System.h"
 #include "platform/Clock.h"
 
@@ -12,6 +13,13 @@ namespace {
 
 std::atomic<platform::Clock*> runClock{nullptr};
 constinit ShellClock loopClock;
+std::atomic<bool> loopSlept{false};
+
+// The game's own loop, started by the first start, that has not ended yet.
+bool gameLoopPending() {
+    JavaPtr<core::MainThread> game = core::Vantlet::getMainThread();
+    return game != nullptr && game->isLoopPending();
+}
 
 int64_t headlessMillis() {
     platform::Clock* clock = runClock.load(std::memory_order_acquire);
@@ -30,9 +38,7 @@ void ShellClock::sleepMillis(int64_t ms) {
         LoopClock::runtimeClock().sleepMillis(ms);
         return;
     }
-    if (clock->isVirtual() && !clock->paced()) {
-        clock->setPaced(true);
-    }
+    loopSlept.store(true, std::memory_order_release);
     clock->sleepFor(ms);
 }
 
@@ -41,6 +47,10 @@ void ShellClock::yieldNow() {
 }
 
 void ShellClock::install(platform::Clock& clock) {
+    loopSlept.store(false, std::memory_order_release);
+    if (clock.isVirtual()) {
+        clock.setPaced(true);
+    }
     runClock.store(&clock, std::memory_order_release);
     java::lang::System::setClockHook(clock.isVirtual() ? &headlessMillis : nullptr);
     core::MainThread::setClock(&loopClock);
@@ -50,4 +60,15 @@ void ShellClock::uninstall() {
     core::MainThread::setClock(nullptr);
     java::lang::System::setClockHook(nullptr);
     runClock.store(nullptr, std::memory_order_release);
+}
+
+void ShellClock::releaseUnlessLoopPaces() {
+    platform::Clock* clock = runClock.load(std::memory_order_acquire);
+    if (clock != nullptr && !loopHasSlept() && !gameLoopPending()) {
+        clock->setPaced(false);
+    }
+}
+
+bool ShellClock::loopHasSlept() {
+    return loopSlept.load(std::memory_order_acquire);
 }

@@ -1,8 +1,10 @@
 // The runtime's and the game loop's time during a run, read from the
 // platform's clock. On the headless (virtual) clock currentTimeMillis counts
-// from a fixed date, so a headless run reads the same times every time; the
-// game loop's sleeps move the virtual clock on (the first one makes the loop
-// the clock's pace). Real clocks keep the wall clock for currentTimeMillis.
+// from a fixed date, and the game loop's sleeps move the clock on: the clock
+// holds still from the launch (events scripted for a later time wait for the
+// game) until the first start has ended; then, unless a game loop paces it,
+// it is left to move on by itself. That makes a headless run repeatable.
+// Real clocks keep the wall clock for currentTimeMillis.
 // install/uninstall run on the UI thread around a run, before and after the
 // other threads; the rest on any thread.
 #pragma once
@@ -26,4 +28,9 @@ class ShellClock final : public core::LoopClock {
 
     static void install(platform::Clock& clock);
     static void uninstall();
+    // Service thread, once the first start has ended: lets a virtual clock
+    // run by itself when no game loop is there to pace it.
+    static void releaseUnlessLoopPaces();
+    // Whether a game loop has slept on this clock since the launch.
+    static bool loopHasSlept();
 };

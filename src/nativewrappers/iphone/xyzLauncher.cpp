@@ -22,6 +22,7 @@
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzApp.h"
 #include "platform/Application.h"
@@ -122,6 +123,7 @@ void startMIDlet() {
         guarded("startApp", [&] { midlet->startApp(); });
     }
     setFirstStartOver();
+    ShellClock::releaseUnlessLoopPaces();
     if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().mainQueue().post(&applyPendingPause);
     }
