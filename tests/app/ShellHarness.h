@@ -5,8 +5,8 @@
 // first startApp makes a canvas current and starts a small game loop thread
 // that ends, like the game's, when destroyApp stops it: it runs the exit work
 // and reports the MIDlet destroyed. The loop sleeps out 48 ms frames on the
-// game loop's clock, so on the headless clock it paces time as the game does
-// (startApp returns once it has begun to). Gates (latches that open once)
+// game loop's clock, so on the headless clock it paces time as the game
+// does. Gates (latches that open once)
 // hold the demo at chosen points; nothing sleeps in real time.
 #pragma once
 
@@ -37,6 +37,7 @@
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
+#include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/xyzApp.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
 #include "platform/Application.h"
@@ -176,8 +177,8 @@ class DemoMIDlet : public javax::microedition::midlet::MIDlet {
         canvas_ = jnew<DemoCanvas>();
         javax::microedition::lcdui::Display::getDisplay()->setCurrent(
             JavaPtr<javax::microedition::lcdui::Displayable>(canvas_));
+        ShellClock::gameLoopWillPace();
         loop_ = std::thread([this] { runLoop(); });
-        pacing_.wait();
         s.journal.add("started");
     }
     void pauseApp() override {
@@ -206,7 +207,6 @@ class DemoMIDlet : public javax::microedition::midlet::MIDlet {
         Scenario& s = *current;
         core::LoopClock& clock = core::MainThread::clock();
         clock.sleepMillis(FRAME_MS);
-        pacing_.open();
         if (s.loopBody) {
             s.loopBody();
         }
@@ -225,7 +225,6 @@ class DemoMIDlet : public javax::microedition::midlet::MIDlet {
     bool started_ = false;
     JavaPtr<DemoCanvas> canvas_;
     std::thread loop_;
-    Gate pacing_;
     std::atomic<bool> stop_{false};
 };
 

@@ -3,7 +3,10 @@
 #include <sched.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
+#include "StaticHolder.h"
 #include "core/MainThread.h"
 #include "core/Vantlet.h"
 #include "java/lang/System.h"
@@ -13,7 +16,27 @@ namespace {
 
 std::atomic<platform::Clock*> runClock{nullptr};
 constinit ShellClock loopClock;
-std::atomic<bool> loopSlept{false};
+std::atomic<bool> loopPaces{false};
+
+// Whether the first start has ended; the loop's sleeps wait for it.
+struct StartGate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = true;
+};
+StaticHolder<StartGate> startGates;
+StartGate& startGate() {
+    return startGates.create();
+}
+
+void setStartGate(bool open) {
+    StartGate& gate = startGate();
+    {
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.open = open;
+    }
+    gate.opened.notify_all();
+}
 
 // The game's own loop, started by the first start, that has not ended yet.
 bool gameLoopPending() {
@@ -38,7 +61,12 @@ void ShellClock::sleepMillis(int64_t ms) {
         LoopClock::runtimeClock().sleepMillis(ms);
         return;
     }
-    loopSlept.store(true, std::memory_order_release);
+    loopPaces.store(true, std::memory_order_release);
+    {
+        StartGate& gate = startGate();
+        std::unique_lock<std::mutex> guard(gate.lock);
+        gate.opened.wait(guard, [&] { return gate.open; });
+    }
     clock->sleepFor(ms);
 }
 
@@ -47,7 +75,8 @@ void ShellClock::yieldNow() {
 }
 
 void ShellClock::install(platform::Clock& clock) {
-    loopSlept.store(false, std::memory_order_release);
+    loopPaces.store(false, std::memory_order_release);
+    setStartGate(!clock.isVirtual());
     if (clock.isVirtual()) {
         clock.setPaced(true);
     }
@@ -57,18 +86,20 @@ void ShellClock::install(platform::Clock& clock) {
 }
 
 void ShellClock::uninstall() {
+    setStartGate(true);
     core::MainThread::setClock(nullptr);
     java::lang::System::setClockHook(nullptr);
     runClock.store(nullptr, std::memory_order_release);
 }
 
-void ShellClock::releaseUnlessLoopPaces() {
+void ShellClock::firstStartEnded() {
+    setStartGate(true);
     platform::Clock* clock = runClock.load(std::memory_order_acquire);
-    if (clock != nullptr && !loopHasSlept() && !gameLoopPending()) {
+    if (clock != nullptr && !loopPaces.load(std::memory_order_acquire) && !gameLoopPending()) {
         clock->setPaced(false);
     }
 }
 
-bool ShellClock::loopHasSlept() {
-    return loopSlept.load(std::memory_order_acquire);
+void ShellClock::gameLoopWillPace() {
+    loopPaces.store(true, std::memory_order_release);
 }

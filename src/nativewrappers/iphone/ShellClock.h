@@ -2,8 +2,9 @@
 // platform's clock. On the headless (virtual) clock currentTimeMillis counts
 // from a fixed date, and the game loop's sleeps move the clock on: the clock
 // holds still from the launch (events scripted for a later time wait for the
-// game) until the first start has ended; then, unless a game loop paces it,
-// it is left to move on by itself. That makes a headless run repeatable.
+// game, and a loop's sleep waits) until the first start has ended; then,
+// unless a game loop paces it, it is left to move on by itself. That makes a
+// headless run repeatable.
 // Real clocks keep the wall clock for currentTimeMillis.
 // install/uninstall run on the UI thread around a run, before and after the
 // other threads; the rest on any thread.
@@ -28,9 +29,11 @@ class ShellClock final : public core::LoopClock {
 
     static void install(platform::Clock& clock);
     static void uninstall();
-    // Service thread, once the first start has ended: lets a virtual clock
-    // run by itself when no game loop is there to pace it.
-    static void releaseUnlessLoopPaces();
-    // Whether a game loop has slept on this clock since the launch.
-    static bool loopHasSlept();
+    // Service thread, once the first start has ended (or could not run):
+    // lets the loop's sleeps go on, and lets a virtual clock run by itself
+    // when no game loop is there to pace it.
+    static void firstStartEnded();
+    // A MIDlet that runs a loop of its own on this clock says so before it
+    // starts it (the game's own loop is seen without this).
+    static void gameLoopWillPace();
 };

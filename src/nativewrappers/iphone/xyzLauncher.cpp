@@ -98,6 +98,7 @@ void setFirstStartOver() {
         s.firstStartOver = true;
     }
     s.firstStartEnded.notify_all();
+    ShellClock::firstStartEnded();
 }
 
 // UI thread, after the first start ended: a pause that came during it.
@@ -123,7 +124,6 @@ void startMIDlet() {
         guarded("startApp", [&] { midlet->startApp(); });
     }
     setFirstStartOver();
-    ShellClock::releaseUnlessLoopPaces();
     if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().mainQueue().post(&applyPendingPause);
     }
