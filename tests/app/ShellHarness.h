@@ -112,7 +112,7 @@ struct Scenario {
     std::atomic<int> midletsAlive{0};
     std::atomic<int> gamesCreated{0};
     std::atomic<bool> startRunning{false};
-    platform::Application* application = nullptr;  // set at launch
+    platform::Application* application = nullptr;  // during a run
 
     Gate* startGate = nullptr;  // the first startApp waits here
     bool startThrows = false;   // the first startApp throws
@@ -322,13 +322,10 @@ struct ShellRun {
         int status;
         {
             platform::Application application(std::move(options));
+            scenario.application = &application;  // before any demo thread runs
             xyzApp shell;
             HookedDelegate delegate(shell);
-            delegate.afterLaunch = [&](platform::Application& app) {
-                scenario.application = &app;
-                if (afterLaunch)
-                    afterLaunch(app);
-            };
+            delegate.afterLaunch = afterLaunch;
             delegate.afterResign = afterResign;
             delegate.afterActive = afterActive;
             delegate.beforeTerminate = beforeTerminate;
