@@ -1,0 +1,105 @@
+#include "nativewrappers/iphone/ShellClock.h"
+
+#include <sched.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "StaticHolder.h"
+#include "core/MainThread.h"
+#include "core/Vantlet.h"
+#include "java/lang/System.h"
+#include "platform/Clock.h"
+
+namespace {
+
+std::atomic<platform::Clock*> runClock{nullptr};
+constinit ShellClock loopClock;
+std::atomic<bool> loopPaces{false};
+
+// Whether the first start has ended; the loop's sleeps wait for it.
+struct StartGate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = true;
+};
+StaticHolder<StartGate> startGates;
+StartGate& startGate() {
+    return startGates.create();
+}
+
+void setStartGate(bool open) {
+    StartGate& gate = startGate();
+    {
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.open = open;
+    }
+    gate.opened.notify_all();
+}
+
+// The game's own loop, started by the first start, that has not ended yet.
+bool gameLoopPending() {
+    JavaPtr<core::MainThread> game = core::Vantlet::getMainThread();
+    return game != nullptr && game->isLoopPending();
+}
+
+int64_t headlessMillis() {
+    platform::Clock* clock = runClock.load(std::memory_order_acquire);
+    return ShellClock::HEADLESS_EPOCH_MS + (clock != nullptr ? clock->nowMillis() : 0);
+}
+
+}  // namespace
+
+int64_t ShellClock::nowMillis() {
+    return java::lang::System::currentTimeMillis();
+}
+
+void ShellClock::sleepMillis(int64_t ms) {
+    platform::Clock* clock = runClock.load(std::memory_order_acquire);
+    if (clock == nullptr) {
+        LoopClock::runtimeClock().sleepMillis(ms);
+        return;
+    }
+    loopPaces.store(true, std::memory_order_release);
+    {
+        StartGate& gate = startGate();
+        std::unique_lock<std::mutex> guard(gate.lock);
+        gate.opened.wait(guard, [&] { return gate.open; });
+    }
+    clock->sleepFor(ms);
+}
+
+void ShellClock::yieldNow() {
+    sched_yield();
+}
+
+void ShellClock::install(platform::Clock& clock) {
+    loopPaces.store(false, std::memory_order_release);
+    setStartGate(!clock.isVirtual());
+    if (clock.isVirtual()) {
+        clock.setPaced(true);
+    }
+    runClock.store(&clock, std::memory_order_release);
+    java::lang::System::setClockHook(clock.isVirtual() ? &headlessMillis : nullptr);
+    core::MainThread::setClock(&loopClock);
+}
+
+void ShellClock::uninstall() {
+    setStartGate(true);
+    core::MainThread::setClock(nullptr);
+    java::lang::System::setClockHook(nullptr);
+    runClock.store(nullptr, std::memory_order_release);
+}
+
+void ShellClock::firstStartEnded() {
+    setStartGate(true);
+    platform::Clock* clock = runClock.load(std::memory_order_acquire);
+    if (clock != nullptr && !loopPaces.load(std::memory_order_acquire) && !gameLoopPending()) {
+        clock->setPaced(false);
+    }
+}
+
+void ShellClock::gameLoopWillPace() {
+    loopPaces.store(true, std::memory_order_release);
+}

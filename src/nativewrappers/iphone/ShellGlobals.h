@@ -1,0 +1,39 @@
+// The shell's process-wide globals, as the runtime and the game reach them.
+// The launch writes them on the UI thread before the service thread starts
+// (pthread_create orders those writes before every read there); the flags
+// that change later cross threads and are atomic (release on write, acquire
+// on read). The holders are plain pointers to objects the application
+// delegate owns for the whole run: other threads reach the UI side only
+// through them, and only by posting work to the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+class Application;
+class View;
+class Window;
+}  // namespace platform
+
+class xyzApp;
+
+// Screen frame buffer size in pixels: 320 x 480 (portrait build).
+extern int outputWidth;
+extern int outputHeight;
+// outputWidth * outputHeight words 0xAABBGGRR, opaque black at launch; the
+// master Graphics' surface. Allocated by the first launch, kept for the
+// process (the master Graphics may outlive a run in tests).
+extern uint32_t* frameBufferPixels;
+
+// The application window and the view that shows frames and takes touches
+// (UI thread only; null outside a run).
+extern platform::Window* windowHolder;
+extern platform::View* glViewHolder;
+// The delegate of the running application; null outside a run.
+extern std::atomic<xyzApp*> xyzAppHolder;
+
+// 1 while the image view (2D) is the visible view; 0 in this 3D build.
+extern std::atomic<uint8_t> in2dmode;
+// 1 while touches and accelerometer samples are forwarded to the runtime.
+extern std::atomic<uint8_t> sendInputsPlease;

@@ -1,0 +1,3 @@
+#include "nativewrappers/iphone/TiltFeed.h"
+
+void setTilt(float, float, float) {}

@@ -1,0 +1,152 @@
+#include "nativewrappers/iphone/xyzApp.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "javax/microedition/midlet/MIDlet.h"
+#include "nativewrappers/iphone/IPhoneNativeWrapper.h"
+#include "nativewrappers/iphone/ShellClock.h"
+#include "nativewrappers/iphone/ShellGlobals.h"
+#include "nativewrappers/iphone/TiltFeed.h"
+#include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/Services.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 480;
+constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
+constexpr double ACCELEROMETER_INTERVAL_S = 0.02;
+
+// The frame buffer lives for the process: the master Graphics points at it
+// and may outlive a run.
+void allocateFrameBuffer() {
+    size_t pixels = size_t(outputWidth) * size_t(outputHeight);
+    if (frameBufferPixels == nullptr) {
+        frameBufferPixels = static_cast<uint32_t*>(std::malloc(pixels * sizeof(uint32_t)));
+    }
+    for (size_t i = 0; i < pixels; ++i) {
+        frameBufferPixels[i] = OPAQUE_BLACK;
+    }
+}
+
+}  // namespace
+
+// The GL view's touches, until the GL view itself takes them: the single
+// finger in view points, truncated, while inputs are forwarded. A cancelled
+// touch never ends, so its release is delivered at its last position.
+class xyzApp::TouchForwarder : public platform::TouchDelegate {
+  public:
+    void touchBegan(platform::View&, platform::Point at) override {
+        if (forwarding()) {
+            xyzMouseDown(int(at.x), int(at.y));
+        }
+    }
+    void touchMoved(platform::View&, platform::Point at) override {
+        if (forwarding()) {
+            xyzMouseDragged(int(at.x), int(at.y));
+        }
+    }
+    void touchEnded(platform::View&, platform::Point at) override {
+        if (forwarding()) {
+            xyzMouseUp(int(at.x), int(at.y));
+        }
+    }
+    void touchCancelled(platform::View&, platform::Point) override { xyzReleaseHeldTouch(); }
+
+  private:
+    static bool forwarding() { return sendInputsPlease.load(std::memory_order_acquire) == 1; }
+};
+
+xyzApp::xyzApp() : touches_(std::make_unique<TouchForwarder>()) {}
+
+xyzApp::~xyzApp() {
+    if (application_ != nullptr) {
+        releaseSplashObjects();
+        if (window_) {
+            window_->close();
+        }
+        ShellClock::uninstall();
+        javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
+    }
+    windowHolder = nullptr;
+    glViewHolder = nullptr;
+    xyzApp* self = this;
+    xyzAppHolder.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
+    // The holder first: the splash and the runtime reach the application
+    // through it.
+    application_ = &application;
+    xyzAppHolder.store(this, std::memory_order_release);
+    ShellClock::install(application.clock());
+    javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
+
+    hookStartUp();
+    outputWidth = SCREEN_WIDTH;
+    outputHeight = SCREEN_HEIGHT;
+    window_ = std::make_shared<platform::Window>(application);
+    windowHolder = window_.get();
+    allocateFrameBuffer();
+    in2dmode.store(1, std::memory_order_release);
+
+    glView_ = std::make_shared<platform::View>(
+        application.mainQueue(), platform::Rect{0, 0, float(outputWidth), float(outputHeight)});
+    glView_->setUserInteractionEnabled(true);
+    glView_->setTouchDelegate(touches_.get());
+    glViewHolder = glView_.get();
+    in2dmode.store(0, std::memory_order_release);
+    window_->addSubview(glView_);
+    window_->makeKeyAndVisible();
+
+    application.accelerometer().setUpdateInterval(ACCELEROMETER_INTERVAL_S);
+    application.accelerometer().setDelegate(this);
+    sendInputsPlease.store(1, std::memory_order_release);
+    xyzLauncher();
+}
+
+void xyzApp::applicationWillResignActive(platform::Application&) {
+    sendInputsPlease.store(0, std::memory_order_release);
+    xyzReleaseHeldTouch();
+    xyzPauseApp();
+}
+
+void xyzApp::applicationDidBecomeActive(platform::Application&) {
+    sendInputsPlease.store(1, std::memory_order_release);
+    xyzResumeApp();
+}
+
+void xyzApp::applicationWillTerminate(platform::Application& application) {
+    sendInputsPlease.store(0, std::memory_order_release);
+    application.accelerometer().setDelegate(nullptr);
+    xyzReleaseHeldTouch();
+    xyzDestroy();
+}
+
+void xyzApp::accelerometerDidAccelerate(const platform::Acceleration& reading) {
+    acceleratedInX(float(reading.x), float(reading.y), float(reading.z));
+}
+
+void xyzApp::acceleratedInX(float x, float y, float z) {
+    if (sendInputsPlease.load(std::memory_order_acquire) == 1) {
+        setTilt(x, y, z);
+    }
+}
+
+bool xyzApp::launchBrowserURL(const char* url) {
+    if (url == nullptr || !platform::Services::isValidUrl(url)) {
+        return false;
+    }
+    platform::Application* application = application_;
+    application->mainQueue().post(
+        [application, text = std::string(url)] { application->services().openURL(text); });
+    return true;
+}
+
+bool URLplatformRequest(const char* url) {
+    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    return app != nullptr && app->launchBrowserURL(url);
+}

@@ -1,0 +1,54 @@
+// xyzApp: the application delegate. Its launch shows the start-up splash,
+// builds the window, the screen frame buffer and the view that shows frames
+// and takes touches, starts the accelerometer and hands over to the runtime
+// (xyzLauncher). Afterwards it turns the life-cycle events into MIDlet pause,
+// resume and destroy, and forwards touches and tilt while sendInputsPlease
+// is 1. Owned by whoever runs the application, for the whole run; every
+// method runs on the UI thread except launchBrowserURL and application().
+#pragma once
+
+#include <memory>
+
+#include "platform/Accelerometer.h"
+#include "platform/Application.h"
+
+namespace platform {
+class View;
+class Window;
+}  // namespace platform
+
+class xyzApp : public platform::ApplicationDelegate, public platform::AccelerometerDelegate {
+  public:
+    xyzApp();
+    xyzApp(const xyzApp&) = delete;
+    xyzApp& operator=(const xyzApp&) = delete;
+    ~xyzApp() override;
+
+    void applicationDidFinishLaunching(platform::Application& application) override;
+    void applicationWillResignActive(platform::Application& application) override;
+    void applicationDidBecomeActive(platform::Application& application) override;
+    void applicationWillTerminate(platform::Application& application) override;
+
+    void accelerometerDidAccelerate(const platform::Acceleration& reading) override;
+    // Forwards a sample to the tilt sensor while inputs are forwarded (g).
+    void acceleratedInX(float x, float y, float z);
+
+    // Any thread. False, opening nothing, for a text that is not a URL;
+    // otherwise hands it to the UI thread to open and answers true.
+    bool launchBrowserURL(const char* url);
+
+    // The running application (any thread, from the launch on).
+    platform::Application& application() const { return *application_; }
+
+  private:
+    class TouchForwarder;
+
+    platform::Application* application_ = nullptr;
+    std::shared_ptr<platform::Window> window_;
+    std::shared_ptr<platform::View> glView_;
+    std::unique_ptr<TouchForwarder> touches_;
+};
+
+// The URL opener behind MIDlet::platformRequest: launchBrowserURL of the
+// running delegate; false when no application runs.
+bool URLplatformRequest(const char* url);

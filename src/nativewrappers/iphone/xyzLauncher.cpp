@@ -1,0 +1,339 @@
+#include "nativewrappers/iphone/xyzLauncher.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "StaticHolder.h"
+#include "StubInfo/ApplicationGlue.h"
+#include "StubInfo/ProxyMIDlet.h"
+#include "StubInfo/RuntimeStatics.h"
+#include "java/lang/String.h"
+#include "java/lang/Throwable.h"
+#include "javax/microedition/lcdui/BitmapFontSystem.h"
+#include "javax/microedition/lcdui/Canvas.h"
+#include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/midlet/MIDlet.h"
+#include "nativewrappers/iphone/ShellClock.h"
+#include "nativewrappers/iphone/ShellGlobals.h"
+#include "nativewrappers/iphone/xyzApp.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+#include "staticproxy/StaticProxy.h"
+
+using javax::microedition::lcdui::Canvas;
+using javax::microedition::lcdui::Display;
+using javax::microedition::lcdui::Displayable;
+using javax::microedition::midlet::MIDlet;
+
+pthread_t startapp_thread_id{};
+
+namespace {
+
+// The service thread's pause between two passes: the phone's loop only
+// yields, which on a shared machine would take a core from the renderer.
+constexpr auto SERVICE_PASS_SLEEP = std::chrono::milliseconds(1);
+
+// What the service thread and the UI thread share, under `lock`.
+struct ServiceStatics {
+    std::mutex lock;
+    std::condition_variable firstStartEnded;
+    JavaPtr<ProxyMIDlet> myMidlet;
+    bool firstStartOver = false;
+    bool serviceThreadRunning = false;
+    int64_t exitBoundMs = EXIT_BOUND_MS;
+};
+StaticHolder<ServiceStatics> service;
+
+// UI thread only.
+struct HeldTouch {
+    bool held = false;
+    int x = 0;
+    int y = 0;
+};
+HeldTouch heldTouch;
+// A pause that came before the first start ended, waiting to be applied.
+bool pausePending = false;
+
+ServiceStatics& state() {
+    return service.create();
+}
+
+// Runs a call into the MIDlet or the canvas; a failure is logged, never
+// passed to the platform's thread.
+template <class Call>
+bool guarded(const char* what, Call&& call) {
+    try {
+        call();
+        return true;
+    } catch (java::lang::Throwable& t) {
+        JavaPtr<java::lang::String> name = t.toString();
+        platform::Log::write("%s failed: %s", what, name != nullptr ? name->val() : "?");
+    } catch (std::exception& e) {
+        platform::Log::write("%s failed: %s", what, e.what());
+    } catch (...) {
+        platform::Log::write("%s failed", what);
+    }
+    return false;
+}
+
+void vibrateThroughServices(int32_t durationMs) {
+    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        app->application().services().vibrate();
+    }
+}
+
+void setFirstStartOver() {
+    ServiceStatics& s = state();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.firstStartOver = true;
+    }
+    s.firstStartEnded.notify_all();
+    ShellClock::firstStartEnded();
+}
+
+// UI thread, after the first start ended: a pause that came during it.
+void applyPendingPause() {
+    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    if (!pausePending || app == nullptr || app->application().terminationBegan()) {
+        return;
+    }
+    pausePending = false;
+    if (JavaPtr<ProxyMIDlet> midlet = getMyMidlet()) {
+        guarded("pauseApp", [&] { midlet->pauseApp(); });
+    }
+}
+
+void startMIDlet() {
+    JavaPtr<ProxyMIDlet> midlet;
+    bool made = guarded("creating the MIDlet", [&] { midlet = jnew<ProxyMIDlet>(); });
+    if (made) {
+        std::lock_guard<std::mutex> guard(state().lock);
+        state().myMidlet = midlet;
+    }
+    if (midlet != nullptr) {
+        guarded("startApp", [&] { midlet->startApp(); });
+    }
+    setFirstStartOver();
+    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        app->application().mainQueue().post(&applyPendingPause);
+    }
+}
+
+// The game ended by itself (the player left it): nothing is left to run, so
+// the application ends too, and a headless clock no longer waits for a loop.
+void endRunWithGame() {
+    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    if (app == nullptr || app->application().terminationBegan()) {
+        return;
+    }
+    app->application().clock().setPaced(false);
+    app->application().requestTermination();
+}
+
+void deliverTouch(void (Canvas::*callback)(int32_t, int32_t), const char* what, int x, int y) {
+    JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
+    if (canvas == nullptr) {
+        return;  // no canvas is current: the touch is dropped
+    }
+    guarded(what, [&] { ((*canvas).*callback)(x, y); });
+}
+
+// Ends the process if xyzDestroy's wait outlasts its bound. Armed on the UI
+// thread, disarmed when the wait is over.
+class ExitWatchdog {
+  public:
+    explicit ExitWatchdog(int64_t boundMs) : thread_([this, boundMs] { watch(boundMs); }) {}
+    ~ExitWatchdog() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    void watch(int64_t boundMs) {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (changed_.wait_for(guard, std::chrono::milliseconds(boundMs),
+                              [this] { return done_; })) {
+            return;
+        }
+        platform::Log::write(
+            "the game did not end within %lld ms of the termination: leaving without it",
+            static_cast<long long>(boundMs));
+        std::fflush(nullptr);
+        _exit(1);
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+JavaPtr<ProxyMIDlet> getMyMidlet() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().myMidlet;
+}
+
+bool isFirstStartOver() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().firstStartOver;
+}
+
+void setExitBoundMillis(int64_t ms) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().exitBoundMs = ms;
+}
+
+void xyzLauncher() {
+    ServiceStatics& s = state();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.myMidlet = nullptr;
+        s.firstStartOver = false;
+        s.serviceThreadRunning = false;
+    }
+    heldTouch = {};
+    pausePending = false;
+
+    stubinfo::installApplicationGlue();
+    javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
+    Display::getDisplay(nullptr);
+    VLlibs_staticInit();
+    LCDUI_staticInit();
+    StaticProxy::initialiseAllStatics();
+    Display::createMasterGraphics(frameBufferPixels);
+
+    int error = pthread_create(&startapp_thread_id, nullptr, &startapp_thread, nullptr);
+    if (error != 0) {
+        setFirstStartOver();
+        if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+            app->application().failLaunch("cannot start the service thread");
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.serviceThreadRunning = true;
+}
+
+void* startapp_thread(void*) {
+    javax::microedition::lcdui::BitmapFontSystem::init();
+    startMIDlet();
+
+    bool canvasShown = false;
+    bool graphicsHandedOver = false;
+    for (;;) {
+        if (!canvasShown) {
+            if (JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas()) {
+                guarded("showNotify", [&] { canvas->showNotify(); });
+                canvasShown = true;
+            }
+        }
+        sched_yield();
+        std::this_thread::sleep_for(SERVICE_PASS_SLEEP);
+        if (!graphicsHandedOver) {
+            graphicsHandedOver = Display::handMasterGraphicsToCurrent();
+        }
+        // Media, sensor and location polls join here with their subsystems.
+        if (MIDlet::isQuitInvoked()) {
+            endRunWithGame();
+            return nullptr;
+        }
+    }
+}
+
+void xyzMouseDown(int x, int y) {
+    heldTouch = {true, x, y};
+    deliverTouch(&Canvas::pointerPressed, "pointerPressed", x, y);
+}
+
+void xyzMouseDragged(int x, int y) {
+    if (heldTouch.held) {
+        heldTouch.x = x;
+        heldTouch.y = y;
+    }
+    deliverTouch(&Canvas::pointerDragged, "pointerDragged", x, y);
+}
+
+void xyzMouseUp(int x, int y) {
+    heldTouch.held = false;
+    deliverTouch(&Canvas::pointerReleased, "pointerReleased", x, y);
+}
+
+void xyzReleaseHeldTouch() {
+    if (heldTouch.held) {
+        xyzMouseUp(heldTouch.x, heldTouch.y);
+    }
+}
+
+void xyzPauseApp() {
+    Displayable::isInterrupted.store(true, std::memory_order_release);
+    if (!isFirstStartOver()) {
+        pausePending = true;
+        return;
+    }
+    pausePending = false;
+    if (JavaPtr<ProxyMIDlet> midlet = getMyMidlet()) {
+        guarded("pauseApp", [&] { midlet->pauseApp(); });
+    }
+}
+
+void xyzResumeApp() {
+    Displayable::isInterrupted.store(false, std::memory_order_release);
+    pausePending = false;
+    if (!isFirstStartOver()) {
+        return;  // the first start is still running: it is this resume
+    }
+    if (JavaPtr<ProxyMIDlet> midlet = getMyMidlet()) {
+        guarded("startApp", [&] { midlet->startApp(); });
+    }
+}
+
+void xyzDestroy() {
+    Displayable::isInterrupted.store(true, std::memory_order_release);
+    pausePending = false;
+    ServiceStatics& s = state();
+    int64_t boundMs;
+    bool running;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        boundMs = s.exitBoundMs;
+        running = s.serviceThreadRunning;
+    }
+    if (!running) {
+        return;
+    }
+    ExitWatchdog watchdog(boundMs);
+    {
+        std::unique_lock<std::mutex> guard(s.lock);
+        s.firstStartEnded.wait(guard, [&] { return s.firstStartOver; });
+    }
+    if (JavaPtr<ProxyMIDlet> midlet = getMyMidlet()) {
+        guarded("destroyApp", [&] { midlet->destroyApp(false); });
+    }
+    // destroyApp returns once the game has ended; only an ending game loop
+    // reports the MIDlet destroyed, so without one nothing else would end
+    // the service loop.
+    if (!MIDlet::isQuitInvoked()) {
+        MIDlet::quitInvoked.store(true, std::memory_order_release);
+    }
+    pthread_join(startapp_thread_id, nullptr);
+    JavaPtr<ProxyMIDlet> ended;
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.serviceThreadRunning = false;
+    ended = std::move(s.myMidlet);  // dropped after the guard: declared before it
+}
