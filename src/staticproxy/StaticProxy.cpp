@@ -10,11 +10,16 @@
 #include "core/Quaternion.h"
 #include "core/RM.h"
 #include "core/Rect.h"
+#include "core/graphics/AbstractGraphics.h"
+#include "core/graphics/BitmapFont.h"
 #include "core/math/FM.h"
 #include "core/temporaries/Temporaries.h"
 #include "core/util/HashtableFast.h"
 #include "debug/Debug.h"
 #include "debug/Profiler.h"
+#include "game/IHeightMap.h"
+#include "localization/Text.h"
+#include "verletphysics3d/VerletSystem3d.h"
 
 namespace StaticProxy {
 
@@ -34,9 +39,10 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"core.Matrix34", &core::Matrix34::Matrix34_globalStaticCreate},
     {"core.Quaternion", &core::Quaternion::Quaternion_globalStaticCreate},
     {"core.AsyncLoader", &core::AsyncLoader::AsyncLoader_globalStaticCreate},
-    {"core.graphics.BitmapFont", nullptr},
+    {"core.graphics.BitmapFont", &core::graphics::BitmapFont::BitmapFont_globalStaticCreate},
     {"core.util.HashtableFast", &core::util::HashtableFast::HashtableFast_globalStaticCreate},
-    {"core.graphics.AbstractGraphics", nullptr},
+    {"core.graphics.AbstractGraphics",
+     &core::graphics::AbstractGraphics::AbstractGraphics_globalStaticCreate},
     {"debug.Debug", &debug::Debug::Debug_globalStaticCreate},
     {"debug.Profiler", &debug::Profiler::Profiler_globalStaticCreate},
     {"render3d.AbstractRenderer", nullptr},
@@ -44,12 +50,13 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"render3d.ParticleSystem3D", nullptr},
     {"render3d.opengles.PointSpriteRenderer", nullptr},
     {"render3d.opengles.RendererGLES", nullptr},
-    {"localization.Text", nullptr},
+    {"localization.Text", &localization::Text::Text_globalStaticCreate},
     {"sensor.Accelerometer", nullptr},
     {"sound.mmapi.Sound", nullptr},
-    {"verletphysics3d.VerletSystem3d", nullptr},
+    {"verletphysics3d.VerletSystem3d",
+     &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},
     {"game3d.Bike", nullptr},
-    {"game.IHeightMap", nullptr},
+    {"game.IHeightMap", &game::IHeightMap::IHeightMap_globalStaticCreate},
 };
 
 std::atomic<Trace> trace{nullptr};

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/MainThread.h"
 #include "java/io/AppPaths.h"
 #include "java/lang/System.h"
 #include "nativewrappers/iphone/CommandLine.h"
@@ -16,6 +21,34 @@ namespace {
 int refuse(const std::string& message) {
     std::fprintf(stderr, "vaultrix: %s\n", message.c_str());
     return 1;
+}
+
+// Until the GL view presents frames, --frames counts the game loop's frames:
+// a check on the UI thread every frame period ends the run once the loop has
+// run `limit` frames and no frame was presented.
+void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&application, limit, weak = std::weak_ptr<std::function<void()>>(check)] {
+        platform::HeadlessFrameSink* sink = application.headlessFrameSink();
+        if (sink != nullptr && sink->frameCount() > 0) {
+            return;  // presented frames count from now on
+        }
+        JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
+        if (loop != nullptr && static_cast<uint64_t>(loop->getTicks()) >= limit) {
+            std::printf("vaultrix: %d loop frames, %d ms a frame, %d FPS\n", loop->getTicks(),
+                        loop->getFrameTime(), loop->getFPS());
+            std::fflush(stdout);
+            application.requestTermination();
+            return;
+        }
+        if (auto again = weak.lock()) {
+            application.mainQueue().postAfter(core::MainThread::FRAME_MS, *again);
+        }
+    };
+    application.mainQueue().postAfter(core::MainThread::FRAME_MS, *check);
+    // The check re-posts copies of itself; keep the original alive for the run.
+    static std::shared_ptr<std::function<void()>> keeper;
+    keeper = check;
 }
 
 }  // namespace
@@ -64,6 +97,7 @@ int runApplication(const CommandLine& line) {
                     application.requestTermination();
                 }
             });
+            endAfterLoopFrames(application, limit);
         }
     }
     xyzApp delegate;
