@@ -84,6 +84,18 @@ bool Matrix33::isIdentity() {
            axisZ->z == FM::ONE;
 }
 
+void Matrix33::setFromResource(int32_t res, int32_t row, int32_t column) {
+    axisX->setFromResource(res, row, column);
+    axisY->setFromResource(res, row, column + 3);
+    axisZ->setFromResource(res, row, column + 6);
+}
+
+void Matrix33::setFromResource(int32_t res, int32_t i) {
+    axisX->setFromResource(res, i);
+    axisY->setFromResource(res, i + 3);
+    axisZ->setFromResource(res, i + 6);
+}
+
 void Matrix33::set(const Vec& a, const Vec& b, const Vec& c) {
     axisX->set(a);
     axisY->set(b);

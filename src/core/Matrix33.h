@@ -38,6 +38,11 @@ class Matrix33 : public java::lang::Object {
 
     virtual void setIdentity();
     virtual bool isIdentity();
+    // Column k from cells (row, column + 3k) to (row, column + 3k + 2) of a
+    // table resource: nine cells, axisX first.
+    virtual void setFromResource(int32_t res, int32_t row, int32_t column);
+    // Column k from elements i + 3k to i + 3k + 2 of a resource.
+    virtual void setFromResource(int32_t res, int32_t i);
     virtual void set(const Vec& a, const Vec& b, const Vec& c);
     // Columns a - o, b - o, c - o (not normalised).
     virtual void set(const Vec& o, const Vec& a, const Vec& b, const Vec& c);

@@ -1,6 +1,7 @@
 #include "core/Point.h"
 
 #include "JavaInt.h"
+#include "core/RM.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "java/lang/Class.h"
@@ -60,6 +61,16 @@ int32_t Point::store(const IntArray& a, int32_t off) {
     (*a)[off] = x;
     (*a)[off + 1] = y;
     return off + 2;
+}
+
+void Point::setFromResource(int32_t res, int32_t row, int32_t column) {
+    x = RM::getValue(res, row, column);
+    y = RM::getValue(res, row, column + 1);
+}
+
+void Point::setFromResource(int32_t res, int32_t i) {
+    x = RM::getValue(res, i);
+    y = RM::getValue(res, i + 1);
 }
 
 void Point::setDiff(const JavaPtr<Point>& a, const JavaPtr<Point>& b) {

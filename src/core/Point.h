@@ -36,6 +36,10 @@ class Point : public java::lang::Object {
     virtual void set(const IntArray& a, int32_t off);
     virtual void set(const ShortArray& a, int32_t off);
     virtual void set(const JavaPtr<Point>& p);
+    // x, y from cells (row, column) and (row, column + 1) of a table resource.
+    virtual void setFromResource(int32_t res, int32_t row, int32_t column);
+    // x, y from elements i and i + 1 of a resource.
+    virtual void setFromResource(int32_t res, int32_t i);
     // Writes x, y to a from off; returns off + 2.
     virtual int32_t store(const IntArray& a, int32_t off);
     virtual void setDiff(const JavaPtr<Point>& a, const JavaPtr<Point>& b);

@@ -2,6 +2,7 @@
 
 #include "JavaInt.h"
 #include "StaticHolder.h"
+#include "core/RM.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "java/lang/Class.h"
@@ -57,6 +58,24 @@ void Point3D::set(int32_t px, int32_t py, int32_t pz) {
 
 void Point3D::set(const IntArray& a, int32_t off) {
     set((*a)[off], (*a)[off + 1], (*a)[off + 2]);
+}
+
+void Point3D::setFromResource(int32_t res, int32_t row, int32_t column) {
+    x = RM::getValue(res, row, column);
+    y = RM::getValue(res, row, column + 1);
+    z = RM::getValue(res, row, column + 2);
+}
+
+void Point3D::setFromResource(int32_t res, int32_t i) {
+    x = RM::getValue(res, i);
+    y = RM::getValue(res, i + 1);
+    z = RM::getValue(res, i + 2);
+}
+
+void Point3D::storeToResource(int32_t res, int32_t row, int32_t column) {
+    RM::setValue(res, row, column, x);
+    RM::setValue(res, row, column + 1, y);
+    RM::setValue(res, row, column + 2, z);
 }
 
 void Point3D::set(const JavaPtr<Point3D>& p) {

@@ -34,6 +34,14 @@ class Point3D : public java::lang::Object {
 
     virtual void set(int32_t x, int32_t y, int32_t z);
     virtual void set(const IntArray& a, int32_t off);
+    // x, y, z from cells (row, column) to (row, column + 2) of a table
+    // resource.
+    virtual void setFromResource(int32_t res, int32_t row, int32_t column);
+    // x, y, z from elements i to i + 2 of a resource.
+    virtual void setFromResource(int32_t res, int32_t i);
+    // Writes x, y, z into cells (row, column) to (row, column + 2) of a
+    // resident table resource (converted to its element type).
+    virtual void storeToResource(int32_t res, int32_t row, int32_t column);
     virtual void set(const JavaPtr<Point3D>& p);
     // this = p x s >> FIX, narrow.
     virtual void setScaled(const JavaPtr<Point3D>& p, int32_t s);

@@ -1,6 +1,7 @@
 #include "core/Quaternion.h"
 
 #include "JavaInt.h"
+#include "core/RM.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "java/lang/Class.h"
@@ -42,6 +43,13 @@ void Quaternion::set(int32_t qw, int32_t qx, int32_t qy, int32_t qz) {
 
 void Quaternion::set(const JavaPtr<Quaternion>& q) {
     set(q->w, q->x, q->y, q->z);
+}
+
+void Quaternion::setFromResource(int32_t res, int32_t row, int32_t column) {
+    w = RM::getValue(res, row, column);
+    x = RM::getValue(res, row, column + 1);
+    y = RM::getValue(res, row, column + 2);
+    z = RM::getValue(res, row, column + 3);
 }
 
 void Quaternion::add(const JavaPtr<Quaternion>& q) {

@@ -38,6 +38,9 @@ class Quaternion : public java::lang::Object {
     virtual void setIdentity();
     virtual void set(int32_t qw, int32_t qx, int32_t qy, int32_t qz);
     virtual void set(const JavaPtr<Quaternion>& q);
+    // w, x, y, z from cells (row, column) to (row, column + 3) of a table
+    // resource.
+    virtual void setFromResource(int32_t res, int32_t row, int32_t column);
     virtual void add(const JavaPtr<Quaternion>& q);
     virtual void sub(const JavaPtr<Quaternion>& q);
     virtual void mul(int32_t s);

@@ -5,12 +5,17 @@
 
 #include "StaticHolder.h"
 #include "core/LZ.h"
+#include "java/io/ByteArrayInputStream.h"
 #include "java/io/EOFException.h"
 #include "java/io/IOException.h"
 #include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/OutOfMemoryError.h"
 #include "java/lang/System.h"
+#include "javax/microedition/rms/RecordEnumeration.h"
+#include "javax/microedition/rms/RecordStore.h"
+#include "javax/microedition/rms/RecordStoreFullException.h"
+#include "javax/microedition/rms/RecordStoreNotFoundException.h"
 
 namespace core {
 
@@ -1128,6 +1133,306 @@ void RM::closeOutputStream(const JavaPtr<java::io::OutputStream>& stream) {
         stream->close();
     } catch (java::lang::Exception&) {
     }
+}
+
+// ---------------------------------------------------------------- saved data
+
+namespace {
+
+using javax::microedition::rms::RecordEnumeration;
+using javax::microedition::rms::RecordStore;
+
+struct MirrorStatics {
+    JavaPtr<RM::Names> storeNames;
+    // One blob per store, null when not read or not set.
+    JavaPtr<JArray<RM::Bytes>> stores;
+    // Bit i: store i is mirrored (read, or set by the game).
+    uint32_t rmsLoaded = 0;
+    // Bit i: the mirror of store i differs from the store.
+    uint32_t rmsDirty = 0;
+    int lastRMSError = RM::RMS_OK;
+};
+
+StaticHolder<MirrorStatics> mirrorStatics;
+
+MirrorStatics& M() {
+    return mirrorStatics.create();
+}
+
+uint32_t bit(int i) {
+    return 1u << i;
+}
+
+bool isStoreNumber(int i) {
+    return i >= 0 && i < RM::MAX_STORES;
+}
+
+// True (and error 3) for a store number outside 0 to 31 or beyond the names.
+bool refused(int i) {
+    MirrorStatics& m = M();
+    if (isStoreNumber(i) && m.storeNames != nullptr && i < m.storeNames->length &&
+        m.stores != nullptr && i < m.stores->length) {
+        return false;
+    }
+    std::fprintf(stderr, "RM: record store %d: no such store\n", i);
+    m.lastRMSError = RM::RMS_FAILED;
+    return true;
+}
+
+RM::StringRef nameOf(int i) {
+    return (*M().storeNames)[i];
+}
+
+RM::Bytes& blobOf(int i) {
+    return (*M().stores)[i];
+}
+
+RM::Bytes copyOf(const RM::Bytes& a) {
+    if (a == nullptr) {
+        return nullptr;
+    }
+    RM::Bytes copy(new JArray<signed char>(a->length));
+    std::copy(a->data, a->data + a->length, copy->data);
+    return copy;
+}
+
+bool sameBytes(const RM::Bytes& a, const RM::Bytes& b) {
+    if (a == nullptr || b == nullptr) {
+        return a == nullptr && b == nullptr;
+    }
+    return a->length == b->length && std::equal(a->data, a->data + a->length, b->data);
+}
+
+const char* printable(const RM::StringRef& name) {
+    return name == nullptr || name->val() == nullptr ? "(null)" : name->val();
+}
+
+// Records the code of a failed store operation, with a line on standard error
+// for the failures that are not a plain missing store.
+void fail(int code, const RM::StringRef& name, const char* what) {
+    M().lastRMSError = code;
+    if (code != RM::RMS_MISSING) {
+        std::fprintf(stderr, "RM: record store %s: %s (error %d)\n", printable(name), what, code);
+    }
+}
+
+// Closes the store when the scope ends, whichever way it ends: an open store
+// cannot be deleted.
+class ClosingStore {
+  public:
+    ~ClosingStore() {
+        if (store == nullptr) {
+            return;
+        }
+        try {
+            store->closeRecordStore();
+        } catch (...) {
+        }
+    }
+    JavaPtr<RecordStore> store;
+};
+
+// The id of the store's first record in enumeration order: the record the
+// mirror reads and rewrites. The enumeration is destroyed on every path.
+int32_t firstRecordId(const JavaPtr<RecordStore>& store) {
+    struct Destroying {
+        ~Destroying() {
+            if (enumeration == nullptr) {
+                return;
+            }
+            try {
+                enumeration->destroy();
+            } catch (...) {
+            }
+        }
+        JavaPtr<RecordEnumeration> enumeration;
+    } scope;
+    scope.enumeration = store->enumerateRecords(nullptr, nullptr, false);
+    return scope.enumeration->nextRecordId();
+}
+
+}  // namespace
+
+void RM::initRMS(const JavaPtr<Names>& names) {
+    MirrorStatics& m = M();
+    m.storeNames = names;
+    m.stores = JavaPtr<JArray<Bytes>>(new JArray<Bytes>(names == nullptr ? 0 : names->length));
+}
+
+JavaPtr<RM::Names> RM::getStoreNames() {
+    return M().storeNames;
+}
+
+void RM::forgetRMS() {
+    M() = MirrorStatics();
+}
+
+RM::Bytes RM::getRMS(int i, bool markDirty) {
+    if (refused(i)) {
+        return nullptr;
+    }
+    MirrorStatics& m = M();
+    if ((m.rmsLoaded & bit(i)) == 0) {
+        blobOf(i) = getRMSBytes(nameOf(i));
+        if (m.lastRMSError == RMS_OK) {
+            m.rmsLoaded |= bit(i);
+        }
+    }
+    if (markDirty) {
+        m.rmsDirty |= bit(i);
+    }
+    return copyOf(blobOf(i));
+}
+
+RM::Stream RM::getRMS(int i) {
+    return getDataInput(getRMS(i, false));
+}
+
+RM::Ints RM::getRMSInts(int i) {
+    // A present blob is good data whatever an earlier, unread failure left in
+    // the error code.
+    Bytes blob = getRMS(i, false);
+    if (blob == nullptr) {
+        return nullptr;
+    }
+    Ints ints(new JArray<int>(blob->length / 4));
+    for (int k = 0; k < ints->length; ++k) {
+        (*ints)[k] = getIntFromBytes(blob, 4 * k);
+    }
+    blobOf(i) = nullptr;
+    return ints;
+}
+
+void RM::setRMS(int i, const Bytes& data) {
+    if (refused(i)) {
+        return;
+    }
+    MirrorStatics& m = M();
+    bool same = sameBytes(blobOf(i), data);
+    blobOf(i) = copyOf(data);
+    if (!same) {
+        m.rmsDirty |= bit(i);
+    }
+    m.rmsLoaded |= bit(i);
+}
+
+void RM::setRMS(int i, const Ints& data) {
+    setRMS(i, intsToBytes(data));
+}
+
+void RM::saveStore(int i) {
+    if (refused(i) || !isDirty(i)) {
+        return;
+    }
+    Bytes blob = blobOf(i);
+    writeRMSBytes(nameOf(i), blob);
+    // A null mirror writes nothing and so stays dirty.
+    if (blob != nullptr && M().lastRMSError == RMS_OK) {
+        M().rmsDirty &= ~bit(i);
+    }
+}
+
+bool RM::isDirty(int i) {
+    MirrorStatics& m = M();
+    return isStoreNumber(i) && (m.rmsLoaded & m.rmsDirty & bit(i)) != 0;
+}
+
+void RM::setStoreDirty(int i) {
+    if (!refused(i)) {
+        M().rmsDirty |= bit(i);
+    }
+}
+
+int RM::getRMSError() {
+    MirrorStatics& m = M();
+    int code = m.lastRMSError;
+    m.lastRMSError = RMS_OK;
+    return code;
+}
+
+void RM::deleteRecordStore(int i) {
+    if (refused(i) || !deleteStore(nameOf(i))) {
+        return;
+    }
+    MirrorStatics& m = M();
+    blobOf(i) = nullptr;
+    m.rmsLoaded &= ~bit(i);
+    m.rmsDirty &= ~bit(i);
+}
+
+RM::Stream RM::getDataInput(const Bytes& bytes) {
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    return jnew<java::io::DataInputStream>(jnew<java::io::ByteArrayInputStream>(bytes));
+}
+
+RM::Bytes RM::intsToBytes(const Ints& data) {
+    if (data == nullptr) {
+        return nullptr;
+    }
+    Bytes bytes(new JArray<signed char>(4 * data->length));
+    for (int k = 0; k < data->length; ++k) {
+        writeIntToBytes(bytes, 4 * k, (*data)[k]);
+    }
+    return bytes;
+}
+
+RM::Bytes RM::getRMSBytes(const StringRef& name) {
+    MirrorStatics& m = M();
+    m.lastRMSError = RMS_OK;
+    ClosingStore open;
+    try {
+        open.store = RecordStore::openRecordStore(name, false);
+        if (open.store == nullptr || open.store->getNumRecords() == 0) {
+            fail(RMS_MISSING, name, "no record");
+            return nullptr;
+        }
+        return open.store->getRecord(firstRecordId(open.store));
+    } catch (javax::microedition::rms::RecordStoreNotFoundException&) {
+        fail(RMS_MISSING, name, "missing");
+    } catch (javax::microedition::rms::RecordStoreFullException&) {
+        fail(RMS_FULL, name, "full, not read");
+    } catch (java::lang::Exception&) {
+        fail(RMS_FAILED, name, "not read");
+    }
+    return nullptr;
+}
+
+void RM::writeRMSBytes(const StringRef& name, const Bytes& data) {
+    M().lastRMSError = RMS_OK;
+    if (data == nullptr) {
+        return;
+    }
+    ClosingStore open;
+    try {
+        open.store = RecordStore::openRecordStore(name, true);
+        if (open.store->getNumRecords() == 0) {
+            open.store->addRecord(data, 0, data->length);
+        } else {
+            open.store->setRecord(firstRecordId(open.store), data, 0, data->length);
+        }
+    } catch (javax::microedition::rms::RecordStoreFullException&) {
+        fail(RMS_FULL, name, "full, not written");
+    } catch (java::lang::Exception&) {
+        fail(RMS_FAILED, name, "not written");
+    }
+}
+
+bool RM::deleteStore(const StringRef& name) {
+    M().lastRMSError = RMS_OK;
+    if (name == nullptr) {
+        return true;
+    }
+    try {
+        RecordStore::deleteRecordStore(name);
+    } catch (javax::microedition::rms::RecordStoreNotFoundException&) {
+        // Nothing to delete.
+    } catch (java::lang::Exception&) {
+        fail(RMS_FAILED, name, "not deleted");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace core

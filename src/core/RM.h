@@ -14,6 +14,17 @@
 //
 // Threads: no locks. Start-up runs on the service thread, then the game loop
 // thread alone uses it.
+//
+// Saved-data mirror: stores 0 to 31, named by initRMS, each one byte blob held
+// as the single record of its record store. A store is read once (lazily, on
+// its first getRMS), kept in memory and written back by saveStore only when it
+// is dirty. The mirror owns its blobs: setRMS keeps a copy of the caller's
+// array and every getRMS hands out a copy, so a change reaches the mirror only
+// through setRMS. Nothing throws: failures become the code of getRMSError (0
+// ok, 1 store missing or without records, 2 store full, 3 any other failure,
+// including a store number outside 0 to 31 or beyond the names). A failed read
+// leaves the store unmirrored; a failed write or delete leaves the store and
+// its mirror as they were (still dirty), so a later saveStore writes again.
 #pragma once
 
 #include <cstdint>
@@ -166,6 +177,61 @@ class RM : public java::lang::Object {
     static void setBit(const Ints& bits, int n, bool on);
     static void closeInputStream(const JavaPtr<java::io::InputStream>& stream);
     static void closeOutputStream(const JavaPtr<java::io::OutputStream>& stream);
+
+    // ---------------------------------------------------- saved-data mirror
+    using Names = JArray<StringRef>;
+
+    static constexpr int MAX_STORES = 32;
+    static constexpr int RMS_OK = 0;
+    static constexpr int RMS_MISSING = 1;
+    static constexpr int RMS_FULL = 2;
+    static constexpr int RMS_FAILED = 3;
+
+    // Names the stores (store i is names[i]) and forgets every mirrored blob;
+    // the loaded and dirty marks are kept.
+    static void initRMS(const JavaPtr<Names>& names);
+    static JavaPtr<Names> getStoreNames();
+    // A copy of store i's blob, read from its record store on first use; null
+    // when missing or unreadable (see getRMSError). Editing the copy changes
+    // nothing: hand it back with setRMS. markDirty marks the store for writing
+    // (isDirty only once it is mirrored).
+    static Bytes getRMS(int i, bool markDirty);
+    // A data stream over the blob, or null.
+    static Stream getRMS(int i);
+    // The blob as big-endian ints (length / 4 of them, a short tail unread), or
+    // null. The mirror then drops its blob: the store stays mirrored, and
+    // getRMS answers null until setRMS gives it new content.
+    static Ints getRMSInts(int i);
+    // Mirrors a copy of data; the store becomes dirty only when the bytes
+    // differ from the mirrored ones. Null data empties the mirror (nothing is
+    // written while it is null).
+    static void setRMS(int i, const Bytes& data);
+    static void setRMS(int i, const Ints& data);
+    // Writes a dirty store into its record store's first record (adding one to
+    // an empty store); it stays dirty when the write fails or its mirror is
+    // null.
+    static void saveStore(int i);
+    static bool isDirty(int i);
+    static void setStoreDirty(int i);
+    // The code of the last failure or of the last read, write or delete, then
+    // reset to 0.
+    static int getRMSError();
+    // Deletes store i and forgets its mirror. A store that does not exist
+    // counts as deleted; a failed delete (the store held open elsewhere, a file
+    // that cannot be removed) gives 3 and keeps store and mirror.
+    static void deleteRecordStore(int i);
+    // A data stream over the bytes themselves; null for null.
+    static Stream getDataInput(const Bytes& bytes);
+    // Big-endian bytes of the ints (4 each); null for null.
+    static Bytes intsToBytes(const Ints& data);
+    // Record-store access; each sets the error code and closes what it opened.
+    static Bytes getRMSBytes(const StringRef& name);
+    static void writeRMSBytes(const StringRef& name, const Bytes& data);
+    // True when the store is gone (or never existed, or the name is null).
+    static bool deleteStore(const StringRef& name);
+    // Forgets names, blobs, marks and the error, as at process start (tests
+    // restart the game over the same documents this way).
+    static void forgetRMS();
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/RM.h"
 #include "core/math/FixedOps.h"
 #include "java/lang/Class.h"
 
@@ -62,6 +63,20 @@ int32_t Rect::get(int32_t i) {
         default:
             return 0;
     }
+}
+
+void Rect::setFromResource(int32_t res, int32_t offset) {
+    left = RM::getValue(res, offset);
+    top = RM::getValue(res, offset + 1);
+    right = RM::getValue(res, offset + 2);
+    bottom = RM::getValue(res, offset + 3);
+}
+
+void Rect::setFromResource(int32_t table, int32_t row, int32_t column) {
+    left = RM::getValue(table, row, column);
+    top = RM::getValue(table, row, column + 1);
+    right = RM::getValue(table, row, column + 2);
+    bottom = RM::getValue(table, row, column + 3);
 }
 
 void Rect::placeRect(const JavaPtr<Rect>& r, int32_t anchor) {

@@ -40,6 +40,11 @@ class Rect : public java::lang::Object, public virtual IRect {
     // Edge number i (0 left, 1 top, 2 right, 3 bottom) = a[offset + i].
     virtual void set(const IntArray& a, int32_t offset, int32_t i);
     virtual int32_t get(int32_t i);
+    // Left, top, right, bottom (edges, not sizes) from elements offset to
+    // offset + 3 of a resource.
+    virtual void setFromResource(int32_t res, int32_t offset);
+    // The same from cells (row, column) to (row, column + 3) of a table.
+    virtual void setFromResource(int32_t table, int32_t row, int32_t column);
     // Moves r, keeping its size, to the anchored place inside this.
     virtual void placeRect(const JavaPtr<Rect>& r, int32_t anchor);
     virtual void placePoint(const JavaPtr<Point>& p, int32_t anchor);

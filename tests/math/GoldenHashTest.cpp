@@ -7,13 +7,16 @@
 #include <cstdint>
 
 #include "MathStatics.h"
+#include "MemoryBundle.h"
 #include "core/Matrix33.h"
 #include "core/Matrix34.h"
 #include "core/Point.h"
 #include "core/Point3D.h"
 #include "core/Quaternion.h"
+#include "core/RM.h"
 #include "core/Rect.h"
 #include "core/math/FM.h"
+#include "java/io/AppPaths.h"
 
 namespace {
 
@@ -217,6 +220,22 @@ TEST(GoldenHash, MixedComputationIsBitExactAndIndependentOfPoolHistory) {
     uint64_t afterDirt = mixedComputation();
     EXPECT_EQ(fresh, afterDirt);
     EXPECT_EQ(fresh, GOLDEN) << std::hex << "0x" << fresh;
+}
+
+TEST(GoldenHash, TheBundlesSineTableGivesTheSameHash) {
+    vx::test::setUpMathStatics();
+    testsupport::MemoryBundle::install({});
+    setAppPaths(VX_BUNDLE_DIR, nullptr);
+    for (int calls = 0; calls < 1000 && RM::load(); ++calls) {
+    }
+    ASSERT_TRUE(RM::isLoaded());
+    FM::clearSineTable();
+    FM::FM_globalStaticCreate();
+    // The resources go; the table the set-up took stays.
+    setAppPaths(nullptr, nullptr);
+    testsupport::MemoryBundle::install({});
+    EXPECT_EQ(mixedComputation(), GOLDEN);
+    vx::test::setUpMathStatics();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "JavaInt.h"
 #include "StaticHolder.h"
+#include "core/RM.h"
 #include "java/io/IOException.h"
 
 namespace core::math {
@@ -24,12 +25,16 @@ bool isUsableSineTable(const JavaPtr<JArray<short>>& table) {
     return table != nullptr && table->length >= FM::SINE_TABLE_ENTRIES;
 }
 
-// The table from the resource manager. Until the pack loader is wired in, a
-// table must be installed with installSineTable.
+// The table from the resource manager: java::io::IOException (and a message)
+// when the resource is not there, or not a short array.
 JavaPtr<JArray<short>> loadSineTable() {
-    std::fprintf(stderr, "FM: the sine table (resource %d) is not available\n",
-                 FM::SINE_TABLE_RESOURCE);
-    throw java::io::IOException();
+    JavaPtr<JArray<short>> table = core::RM::getShorts(FM::SINE_TABLE_RESOURCE);
+    if (table == nullptr) {
+        std::fprintf(stderr, "FM: the sine table (resource %d) is not available\n",
+                     FM::SINE_TABLE_RESOURCE);
+        throw java::io::IOException();
+    }
+    return table;
 }
 
 // The bit-by-bit integer square root, rounded to the nearest integer; steps
@@ -57,7 +62,17 @@ T integerRoot(T v, int steps) {
 }  // namespace
 
 void FM::FM_globalStaticCreate() {
-    statics.create();
+    Statics& s = statics.create();
+    // Taken now when the resources are already there; otherwise (the usual
+    // start-up, where the pack loads after the static set-up) by the first
+    // sin or cos.
+    if (s.sineTable != nullptr || !core::RM::isLoaded(SINE_TABLE_RESOURCE)) {
+        return;
+    }
+    JavaPtr<JArray<short>> table = core::RM::getShorts(SINE_TABLE_RESOURCE);
+    if (isUsableSineTable(table)) {
+        s.sineTable = table;
+    }
 }
 
 void FM::installSineTable(const JavaPtr<JArray<short>>& table) {

@@ -2,8 +2,9 @@
 // math classes share. Numbers are 32-bit ints with 10 fraction bits (ONE =
 // 1024 is 1.0); angles run 1024 to a full turn and wrap. Everything is integer
 // arithmetic and bit-exact on every compiler: replays re-simulate with it.
-// Sine and cosine read a quarter-wave table (resource 215, 257 entries in ONE
-// units) loaded on first use. The random generator is Park-Miller.
+// Sine and cosine read a quarter-wave table (resource 215 of core::RM, at
+// least 257 entries in ONE units), taken by the static set-up when the
+// resources are loaded already, else on first use. The random generator is Park-Miller.
 // Statics are unguarded: the game loop thread (or start-up) uses them.
 #pragma once
 
@@ -41,15 +42,18 @@ class FM {
 
     FM() = delete;
 
-    // Static set-up; run first of the game classes.
+    // Static set-up; run first of the game classes. Takes the sine table
+    // from core::RM when it is resident (and no table is installed).
     static void FM_globalStaticCreate();
 
-    // Sine and cosine of an angle (1024 a turn), in ONE units.
-    // Throws java::io::IOException when the table cannot be loaded.
+    // Sine and cosine of an angle (1024 a turn), in ONE units. Without a
+    // table, the first call loads it through core::RM::getShorts(215);
+    // java::io::IOException when that gives none (or too short a one), and the
+    // next call tries again.
     static int32_t sin(int32_t angle);
     static int32_t cos(int32_t angle);
-    // Installs the quarter-wave table (at least 257 entries); a table that is
-    // null or too short is refused with java::io::IOException.
+    // Installs a quarter-wave table in place of the resource (tests); a
+    // table that is null or too short is refused with java::io::IOException.
     static void installSineTable(const JavaPtr<JArray<short>>& table);
     // Forgets the table, so that the next sin loads it again.
     static void clearSineTable();
