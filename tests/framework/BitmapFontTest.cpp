@@ -110,7 +110,7 @@ TEST_F(FontTest, AnchorsMoveByWidthAndLineHeight) {
 
 TEST_F(FontTest, MalformedFontDataIsRefused) {
     auto withGlyphs = [](int n) {
-        FontDataSpec f = threeGlyphFont();
+        FontDataLayout f = threeGlyphFont();
         f.glyphs.clear();
         for (int i = 0; i < n; ++i) {
             f.glyphs.push_back({static_cast<uint16_t>(0x100 + i), 4, {{0, 0, 0, 0, 1, 1}}});

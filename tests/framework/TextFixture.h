@@ -108,8 +108,8 @@ constexpr int32_t GLYPH_H = 12;
 // Adds the three-glyph font's data and an opaque glyph image, and a font
 // table of two rows: 0 the bitmap font, 1 a platform font. Returns the
 // glyph image id.
-inline int installThreeGlyphFont(const FontDataSpec& spec = threeGlyphFont()) {
-    int data = addBytes(writeFontData(spec));
+inline int installThreeGlyphFont(const FontDataLayout& layout = threeGlyphFont()) {
+    int data = addBytes(writeFontData(layout));
     std::vector<int32_t> pixels(GLYPH_W * GLYPH_H, FONT_COLOUR);
     int image = addInts(pixels, GLYPH_W, GLYPH_H);
     int table = addInts({data, image, 0, 0, 0, FONT_COLOUR, -1, -1, 0, 0, 0, -1}, 6, 2);

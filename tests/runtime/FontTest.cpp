@@ -24,7 +24,7 @@ using java::lang::String;
 using javax::microedition::lcdui::BitmapFontSystem;
 using javax::microedition::lcdui::Font;
 using javax::microedition::lcdui::Graphics;
-using vxtest::BitmapFontSpec;
+using vxtest::BitmapFontLayout;
 using vxtest::LcduiSurface;
 using Picture = std::vector<std::string>;
 
@@ -40,9 +40,9 @@ JavaPtr<JArray<signed char>> bytesOf(const std::vector<signed char>& v) {
     return a;
 }
 
-bool parses(const BitmapFontSpec& spec) {
+bool parses(const BitmapFontLayout& layout) {
     BitmapFontSystem::Tables t;
-    return BitmapFontSystem::parse(bytesOf(vxtest::writeBitmapFont(spec)), t);
+    return BitmapFontSystem::parse(bytesOf(vxtest::writeBitmapFont(layout)), t);
 }
 
 class FontTest : public ::testing::Test {
@@ -50,8 +50,8 @@ class FontTest : public ::testing::Test {
     void SetUp() override { BitmapFontSystem::resetForTests(); }
     void TearDown() override { BitmapFontSystem::resetForTests(); }
 
-    static bool loadSpec(const BitmapFontSpec& spec) {
-        return BitmapFontSystem::load(bytesOf(vxtest::writeBitmapFont(spec)));
+    static bool loadLayout(const BitmapFontLayout& layout) {
+        return BitmapFontSystem::load(bytesOf(vxtest::writeBitmapFont(layout)));
     }
 };
 
@@ -87,7 +87,7 @@ TEST_F(FontTest, WithoutTheBuiltInFontTextMeasuresTenAndDrawsNothing) {
 }
 
 TEST_F(FontTest, ALoadedFontDrawsItsGlyphs) {
-    ASSERT_TRUE(loadSpec(vxtest::twoGlyphFont()));
+    ASSERT_TRUE(loadLayout(vxtest::twoGlyphFont()));
     JavaPtr<Font> f = Font::getDefaultFont();
     EXPECT_EQ(f->getHeight(), 4);
     // Glyph width + 1 each, the space 2 + 1, a missing character 10.
@@ -113,7 +113,7 @@ TEST_F(FontTest, ALoadedFontDrawsItsGlyphs) {
 }
 
 TEST_F(FontTest, TextAnchorsAndClipping) {
-    ASSERT_TRUE(loadSpec(vxtest::twoGlyphFont()));
+    ASSERT_TRUE(loadLayout(vxtest::twoGlyphFont()));
     struct Case {
         int anchor;
         int topInkX, topInkY;  // where A's top pixel lands
@@ -150,7 +150,7 @@ TEST_F(FontTest, TextAnchorsAndClipping) {
 }
 
 TEST_F(FontTest, OutOfRangeOrNullTextMeasuresZeroAndDrawsNothing) {
-    ASSERT_TRUE(loadSpec(vxtest::twoGlyphFont()));
+    ASSERT_TRUE(loadLayout(vxtest::twoGlyphFont()));
     JavaPtr<Font> f = Font::getDefaultFont();
     JavaPtr<String> ab = str("AB");
     JavaPtr<JArray<unsigned short>> chars(new JArray<unsigned short>(2));
@@ -180,7 +180,7 @@ TEST_F(FontTest, OutOfRangeOrNullTextMeasuresZeroAndDrawsNothing) {
 
 TEST_F(FontTest, RunsSpaceWidthAndADuplicateSpaceCode) {
     // Run byte 0x3F writes sixteen pixels of value 3, 0x00 one pixel of 0.
-    BitmapFontSpec f;
+    BitmapFontLayout f;
     f.imageWidth = 17;
     f.imageHeight = 1;
     f.columns = 2;
@@ -211,49 +211,49 @@ TEST_F(FontTest, RunsSpaceWidthAndADuplicateSpaceCode) {
 TEST_F(FontTest, MalformedFontsAreRefusedAndChangeNothing) {
     struct Case {
         const char* what;
-        void (*spoil)(BitmapFontSpec&);
+        void (*spoil)(BitmapFontLayout&);
     };
     const Case cases[] = {
-        {"rows 0", [](BitmapFontSpec& f) { f.rows = 0; }},
-        {"columns 0", [](BitmapFontSpec& f) { f.columns = 0; }},
-        {"negative columns", [](BitmapFontSpec& f) { f.columns = -2; }},
-        {"negative sheet width", [](BitmapFontSpec& f) { f.imageWidth = -8; }},
+        {"rows 0", [](BitmapFontLayout& f) { f.rows = 0; }},
+        {"columns 0", [](BitmapFontLayout& f) { f.columns = 0; }},
+        {"negative columns", [](BitmapFontLayout& f) { f.columns = -2; }},
+        {"negative sheet width", [](BitmapFontLayout& f) { f.imageWidth = -8; }},
         {"numCodes above the glyph count",
-         [](BitmapFontSpec& f) {
+         [](BitmapFontLayout& f) {
              f.numCodes = 3;
              f.codes.push_back('C');
          }},
-        {"negative numCodes", [](BitmapFontSpec& f) { f.numCodes = -1; }},
+        {"negative numCodes", [](BitmapFontLayout& f) { f.numCodes = -1; }},
         {"box right of the sheet",
-         [](BitmapFontSpec& f) {
+         [](BitmapFontLayout& f) {
              f.boxes[1] = {6, 1, 3, 3};
          }},
         {"box left of the sheet",
-         [](BitmapFontSpec& f) {
+         [](BitmapFontLayout& f) {
              f.boxes[0] = {-1, 0, 3, 4};
          }},
         {"glyph taller than the font",
-         [](BitmapFontSpec& f) {
+         [](BitmapFontLayout& f) {
              f.columns = 1;
              f.rows = 2;  // font height 2
          }},
         {"glyph wider than 32",
-         [](BitmapFontSpec& f) {
+         [](BitmapFontLayout& f) {
              f.imageWidth = 40;
              f.runs = vxtest::encodeRuns(std::vector<uint8_t>(160, 1));
              f.boxes[0] = {0, 0, 33, 4};
          }},
-        {"space wider than 32", [](BitmapFontSpec& f) { f.spaceField = 0x0021; }},
-        {"negative space width", [](BitmapFontSpec& f) { f.spaceField = 0xFF00; }},
-        {"sheet runs cut short", [](BitmapFontSpec& f) { f.runs.resize(2); }},
-        {"codes cut short", [](BitmapFontSpec& f) { f.codes.resize(1); }},
+        {"space wider than 32", [](BitmapFontLayout& f) { f.spaceField = 0x0021; }},
+        {"negative space width", [](BitmapFontLayout& f) { f.spaceField = 0xFF00; }},
+        {"sheet runs cut short", [](BitmapFontLayout& f) { f.runs.resize(2); }},
+        {"codes cut short", [](BitmapFontLayout& f) { f.codes.resize(1); }},
     };
     ASSERT_TRUE(parses(vxtest::twoGlyphFont()));
     for (const Case& c : cases) {
-        BitmapFontSpec spec = vxtest::twoGlyphFont();
-        c.spoil(spec);
-        EXPECT_FALSE(parses(spec)) << c.what;
-        EXPECT_FALSE(loadSpec(spec)) << c.what;
+        BitmapFontLayout layout = vxtest::twoGlyphFont();
+        c.spoil(layout);
+        EXPECT_FALSE(parses(layout)) << c.what;
+        EXPECT_FALSE(loadLayout(layout)) << c.what;
         EXPECT_FALSE(BitmapFontSystem::isInitialised()) << c.what;
         EXPECT_EQ(Font::getDefaultFont()->getHeight(), -1) << c.what;
     }
@@ -270,9 +270,9 @@ TEST_F(FontTest, EveryTruncationIsRefused) {
 }
 
 TEST_F(FontTest, ALastRunPastTheSheetStopsAtItsEnd) {
-    BitmapFontSpec spec = vxtest::twoGlyphFont();
-    spec.runs = {0x1F, 0x1E, 0x1F};  // 16 + 15 + 16 pixels for a 32-pixel sheet
-    ASSERT_TRUE(loadSpec(spec));
+    BitmapFontLayout layout = vxtest::twoGlyphFont();
+    layout.runs = {0x1F, 0x1E, 0x1F};  // 16 + 15 + 16 pixels for a 32-pixel sheet
+    ASSERT_TRUE(loadLayout(layout));
     // B's box is fully inked now: three rows of two bits.
     const BitmapFontSystem::Tables* t = BitmapFontSystem::tables();
     ASSERT_NE(t, nullptr);
@@ -306,7 +306,7 @@ TEST_F(FontTest, InitLoadsANamedResourceFromTheBundle) {
 }
 
 TEST_F(FontTest, ALoadedFontStaysAndALaterLoadReadsNothing) {
-    ASSERT_TRUE(loadSpec(vxtest::twoGlyphFont()));
+    ASSERT_TRUE(loadLayout(vxtest::twoGlyphFont()));
     JavaPtr<JArray<signed char>> junk(new JArray<signed char>(3));
     EXPECT_TRUE(BitmapFontSystem::load(junk));
     EXPECT_TRUE(BitmapFontSystem::init());

@@ -10,7 +10,7 @@
 
 namespace vxtest {
 
-struct BitmapFontSpec {
+struct BitmapFontLayout {
     int16_t imageWidth = 0;
     int16_t imageHeight = 0;
     int16_t columns = 0;
@@ -47,7 +47,7 @@ inline std::vector<uint8_t> sheetFromRows(const std::vector<std::string>& rows) 
     return pixels;
 }
 
-inline std::vector<signed char> writeBitmapFont(const BitmapFontSpec& f) {
+inline std::vector<signed char> writeBitmapFont(const BitmapFontLayout& f) {
     std::vector<signed char> out;
     auto u8 = [&](int v) { out.push_back(static_cast<signed char>(v & 0xFF)); };
     auto u16 = [&](int v) {
@@ -82,8 +82,8 @@ inline std::vector<signed char> writeBitmapFont(const BitmapFontSpec& f) {
 //   #.#.##..      (B is the 2 x 3 block at x 4, rows 1 to 3)
 //   ###.#...
 //   #.#.##..
-inline BitmapFontSpec twoGlyphFont() {
-    BitmapFontSpec f;
+inline BitmapFontLayout twoGlyphFont() {
+    BitmapFontLayout f;
     f.imageWidth = 8;
     f.imageHeight = 4;
     f.columns = 2;

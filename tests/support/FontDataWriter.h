@@ -18,7 +18,7 @@ struct FontGlyph {
     std::vector<FontPiece> pieces;
 };
 
-struct FontDataSpec {
+struct FontDataLayout {
     int above = 0;     // byte 3
     int baseline = 0;  // byte 4
     int below = 0;     // byte 5
@@ -27,7 +27,7 @@ struct FontDataSpec {
     std::vector<FontGlyph> glyphs;  // in ascending code order
 };
 
-inline std::vector<uint8_t> writeFontData(const FontDataSpec& f) {
+inline std::vector<uint8_t> writeFontData(const FontDataLayout& f) {
     std::vector<uint8_t> out = {0, 0, 0};
     auto u8 = [](std::vector<uint8_t>& v, int b) { v.push_back(static_cast<uint8_t>(b)); };
     auto u16 = [&](std::vector<uint8_t>& v, int x) {
@@ -65,8 +65,8 @@ inline std::vector<uint8_t> writeFontData(const FontDataSpec& f) {
 //   'B': advance 6, two pieces: (4, 0) 5 x 4 with its bottom 4 above the
 //        baseline, and (4, 4) 4 x 4 one pixel right, on the baseline.
 //   'C': advance 3, one piece (9, 0) 2 x 10 reaching 2 below the baseline.
-inline FontDataSpec threeGlyphFont() {
-    FontDataSpec f;
+inline FontDataLayout threeGlyphFont() {
+    FontDataLayout f;
     f.above = 2;
     f.baseline = 8;
     f.below = 2;
