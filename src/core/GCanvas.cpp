@@ -4,6 +4,8 @@
 #include "LockObject.h"
 #include "core/IQZCanvas.h"
 #include "core/RM.h"
+#include "core/graphics/IQZGraphics.h"
+#include "core/proxies/midp20/MIDP20Proxy.h"
 #include "java/lang/Exception.h"
 #include "java/lang/String.h"
 #include "java/lang/Throwable.h"
@@ -88,6 +90,8 @@ bool GCanvas::handleAcceleration(const Ints&) {
     return false;
 }
 void GCanvas::initializeCachedResources() {}
+void GCanvas::draw(const JavaPtr<graphics::IQZGraphics>&) {}
+void GCanvas::initGraphics(const JavaPtr<graphics::IQZGraphics>&) {}
 void GCanvas::runPendingPause() {}
 void GCanvas::checkCheats(int32_t) {}
 void GCanvas::flashBacklight() {}
@@ -102,6 +106,11 @@ void GCanvas::init() {
         javax::microedition::lcdui::Display::getDisplay()->setCurrent(canvas);
         MainThread::sleep(20);
         platformGraphics = platformCanvas->getOffscreenGraphics();
+    }
+    targetGraphics =
+        JavaPtr<graphics::IQZGraphics>(createClass(literal("core.graphics.MIDP20Graphics")));
+    if (targetGraphics != nullptr && platformGraphics != nullptr) {
+        targetGraphics->setGraphics(platformGraphics);
     }
     physicalOrientation.store(1);
     logicalOrientation = 1;
@@ -119,16 +128,56 @@ void GCanvas::internalTick() {
     if (!isRunning()) {
         return;
     }
+    doDrawScene(platformGraphics);
     try {
         tick();
     } catch (java::lang::Throwable&) {
         // A failing game tick costs only that frame's tick.
     }
     onFlush();
+    proxies::midp20::MIDP20Proxy::flushCanvas(canvas);
+}
+
+void GCanvas::doDrawScene(const JavaPtr<Graphics>& g) {
+    if (!isRunning()) {
+        return;
+    }
+    platformGraphics = g;
+    if (targetGraphics == nullptr) {
+        return;
+    }
+    targetGraphics->setGraphics(g);
+    try {
+        targetGraphics->setClip(0, 0, screenWidth.load(), screenHeight.load());
+        targetGraphics->setTranslation(0, 0);
+    } catch (java::lang::Exception&) {
+        // A clip the target refuses still lets the frame draw.
+    }
+    draw(targetGraphics);
 }
 
 void GCanvas::drawScene(const JavaPtr<Graphics>& g) {
-    platformGraphics = g;
+    try {
+        doDrawScene(g);
+    } catch (java::lang::Throwable&) {
+        // A paint from the platform never ends its thread.
+    }
+}
+
+void GCanvas::redraw() {
+    drawScene(platformGraphics);
+    proxies::midp20::MIDP20Proxy::flushCanvas(canvas);
+}
+
+JavaPtr<graphics::IQZGraphics> GCanvas::setTargetGraphics(const JavaPtr<graphics::IQZGraphics>& g) {
+    JavaPtr<graphics::IQZGraphics> previous = targetGraphics;
+    targetGraphics = g;
+    initGraphics(g);
+    return previous;
+}
+
+JavaPtr<graphics::IQZGraphics> GCanvas::getTargetGraphics() {
+    return targetGraphics;
 }
 
 JavaPtr<GCanvas::Image> GCanvas::getBackBuffer() {

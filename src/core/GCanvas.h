@@ -38,6 +38,10 @@ class Accelerometer;
 
 namespace core {
 
+namespace graphics {
+class IQZGraphics;
+}  // namespace graphics
+
 class GCanvas : public ActionHandler {
   public:
     using Canvas = javax::microedition::lcdui::Canvas;
@@ -94,6 +98,8 @@ class GCanvas : public ActionHandler {
     virtual bool handleTouchscreenEvent(int32_t type, int32_t x, int32_t y);
     virtual bool handleAcceleration(const Ints& values);
     virtual void initializeCachedResources();
+    virtual void draw(const JavaPtr<graphics::IQZGraphics>& g);
+    virtual void initGraphics(const JavaPtr<graphics::IQZGraphics>& g);
     // The pause work of a pause requested from another thread; runs on the
     // loop thread at the start of the next frame (see requestPause).
     virtual void runPendingPause();
@@ -174,7 +180,14 @@ class GCanvas : public ActionHandler {
 
     // Frame work.
     virtual void processCachedEvents();
+    // Draws through the target while running; drawScene drops any throwable.
     virtual void drawScene(const JavaPtr<Graphics>& g);
+    virtual void doDrawScene(const JavaPtr<Graphics>& g);
+    virtual void redraw();
+    // Answers the previous target.
+    virtual JavaPtr<graphics::IQZGraphics> setTargetGraphics(
+        const JavaPtr<graphics::IQZGraphics>& g);
+    virtual JavaPtr<graphics::IQZGraphics> getTargetGraphics();
     virtual JavaPtr<Image> getBackBuffer();
     virtual void createSoundImpl();
 
@@ -220,6 +233,7 @@ class GCanvas : public ActionHandler {
     std::atomic<int32_t> volumeKeys{0};
     JavaPtr<Canvas> canvas;
     JavaPtr<Graphics> platformGraphics;
+    JavaPtr<graphics::IQZGraphics> targetGraphics;
     JavaPtr<Image> backBuffer;
     JavaPtr<Graphics> backBufferGraphics;
     // Guarded by the queue's own monitor.
