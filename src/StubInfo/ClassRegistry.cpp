@@ -6,6 +6,7 @@
 #include "core/Point3D.h"
 #include "core/Quaternion.h"
 #include "core/Rect.h"
+#include "core/canvas/midp20/CanvasMIDP20GameTouchscreen.h"
 #include "core/graphics/MIDP20Graphics.h"
 
 namespace stubinfo {
@@ -20,7 +21,8 @@ JavaPtr<java::lang::Object> create() {
 
 constexpr ApplicationClass CLASSES[APPLICATION_CLASS_COUNT] = {
     {"render3d.opengles.RendererGLES", nullptr},
-    {"core.canvas.midp20.CanvasMIDP20GameTouchscreen", nullptr},
+    {"core.canvas.midp20.CanvasMIDP20GameTouchscreen",
+     &create<core::canvas::midp20::CanvasMIDP20GameTouchscreen>},
     {"core.graphics.MIDP20Graphics", &create<core::graphics::MIDP20Graphics>},
     {"core.Point", &create<core::Point>},
     {"core.Rect", &create<core::Rect>},
