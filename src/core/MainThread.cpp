@@ -164,11 +164,13 @@ void MainThread::refreshStatistics() {
 }
 
 void MainThread::reportExit() {
-    exited.store(true, std::memory_order_release);
+    // The MIDlet is reported destroyed before the exited flag is published, so
+    // a destroyApp that returns on the flag always finds it reported.
     JavaPtr<Vantlet> m = std::move(midlet);
     if (m != nullptr) {
         m->notifyDestroyed();
     }
+    exited.store(true, std::memory_order_release);
 }
 
 int64_t MainThread::getUpTimeMillis() {
