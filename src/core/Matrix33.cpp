@@ -4,6 +4,7 @@
 
 #include "JavaInt.h"
 #include "StaticHolder.h"
+#include "core/math/AxisOps.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "core/math/Frame16.h"
@@ -22,33 +23,10 @@ struct Statics {
 };
 StaticHolder<Statics> statics;
 
-// The nine elements read once, so that a loop does not chase the columns.
-struct Elements {
-    int32_t xx, xy, xz;  // axisX
-    int32_t yx, yy, yz;  // axisY
-    int32_t zx, zy, zz;  // axisZ
+// The nine elements read once, with the array form of M p + t.
+struct Elements : math::axes::Rows {
+    explicit Elements(const Matrix33& m) : Rows(m) {}
 
-    explicit Elements(const Matrix33& m)
-        : xx(m.axisX->x),
-          xy(m.axisX->y),
-          xz(m.axisX->z),
-          yx(m.axisY->x),
-          yy(m.axisY->y),
-          yz(m.axisY->z),
-          zx(m.axisZ->x),
-          zy(m.axisZ->y),
-          zz(m.axisZ->z) {}
-
-    // M p >> FIX with narrow products and a 32-bit sum.
-    int32_t rowX(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xx, px) + mul32(yx, py) + mul32(zx, pz)) >> FM::FIX;
-    }
-    int32_t rowY(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xy, px) + mul32(yy, py) + mul32(zy, pz)) >> FM::FIX;
-    }
-    int32_t rowZ(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xz, px) + mul32(yz, py) + mul32(zz, pz)) >> FM::FIX;
-    }
     // Writes M src[s..s+2] + (tx, ty, tz) to dst[d..d+2].
     void apply(const JArray<int32_t>& src, int32_t s, JArray<int32_t>& dst, int32_t d,
                int32_t tx = 0, int32_t ty = 0, int32_t tz = 0) const {
@@ -151,24 +129,11 @@ void Matrix33::lookAtX(const Vec& p, const Vec& up, const Vec& q) {
 }
 
 void Matrix33::orientAtY(const Vec& from, const Vec& to) {
-    int32_t dx = (to->x - from->x) >> 1;
-    int32_t dz = (to->z - from->z) >> 1;
-    int32_t q = mul32(dx, dx) + mul32(dz, dz);
-    if (q <= 0) {
-        return;
-    }
-    int32_t l = FM::sqrt(q >> FM::FIX);
-    if (l == 0) {
-        // Closer than the root can resolve: no direction to turn to.
-        return;
-    }
-    setRotationY(jv::div(jv::shl(dz, FM::FIX), l), jv::div(jv::shl(dx, FM::FIX), l));
+    math::axes::orientAtY(*this, from, to);
 }
 
 void Matrix33::setRotationX(int32_t c, int32_t s) {
-    axisX->set(FM::ONE, 0, 0);
-    axisY->set(0, c, s);
-    axisZ->set(0, -s, c);
+    math::axes::setRotationX(*this, c, s);
 }
 
 void Matrix33::setRotationX(int32_t angle) {
@@ -182,9 +147,7 @@ void Matrix33::addRotationX(int32_t angle) {
 }
 
 void Matrix33::setRotationY(int32_t c, int32_t s) {
-    axisX->set(c, 0, -s);
-    axisY->set(0, FM::ONE, 0);
-    axisZ->set(s, 0, c);
+    math::axes::setRotationY(*this, c, s);
 }
 
 void Matrix33::setRotationY(int32_t angle) {
@@ -204,9 +167,7 @@ void Matrix33::addRotationY(int32_t c, int32_t s) {
 }
 
 void Matrix33::setRotationZ(int32_t c, int32_t s) {
-    axisX->set(c, s, 0);
-    axisY->set(-s, c, 0);
-    axisZ->set(0, 0, FM::ONE);
+    math::axes::setRotationZ(*this, c, s);
 }
 
 void Matrix33::setRotationZ(int32_t angle) {
@@ -476,9 +437,7 @@ void Matrix33::multiply(const JavaPtr<Matrix33>& m) {
 }
 
 void Matrix33::transpose3X3() {
-    std::swap(axisX->y, axisY->x);
-    std::swap(axisX->z, axisZ->x);
-    std::swap(axisY->z, axisZ->y);
+    math::axes::transpose(*this);
 }
 
 void Matrix33::rotateZYXFast(int32_t ax, int32_t ay, int32_t az) {

@@ -4,6 +4,7 @@
 
 #include "JavaInt.h"
 #include "StaticHolder.h"
+#include "core/math/AxisOps.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "java/lang/Class.h"
@@ -21,34 +22,12 @@ struct Statics {
 StaticHolder<Statics> statics;
 
 // The twelve values read once, so that a loop does not chase the vectors.
-struct Elements {
-    int32_t xx, xy, xz, yx, yy, yz, zx, zy, zz;  // columns
-    int32_t tx, ty, tz;                          // translation
+struct Elements : math::axes::Rows {
+    int32_t tx, ty, tz;  // translation
 
     explicit Elements(const Matrix34& m)
-        : xx(m.axisX->x),
-          xy(m.axisX->y),
-          xz(m.axisX->z),
-          yx(m.axisY->x),
-          yy(m.axisY->y),
-          yz(m.axisY->z),
-          zx(m.axisZ->x),
-          zy(m.axisZ->y),
-          zz(m.axisZ->z),
-          tx(m.trans->x),
-          ty(m.trans->y),
-          tz(m.trans->z) {}
+        : Rows(m), tx(m.trans->x), ty(m.trans->y), tz(m.trans->z) {}
 
-    // R p >> FIX with narrow products and a 32-bit sum.
-    int32_t rowX(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xx, px) + mul32(yx, py) + mul32(zx, pz)) >> FM::FIX;
-    }
-    int32_t rowY(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xy, px) + mul32(yy, py) + mul32(zy, pz)) >> FM::FIX;
-    }
-    int32_t rowZ(int32_t px, int32_t py, int32_t pz) const {
-        return (mul32(xz, px) + mul32(yz, py) + mul32(zz, pz)) >> FM::FIX;
-    }
     // dst[d..d+2] = R src[s..s+2] + trans.
     void apply(const JArray<int32_t>& src, int32_t s, JArray<int32_t>& dst, int32_t d) const {
         int32_t px = src[s], py = src[s + 1], pz = src[s + 2];
@@ -177,24 +156,11 @@ void Matrix34::lookAt(const Vec& eye, const Vec& up, const Vec& target) {
 }
 
 void Matrix34::orientAtY(const Vec& from, const Vec& to) {
-    int32_t dx = (to->x - from->x) >> 1;
-    int32_t dz = (to->z - from->z) >> 1;
-    int32_t q = mul32(dx, dx) + mul32(dz, dz);
-    if (q <= 0) {
-        return;
-    }
-    int32_t l = FM::sqrt(q >> FM::FIX);
-    if (l == 0) {
-        // Closer than the root can resolve: no direction to turn to.
-        return;
-    }
-    setRotationY(jv::div(jv::shl(dz, FM::FIX), l), jv::div(jv::shl(dx, FM::FIX), l));
+    math::axes::orientAtY(*this, from, to);
 }
 
 void Matrix34::setRotationX(int32_t c, int32_t s) {
-    axisX->set(FM::ONE, 0, 0);
-    axisY->set(0, c, s);
-    axisZ->set(0, -s, c);
+    math::axes::setRotationX(*this, c, s);
 }
 
 void Matrix34::setRotationX(int32_t angle) {
@@ -202,9 +168,7 @@ void Matrix34::setRotationX(int32_t angle) {
 }
 
 void Matrix34::setRotationY(int32_t c, int32_t s) {
-    axisX->set(c, 0, -s);
-    axisY->set(0, FM::ONE, 0);
-    axisZ->set(s, 0, c);
+    math::axes::setRotationY(*this, c, s);
 }
 
 void Matrix34::setRotationY(int32_t angle) {
@@ -212,9 +176,7 @@ void Matrix34::setRotationY(int32_t angle) {
 }
 
 void Matrix34::setRotationZ(int32_t c, int32_t s) {
-    axisX->set(c, s, 0);
-    axisY->set(-s, c, 0);
-    axisZ->set(0, 0, FM::ONE);
+    math::axes::setRotationZ(*this, c, s);
 }
 
 void Matrix34::setRotationZ(int32_t angle) {
@@ -337,9 +299,7 @@ void Matrix34::multiply(const JavaPtr<Matrix34>& m) {
 }
 
 void Matrix34::transpose3X3() {
-    std::swap(axisX->y, axisY->x);
-    std::swap(axisX->z, axisZ->x);
-    std::swap(axisY->z, axisZ->y);
+    math::axes::transpose(*this);
 }
 
 void Matrix34::rotateXYZ(int32_t ax, int32_t ay, int32_t az) {
