@@ -18,7 +18,7 @@ void HeadlessFrameSink::presentFrame(const uint32_t* topRowFirst) {
         last_.assign(topRowFirst, topRowFirst + PIXELS);
         count = frames_.load(std::memory_order_relaxed) + 1;
         frames_.store(count, std::memory_order_release);
-        if (!dumpDirectory_.empty()) {
+        if (!dumpDirectory_.empty() && count <= lastDumped_) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05llu.png", (unsigned long long)count);
             dumpPath = dumpDirectory_ + name;
@@ -64,9 +64,10 @@ bool HeadlessFrameSink::writeLastFrame(const std::string& path) const {
     return true;
 }
 
-void HeadlessFrameSink::dumpEveryFrameTo(std::string directory) {
+void HeadlessFrameSink::dumpEveryFrameTo(std::string directory, uint64_t last) {
     std::lock_guard<std::mutex> lock(mutex_);
     dumpDirectory_ = std::move(directory);
+    lastDumped_ = last;
 }
 
 void HeadlessFrameSink::setFrameCallback(FrameCallback callback) {

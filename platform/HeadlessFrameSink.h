@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -32,8 +33,9 @@ class HeadlessFrameSink : public FrameSink {
     // the file cannot be written.
     bool writeLastFrame(const std::string& path) const;
 
-    // Every later frame also goes to DIR/frame-NNNNN.png (NNNNN = its count).
-    void dumpEveryFrameTo(std::string directory);
+    // Every later frame up to the count `last` also goes to
+    // DIR/frame-NNNNN.png (NNNNN = its count).
+    void dumpEveryFrameTo(std::string directory, uint64_t last = UINT64_MAX);
     void setFrameCallback(FrameCallback callback);
 
   private:
@@ -41,6 +43,7 @@ class HeadlessFrameSink : public FrameSink {
     std::vector<uint32_t> last_;
     std::atomic<uint64_t> frames_{0};
     std::string dumpDirectory_;
+    uint64_t lastDumped_ = UINT64_MAX;
     FrameCallback callback_;
 };
 

@@ -1,35 +1,84 @@
-// game::StandInGame: the game object until the game proper exists. It draws
-// nothing and counts the frames its loop ran; everything else is the
-// framework's (timers, statistics, action and condition words).
-// Frames are counted on the loop thread and may be read from any thread.
+// game::StandInGame: the game object until the game proper exists. It runs
+// on the game canvas like the game will (keys, queued touches, tilt, the
+// frame's 2D target and flush) and does what the renderer will do with GL:
+// the EGL set-up in the renderer's order at the first frame, then every frame a clear
+// through the GL binding in a colour that changes from frame to frame (a
+// stuck frame shows) and jeglWaitGL, which presents it. It also notes, for
+// tests and demos, each touch event the canvas hands it with the frame it
+// arrived in. Everything else is the framework's (timers, statistics, action
+// and condition words).
+//
+// Threads: the loop thread runs every hook; getFramesRun and getTouches may
+// be called from any thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
-#include "core/ActionHandler.h"
+#include "core/GCanvas.h"
+
+namespace javax::microedition::khronos::egl {
+class jEGL10;
+class jEGLDisplay;
+class jEGLSurface;
+}  // namespace javax::microedition::khronos::egl
+
+namespace javax::microedition::khronos::opengles {
+class GL10;
+}  // namespace javax::microedition::khronos::opengles
 
 namespace game {
 
-class StandInGame : public core::ActionHandler {
+class StandInGame : public core::GCanvas {
   public:
+    // A touch event as the game received it: type (GCanvas::TOUCH_*),
+    // screen coordinates after the orientation's turn, and the loop frame
+    // (MainThread::getTicks) it was handled in.
+    struct Touch {
+        int32_t frame;
+        int32_t type;
+        int32_t x;
+        int32_t y;
+        bool operator==(const Touch&) const = default;
+    };
+
     StandInGame() noexcept = default;
     ~StandInGame() override;
 
-    VX_CLASS(StandInGame, ActionHandler, "game.StandInGame")
+    VX_CLASS(StandInGame, GCanvas, "game.StandInGame")
 
-    void internalTick() override;
+    // The clear colour of the n-th presented frame (1, 2, ...) as the frame
+    // sink stores it: bytes R, G, B, A in memory (opaque).
+    static uint32_t clearColourOfFrame(int32_t n);
+
+    void initialize() override;
+    void tick() override;
+    void onFlush() override;
+    bool handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) override;
+    void onExitGame() override;
 
     // Frames whose work ran.
     int32_t getFramesRun() const { return framesRun.load(std::memory_order_acquire); }
+    // Every touch event handled so far, in order.
+    std::vector<Touch> getTouches() const;
 
-    StandInGame* VELMinvokeconstructor() {
-        ActionHandler::VELMinvokeconstructor();
-        return this;
-    }
+    // orientation: the screen orientation the game starts in (0 to 3).
+    StandInGame* VELMinvokeconstructor(int32_t orientation = 1);
 
   private:
+    void setUpGL();
+
+    int32_t startOrientation = 1;
     std::atomic<int32_t> framesRun{0};
+    int32_t framesPresented = 0;
+    mutable std::mutex touchesLock;
+    std::vector<Touch> touches;
+    JavaPtr<javax::microedition::khronos::egl::jEGL10> egl;
+    JavaPtr<javax::microedition::khronos::egl::jEGLDisplay> eglDisplay;
+    JavaPtr<javax::microedition::khronos::egl::jEGLSurface> eglSurface;
+    JavaPtr<javax::microedition::khronos::opengles::GL10> gl;
 };
 
 }  // namespace game

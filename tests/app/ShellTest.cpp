@@ -11,6 +11,7 @@
 
 #include "ShellHarness.h"
 #include "javax/microedition/lcdui/Graphics.h"
+#include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -51,8 +52,8 @@ TEST(Shell, LaunchLeavesBlackFrameBufferInputsOnAndServiceThreadRunning) {
         EXPECT_TRUE(master->screen);
         EXPECT_EQ(master->pixels, frameBufferPixels);
         EXPECT_EQ(app.accelerometer().updateIntervalMillis(), 20);
-        ASSERT_NE(glViewHolder, nullptr);
-        EXPECT_EQ(glViewHolder->superview(), windowHolder);
+        ASSERT_NE(glViewHolder.load(), nullptr);
+        EXPECT_EQ(glViewHolder.load()->superview(), windowHolder);
         EXPECT_TRUE(windowHolder->visible());
     };
     EXPECT_EQ(run.run(scenario, dirs), 0);

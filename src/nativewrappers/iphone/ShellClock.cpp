@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "StaticHolder.h"
 #include "core/MainThread.h"
@@ -18,11 +19,13 @@ std::atomic<platform::Clock*> runClock{nullptr};
 constinit ShellClock loopClock;
 std::atomic<bool> loopPaces{false};
 
-// Whether the first start has ended; the loop's sleeps wait for it.
+// Whether the first start has ended; the loop's sleeps wait for it, except
+// on the thread that runs the first start (the game's set-up may sleep).
 struct StartGate {
     std::mutex lock;
     std::condition_variable opened;
     bool open = true;
+    std::thread::id starter;
 };
 StaticHolder<StartGate> startGates;
 StartGate& startGate() {
@@ -65,7 +68,8 @@ void ShellClock::sleepMillis(int64_t ms) {
     {
         StartGate& gate = startGate();
         std::unique_lock<std::mutex> guard(gate.lock);
-        gate.opened.wait(guard, [&] { return gate.open; });
+        const std::thread::id self = std::this_thread::get_id();
+        gate.opened.wait(guard, [&] { return gate.open || gate.starter == self; });
     }
     clock->sleepFor(ms);
 }
@@ -92,7 +96,18 @@ void ShellClock::uninstall() {
     runClock.store(nullptr, std::memory_order_release);
 }
 
+void ShellClock::firstStartBegins() {
+    StartGate& gate = startGate();
+    std::lock_guard<std::mutex> guard(gate.lock);
+    gate.starter = std::this_thread::get_id();
+}
+
 void ShellClock::firstStartEnded() {
+    {
+        StartGate& gate = startGate();
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.starter = std::thread::id();
+    }
     setStartGate(true);
     platform::Clock* clock = runClock.load(std::memory_order_acquire);
     if (clock != nullptr && !loopPaces.load(std::memory_order_acquire) && !gameLoopPending()) {

@@ -29,6 +29,9 @@ class ShellClock final : public core::LoopClock {
 
     static void install(platform::Clock& clock);
     static void uninstall();
+    // Service thread, as the first start begins: its own sleeps (the game's
+    // set-up) go on at once; other threads' wait for the end of the start.
+    static void firstStartBegins();
     // Service thread, once the first start has ended (or could not run):
     // lets the loop's sleeps go on, and lets a virtual clock run by itself
     // when no game loop is there to pace it.

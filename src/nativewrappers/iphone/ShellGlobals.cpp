@@ -4,7 +4,7 @@ int outputWidth = 0;
 int outputHeight = 0;
 uint32_t* frameBufferPixels = nullptr;
 platform::Window* windowHolder = nullptr;
-platform::View* glViewHolder = nullptr;
+std::atomic<EAGLView*> glViewHolder{nullptr};
 std::atomic<xyzApp*> xyzAppHolder{nullptr};
 std::atomic<uint8_t> in2dmode{0};
 std::atomic<uint8_t> sendInputsPlease{0};

@@ -12,10 +12,10 @@
 
 namespace platform {
 class Application;
-class View;
 class Window;
 }  // namespace platform
 
+class EAGLView;
 class xyzApp;
 
 // Screen frame buffer size in pixels: 320 x 480 (portrait build).
@@ -26,10 +26,11 @@ extern int outputHeight;
 // process (the master Graphics may outlive a run in tests).
 extern uint32_t* frameBufferPixels;
 
-// The application window and the view that shows frames and takes touches
-// (UI thread only; null outside a run).
+// The application window (UI thread only; null outside a run).
 extern platform::Window* windowHolder;
-extern platform::View* glViewHolder;
+// The GL view: set on the UI thread at launch before the game thread starts,
+// cleared after it ended; the GL thread reaches the view through it.
+extern std::atomic<EAGLView*> glViewHolder;
 // The delegate of the running application; null outside a run.
 extern std::atomic<xyzApp*> xyzAppHolder;
 

@@ -23,9 +23,25 @@ int refuse(const std::string& message) {
     return 1;
 }
 
-// Until the GL view presents frames, --frames counts the game loop's frames:
-// a check on the UI thread every frame period ends the run once the loop has
-// run `limit` frames and no frame was presented.
+// Prints how the run went: `what` and the loop's frame statistics. The loop
+// counts a frame when it ends; `framesUnderWay` is 1 when called from inside
+// one (a frame being presented).
+void reportRun(const char* what, uint64_t count, int32_t framesUnderWay) {
+    JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
+    if (loop == nullptr) {
+        std::printf("vaultrix: %llu %s\n", (unsigned long long)count, what);
+    } else {
+        std::printf("vaultrix: %llu %s, %d loop frames, %d ms a frame, %d FPS\n",
+                    (unsigned long long)count, what, loop->getTicks() + framesUnderWay,
+                    loop->getFrameTime(), loop->getFPS());
+    }
+    std::fflush(stdout);
+}
+
+// --frames counts presented frames; until the first one is presented (a game
+// that draws nothing) it counts the game loop's frames: a check on the UI
+// thread every frame period ends the run once the loop has run `limit`
+// frames and still no frame was presented.
 void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
     auto check = std::make_shared<std::function<void()>>();
     *check = [&application, limit, weak = std::weak_ptr<std::function<void()>>(check)] {
@@ -35,9 +51,7 @@ void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
         }
         JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
         if (loop != nullptr && static_cast<uint64_t>(loop->getTicks()) >= limit) {
-            std::printf("vaultrix: %d loop frames, %d ms a frame, %d FPS\n", loop->getTicks(),
-                        loop->getFrameTime(), loop->getFPS());
-            std::fflush(stdout);
+            reportRun("loop frames, none presented", limit, 0);
             application.requestTermination();
             return;
         }
@@ -49,6 +63,21 @@ void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
     // The check re-posts copies of itself; keep the original alive for the run.
     static std::shared_ptr<std::function<void()>> keeper;
     keeper = check;
+}
+
+// Ends the run at the limit-th presented frame (on the presenting thread);
+// frames presented while the run ends are not dumped.
+void endAfterPresentedFrames(platform::Application& application, platform::HeadlessFrameSink& sink,
+                             uint64_t limit, const std::string& dump) {
+    if (!dump.empty()) {
+        sink.dumpEveryFrameTo(dump, limit);
+    }
+    sink.setFrameCallback([&application, limit](uint64_t count) {
+        if (count == limit) {
+            reportRun("frames presented", count, 1);
+            application.requestTermination();
+        }
+    });
 }
 
 }  // namespace
@@ -87,17 +116,12 @@ int runApplication(const CommandLine& line) {
 
     platform::Application application(std::move(options));
     if (platform::HeadlessFrameSink* sink = application.headlessFrameSink()) {
-        if (!line.dump.empty()) {
-            sink->dumpEveryFrameTo(line.dump);
-        }
         if (line.frames != 0) {
             uint64_t limit = static_cast<uint64_t>(line.frames);
-            sink->setFrameCallback([&application, limit](uint64_t count) {
-                if (count == limit) {
-                    application.requestTermination();
-                }
-            });
+            endAfterPresentedFrames(application, *sink, limit, line.dump);
             endAfterLoopFrames(application, limit);
+        } else if (!line.dump.empty()) {
+            sink->dumpEveryFrameTo(line.dump);
         }
     }
     xyzApp delegate;

@@ -1,9 +1,12 @@
 #include "nativewrappers/iphone/xyzApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
@@ -34,33 +37,7 @@ void allocateFrameBuffer() {
 
 }  // namespace
 
-// The GL view's touches, until the GL view itself takes them: the single
-// finger in view points, truncated, while inputs are forwarded. A cancelled
-// touch never ends, so its release is delivered at its last position.
-class xyzApp::TouchForwarder : public platform::TouchDelegate {
-  public:
-    void touchBegan(platform::View&, platform::Point at) override {
-        if (forwarding()) {
-            xyzMouseDown(int(at.x), int(at.y));
-        }
-    }
-    void touchMoved(platform::View&, platform::Point at) override {
-        if (forwarding()) {
-            xyzMouseDragged(int(at.x), int(at.y));
-        }
-    }
-    void touchEnded(platform::View&, platform::Point at) override {
-        if (forwarding()) {
-            xyzMouseUp(int(at.x), int(at.y));
-        }
-    }
-    void touchCancelled(platform::View&, platform::Point) override { xyzReleaseHeldTouch(); }
-
-  private:
-    static bool forwarding() { return sendInputsPlease.load(std::memory_order_acquire) == 1; }
-};
-
-xyzApp::xyzApp() : touches_(std::make_unique<TouchForwarder>()) {}
+xyzApp::xyzApp() = default;
 
 xyzApp::~xyzApp() {
     if (application_ != nullptr) {
@@ -69,10 +46,11 @@ xyzApp::~xyzApp() {
             window_->close();
         }
         ShellClock::uninstall();
+        javax::microedition::khronos::egl::setEGLShellHooks({});
         javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
     }
     windowHolder = nullptr;
-    glViewHolder = nullptr;
+    glViewHolder.store(nullptr, std::memory_order_release);
     xyzApp* self = this;
     xyzAppHolder.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -93,11 +71,9 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     allocateFrameBuffer();
     in2dmode.store(1, std::memory_order_release);
 
-    glView_ = std::make_shared<platform::View>(
-        application.mainQueue(), platform::Rect{0, 0, float(outputWidth), float(outputHeight)});
-    glView_->setUserInteractionEnabled(true);
-    glView_->setTouchDelegate(touches_.get());
-    glViewHolder = glView_.get();
+    if (!makeGLView(application)) {
+        return;  // the launch failed: nothing would ever be shown
+    }
     in2dmode.store(0, std::memory_order_release);
     window_->addSubview(glView_);
     window_->makeKeyAndVisible();
@@ -106,6 +82,37 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     application.accelerometer().setDelegate(this);
     sendInputsPlease.store(1, std::memory_order_release);
     xyzLauncher();
+}
+
+bool xyzApp::makeGLView(platform::Application& application) {
+    std::string error;
+    glView_ = EAGLView::initWithFrame(application.mainQueue(),
+                                      platform::Rect{0, 0, float(outputWidth), float(outputHeight)},
+                                      application.frameSink(), error);
+    if (glView_ == nullptr) {
+        application.failLaunch("no GL view: " + error);
+        return false;
+    }
+    if (!glView_->setupBuffers()) {
+        char status[16];
+        std::snprintf(status, sizeof status, "0x%04x", unsigned(glView_->framebufferStatus()));
+        application.failLaunch(std::string("GL framebuffer incomplete (status ") + status + ")");
+        glView_ = nullptr;
+        return false;
+    }
+    // GL comes up on the game thread, at the renderer's first frame.
+    glView_->releaseContext();
+    glView_->setUserInteractionEnabled(true);
+    glViewHolder.store(glView_.get(), std::memory_order_release);
+    return true;
+}
+
+void xyzApp::eglStart() {
+    in2dmode.store(0, std::memory_order_release);
+}
+
+void xyzApp::eglStop() {
+    in2dmode.store(1, std::memory_order_release);
 }
 
 void xyzApp::applicationWillResignActive(platform::Application&) {

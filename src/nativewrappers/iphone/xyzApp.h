@@ -1,6 +1,6 @@
 // xyzApp: the application delegate. Its launch shows the start-up splash,
 // builds the window, the screen frame buffer and the view that shows frames
-// and takes touches, starts the accelerometer and hands over to the runtime
+// and takes touches (EAGLView), starts the accelerometer and hands over to the runtime
 // (xyzLauncher). Afterwards it turns the life-cycle events into MIDlet pause,
 // resume and destroy, and forwards touches and tilt while sendInputsPlease
 // is 1. Owned by whoever runs the application, for the whole run; every
@@ -13,10 +13,10 @@
 #include "platform/Application.h"
 
 namespace platform {
-class View;
 class Window;
 }  // namespace platform
 
+class EAGLView;
 class xyzApp : public platform::ApplicationDelegate, public platform::AccelerometerDelegate {
   public:
     xyzApp();
@@ -37,16 +37,23 @@ class xyzApp : public platform::ApplicationDelegate, public platform::Accelerome
     // otherwise hands it to the UI thread to open and answers true.
     bool launchBrowserURL(const char* url);
 
+    // UI thread: the GL view becomes (eglStart) or stops being (eglStop) what
+    // the screen shows. This build always shows the GL view, so only the
+    // flag that says which one is on screen changes.
+    void eglStart();
+    void eglStop();
+
     // The running application (any thread, from the launch on).
     platform::Application& application() const { return *application_; }
 
   private:
-    class TouchForwarder;
+    // Builds the GL view and its buffers; on failure ends the launch with
+    // the reason and answers false.
+    bool makeGLView(platform::Application& application);
 
     platform::Application* application_ = nullptr;
     std::shared_ptr<platform::Window> window_;
-    std::shared_ptr<platform::View> glView_;
-    std::unique_ptr<TouchForwarder> touches_;
+    std::shared_ptr<EAGLView> glView_;
 };
 
 // The URL opener behind MIDlet::platformRequest: launchBrowserURL of the

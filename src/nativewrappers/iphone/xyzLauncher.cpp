@@ -22,6 +22,7 @@
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzApp.h"
@@ -114,6 +115,7 @@ void applyPendingPause() {
 }
 
 void startMIDlet() {
+    ShellClock::firstStartBegins();
     JavaPtr<ProxyMIDlet> midlet;
     bool made = guarded("creating the MIDlet", [&] { midlet = jnew<ProxyMIDlet>(); });
     if (made) {
@@ -211,6 +213,7 @@ void xyzLauncher() {
     pausePending = false;
 
     stubinfo::installApplicationGlue();
+    installEGLGlue();
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
