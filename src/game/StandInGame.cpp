@@ -90,6 +90,14 @@ std::vector<StandInGame::Touch> StandInGame::getTouches() const {
     return touches;
 }
 
+void StandInGame::externalPause() {
+    requestPause();
+}
+
+void StandInGame::runPendingPause() {
+    pausesRun.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void StandInGame::onExitGame() {
     if (egl != nullptr) {
         egl->jeglDestroySurface(eglDisplay, eglSurface);  // GL drawing stops

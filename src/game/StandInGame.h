@@ -58,6 +58,11 @@ class StandInGame : public core::GCanvas {
     void onFlush() override;
     bool handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) override;
     void onExitGame() override;
+    // As the game does, a pause from the platform leaves the loop running:
+    // it only asks for the pause work at the next frame, which here counts it.
+    void externalPause() override;
+    void runPendingPause() override;
+    int32_t getPausesRun() const { return pausesRun.load(std::memory_order_acquire); }
 
     // Frames whose work ran.
     int32_t getFramesRun() const { return framesRun.load(std::memory_order_acquire); }
@@ -72,6 +77,7 @@ class StandInGame : public core::GCanvas {
 
     int32_t startOrientation = 1;
     std::atomic<int32_t> framesRun{0};
+    std::atomic<int32_t> pausesRun{0};
     int32_t framesPresented = 0;
     mutable std::mutex touchesLock;
     std::vector<Touch> touches;

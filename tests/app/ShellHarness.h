@@ -292,6 +292,9 @@ class HookedDelegate : public platform::ApplicationDelegate {
 struct ShellRun {
     std::string script;
     bool terminateAfterScript = true;
+    // The MIDlet the shell makes by itself (the game's, through game::Game's
+    // factory) instead of the demo.
+    bool ownMIDlet = false;
     platform::Application::BackendKind backend = platform::Application::BackendKind::Headless;
     std::function<void(platform::Application&)> afterLaunch;
     std::function<void(platform::Application&)> afterResign;
@@ -308,7 +311,7 @@ struct ShellRun {
         javax::microedition::midlet::MIDlet::clearQuitInvoked();
         javax::microedition::lcdui::Displayable::isInterrupted.store(false);
         Display::getDisplay()->setCurrentNonLCDUI(nullptr);
-        ProxyMIDlet::setMIDletFactory(&DemoMIDlet::make);
+        ProxyMIDlet::setMIDletFactory(ownMIDlet ? nullptr : &DemoMIDlet::make);
 
         platform::Application::Options options;
         options.backend = backend;

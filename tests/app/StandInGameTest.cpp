@@ -1,0 +1,159 @@
+// The stand-in game on the real launch path (the shell's own MIDlet, the
+// game loop, the game canvas, the GL view): scripted touches reach it as
+// queued events turned to its screen orientation, two runs of one script hand
+// it every event in the same loop frame, and each frame it presents its own
+// clear colour.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "ShellHarness.h"
+#include "game/Game.h"
+#include "game/StandInGame.h"
+#include "platform/HeadlessFrameSink.h"
+
+namespace {
+
+using game::StandInGame;
+using namespace shelltest;
+
+constexpr int32_t PRESS = core::GCanvas::TOUCH_PRESS;
+constexpr int32_t DRAG = core::GCanvas::TOUCH_DRAG;
+constexpr int32_t RELEASE = core::GCanvas::TOUCH_RELEASE;
+
+std::atomic<int32_t> orientation{1};
+JavaPtr<StandInGame> lastGame;
+
+JavaPtr<core::MainThread> makeGame() {
+    lastGame = jnew<StandInGame>(orientation.load());
+    return JavaPtr<core::MainThread>(lastGame);
+}
+
+struct GameRun {
+    std::vector<StandInGame::Touch> touches;
+    int32_t pausesRun = 0;
+    // Every presented frame, checked as it is presented: the frame count,
+    // and the frames whose sample pixels were not that frame's colour.
+    std::atomic<uint64_t> framesPresented{0};
+    std::atomic<uint64_t> framesInAnotherColour{0};
+};
+
+// One headless run of the whole shell with the stand-in game in the given
+// orientation; the script ends it.
+void runGame(GameRun& result, int32_t screenOrientation, const std::string& script) {
+    orientation.store(screenOrientation);
+    game::Game::setFactory(&makeGame);
+    ShellDirs dirs;
+    Scenario scenario;
+    ShellRun run;
+    run.ownMIDlet = true;
+    run.script = script;
+    run.afterLaunch = [&](platform::Application& app) {
+        platform::HeadlessFrameSink* sink = app.headlessFrameSink();
+        // Runs on the presenting thread: no other frame comes meanwhile.
+        sink->setFrameCallback([sink, &result](uint64_t count) {
+            result.framesPresented.store(count);
+            const uint32_t colour = StandInGame::clearColourOfFrame(int32_t(count));
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{160, 240}, std::pair{319, 479}}) {
+                if (sink->pixel(x, y) != colour) {
+                    result.framesInAnotherColour.fetch_add(1);
+                    return;
+                }
+            }
+        });
+    };
+    EXPECT_EQ(run.run(scenario, dirs), 0);
+    game::Game::setFactory(nullptr);
+    if (lastGame != nullptr) {
+        result.touches = lastGame->getTouches();
+        result.pausesRun = lastGame->getPausesRun();
+    }
+    lastGame = nullptr;
+}
+
+const char* const GESTURE =
+    "500 touch down 10 20\n"
+    "560 touch move 100 200\n"
+    "620 touch up 300 470\n"
+    "2000 terminate\n";
+
+// Portrait view points (10, 20), (100, 200), (300, 470) on a 320 x 480
+// screen, as the game sees them in each orientation.
+TEST(StandInGame, ScriptedTouchesArriveTurnedToEachOrientation) {
+    struct Case {
+        int32_t orientation;
+        int32_t xy[3][2];
+    };
+    const Case cases[] = {
+        {0, {{10, 20}, {100, 200}, {300, 470}}},
+        {1, {{20, 310}, {200, 220}, {470, 20}}},
+        {2, {{310, 460}, {220, 280}, {20, 10}}},
+        {3, {{460, 10}, {280, 100}, {10, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        GameRun run;
+        runGame(run, c.orientation, GESTURE);
+        ASSERT_EQ(run.touches.size(), 3u);
+        const int32_t types[] = {PRESS, DRAG, RELEASE};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(run.touches[i].type, types[i]);
+            EXPECT_EQ(run.touches[i].x, c.xy[i][0]) << i;
+            EXPECT_EQ(run.touches[i].y, c.xy[i][1]) << i;
+        }
+        // 60 ms apart with 48 ms frames: each in a later frame.
+        EXPECT_LT(run.touches[0].frame, run.touches[1].frame);
+        EXPECT_LT(run.touches[1].frame, run.touches[2].frame);
+    }
+}
+
+// Two runs of one script: every event reaches the game in the same loop
+// frame, and a frame dumped at a scripted time is the same frame. (How many
+// frames run while the application ends is not part of the script.)
+TEST(StandInGame, TwoRunsOfOneScriptDeliverEachEventInTheSameFrame) {
+    ShellDirs files;
+    auto dumpOf = [&](int n) { return (files.documents() / ("run" + std::to_string(n) + ".png")); };
+    auto script = [&](int n) {
+        return "300 touch down 160 240\n"
+               "301 touch move 170 240\n"
+               "348 touch move 180 240\n"
+               "444 touch up 200 250\n"
+               "700 touch down 5 5\n"
+               "700 touch up 5 5\n"
+               "1000 resign\n"
+               "1500 active\n"
+               "1600 touch down 50 60\n"
+               "1650 touch up 50 60\n"
+               "2900 dump " +
+               dumpOf(n).string() +
+               "\n"
+               "3000 terminate\n";
+    };
+    GameRun first;
+    GameRun second;
+    runGame(first, 1, script(1));
+    runGame(second, 1, script(2));
+    ASSERT_EQ(first.touches.size(), 8u) << "the loop runs on after a pause";
+    EXPECT_EQ(first.pausesRun, 1);
+    EXPECT_EQ(first.touches, second.touches);
+    std::string error;
+    auto one = platform::Png::read(dumpOf(1).string(), error);
+    auto two = platform::Png::read(dumpOf(2).string(), error);
+    ASSERT_TRUE(one && two) << error;
+    EXPECT_EQ(one->rgba, two->rgba);
+}
+
+// Each presented frame is wholly the stand-in's colour for its number, and
+// colours change from frame to frame.
+TEST(StandInGame, EachFramePresentsItsOwnClearColour) {
+    GameRun run;
+    runGame(run, 1, "1000 terminate\n");
+    EXPECT_GT(run.framesPresented.load(), 10u);
+    EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
+    for (int32_t n = 1; n < 256; ++n) {
+        ASSERT_NE(StandInGame::clearColourOfFrame(n), StandInGame::clearColourOfFrame(n + 1));
+    }
+}
+
+}  // namespace
