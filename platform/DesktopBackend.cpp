@@ -14,6 +14,9 @@ DesktopBackend::DesktopBackend() : waker_(std::make_shared<Waker>()) {}
 DesktopBackend::~DesktopBackend() = default;
 
 bool DesktopBackend::open(Application& application, std::string& error) {
+    // No SDL GL context on this thread (see the renderer below).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no SDL video: ") + SDL_GetError();
         return false;
@@ -30,10 +33,11 @@ bool DesktopBackend::open(Application& application, std::string& error) {
         error = std::string("no SDL window: ") + SDL_GetError();
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    // The window only scales a finished frame: SDL's software renderer does
+    // that well enough, and an SDL GL context on this thread would keep the
+    // game's EGL context from ever being made current here (one GL dispatch
+    // per thread), which the launch needs.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         error = std::string("no SDL renderer: ") + SDL_GetError();
         return false;

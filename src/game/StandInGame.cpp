@@ -1,6 +1,7 @@
 #include "game/StandInGame.h"
 
 #include "JArray.h"
+#include "core/ShellBridge.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/khronos/egl/jEGLConfig.h"
 #include "javax/microedition/khronos/egl/jEGLContext.h"
@@ -77,6 +78,9 @@ void StandInGame::onFlush() {
                       float(colour >> 16 & 0xFF) / 255.0f, 1.0f);
     gl->jglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     egl->jeglWaitGL();
+    if (framesPresented == 1) {
+        core::ShellBridge::callStartupFinished();  // the first frame is up
+    }
 }
 
 bool StandInGame::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {

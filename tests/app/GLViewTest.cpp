@@ -28,7 +28,7 @@ namespace {
 using javax::microedition::khronos::opengles::GLImp;
 using namespace shelltest;
 
-constexpr uint32_t RED = 0xFF0000FFu;    // bytes R, G, B, A
+constexpr uint32_t RED = 0xFF0000FFu;  // bytes R, G, B, A
 constexpr uint32_t GREEN = 0xFF00FF00u;
 
 // Pixel (x, y) of a PNG, as the frame sink stores words.

@@ -14,6 +14,7 @@
 #include "StubInfo/ApplicationGlue.h"
 #include "StubInfo/ProxyMIDlet.h"
 #include "StubInfo/RuntimeStatics.h"
+#include "core/ShellBridge.h"
 #include "java/lang/String.h"
 #include "java/lang/Throwable.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
@@ -23,6 +24,7 @@
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "nativewrappers/iphone/EGLGlue.h"
+#include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzApp.h"
@@ -214,6 +216,8 @@ void xyzLauncher() {
 
     stubinfo::installApplicationGlue();
     installEGLGlue();
+    core::ShellBridge::startupFinished =
+        &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
