@@ -191,6 +191,11 @@ void GCanvas::onExitGame() {
     if (accelerometer != nullptr) {
         accelerometer->close();
     }
+    // The platform canvas and this object refer to each other; once the game
+    // has ended no event is for it, and the pair can be freed.
+    if (JavaPtr<IQZCanvas> platformCanvas = JavaPtr<IQZCanvas>(canvas)) {
+        platformCanvas->setListener(nullptr);
+    }
 }
 
 // Size change first (under this object's monitor), then a pending pause, then
