@@ -21,22 +21,31 @@ endfunction()
 
 # vx_add_test_area(AREA): tests/AREA/*.cpp become one executable whose tests are
 # named AREA.Suite.Test; tests/AREA/threads/*.cpp another one labelled "threads".
+# Both share the precompiled header of vx_test_pch and are unity builds in
+# batches of VX_TEST_UNITY_BATCH files, but for the areas in
+# VX_TEST_AREAS_OUTSIDE_UNITY (see tests/CMakeLists.txt).
 function(vx_add_test_area area)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB thread_srcs CONFIGURE_DEPENDS ${dir}/threads/*.cpp)
   if(srcs)
-    add_executable(test_${area} ${srcs})
-    target_link_libraries(test_${area} PRIVATE vx_test_deps)
-    gtest_discover_tests(test_${area} TEST_PREFIX "${area}." DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${area}")
+    vx_add_test_executable(test_${area} ${area} "${area}" ${srcs})
   endif()
   if(thread_srcs)
-    add_executable(test_${area}_threads ${thread_srcs})
-    target_link_libraries(test_${area}_threads PRIVATE vx_test_deps)
-    gtest_discover_tests(test_${area}_threads TEST_PREFIX "${area}." DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS threads)
+    vx_add_test_executable(test_${area}_threads ${area} threads ${thread_srcs})
   endif()
+endfunction()
+
+function(vx_add_test_executable target area labels)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE vx_test_deps)
+  target_precompile_headers(${target} REUSE_FROM vx_test_pch)
+  if(NOT area IN_LIST VX_TEST_AREAS_OUTSIDE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VX_TEST_UNITY_BATCH})
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${labels}")
 endfunction()
 
 # vx_add_fuzz_area(AREA): fuzz/AREA/NAME.cpp defines LLVMFuzzerTestOneInput.
@@ -48,7 +57,7 @@ function(vx_add_fuzz_area area)
   foreach(src ${targets})
     get_filename_component(name ${src} NAME_WE)
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${area}/corpus/${name})
-    add_executable(replay_${area}_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp)
+    add_executable(replay_${area}_${name} ${src} $<TARGET_OBJECTS:vx_fuzz_replay_main>)
     target_link_libraries(replay_${area}_${name} PRIVATE vx_fuzz_deps)
     add_test(NAME ${area}.Fuzz.${name} COMMAND replay_${area}_${name} ${corpus})
     set_tests_properties(${area}.Fuzz.${name} PROPERTIES LABELS "${area};fuzz")
