@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -25,13 +26,11 @@ TEST(RefCountStress, AcquireAndReleaseAcrossThreads) {
     constexpr int kRounds = 20000;
     for (int object = 0; object < 20; ++object) {
         JavaPtr<Counted> shared(new Counted());
-        std::atomic<int> ready{0};
+        std::latch ready(kThreads);  // all start together, none spins
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([copy = shared, &ready]() mutable {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads) {
-                }
+                ready.arrive_and_wait();
                 for (int i = 0; i < kRounds; ++i) {
                     JavaPtr<Counted> a = copy;
                     JavaPtr<java::lang::Object> b = a;
