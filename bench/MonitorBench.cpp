@@ -1,7 +1,9 @@
 // Synchronized blocks beside std::mutex, in the same run: one thread entering
 // and leaving a free monitor, and several threads contending for one. A block
-// entry allocates its guard and counts the guard and the guard's reference to
-// the object, which a mutex does not pay; re-entry is not measured here.
+// entry makes its guard (storage recycled per thread, no heap) and counts the
+// guard and the guard's reference to the object: two pairs of atomic
+// operations beside the monitor's own pair, which a mutex does not pay.
+// Re-entry is not measured here.
 // glibc's mutex skips its atomic operations while a process has only one
 // thread, so a thread is started (and joined) first: both sides then pay
 // atomics, as they do in the game.

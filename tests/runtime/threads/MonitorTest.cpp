@@ -203,6 +203,74 @@ TEST(Monitor, GuardKeepsTheObjectAliveUntilTheBlockEnds) {
     EXPECT_EQ(destroyed.load(), 1);
 }
 
+// A guard made on one thread and dropped on another goes to the dropping
+// thread's cache; blocks there reuse it for other objects and still leave, count
+// and exclude correctly, and the making thread goes on making guards.
+TEST(Monitor, GuardDroppedOnAnotherThreadServesThatThreadsBlocks) {
+    JavaPtr<Object> first = jnew<Object>();
+    JavaPtr<Object> second = jnew<Object>();
+    JavaPtr<Object> third = jnew<Object>();
+    Guard handed;
+    std::thread([&] { handed = first->startSync(); }).join();
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(first->getRefCount(), 2);
+
+    std::thread([&] {
+        handed = nullptr;
+        EXPECT_TRUE(isFree(first));
+        EXPECT_EQ(first->getRefCount(), 1);
+        for (int round = 0; round < 3; ++round) {
+            Guard outer(second->startSync());
+            Guard inner(third->startSync());
+            ASSERT_NE(outer, nullptr);
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(outer->lock, second);
+            EXPECT_EQ(inner->lock, third);
+            EXPECT_EQ(outer->getRefCount(), 1);
+            EXPECT_EQ(second->getRefCount(), 2);
+            EXPECT_EQ(third->lockOwner(), Monitor::currentIdentity());
+        }
+    }).join();
+    EXPECT_TRUE(isFree(second));
+    EXPECT_TRUE(isFree(third));
+    EXPECT_EQ(third->getRefCount(), 1);
+
+    Guard again(first->startSync());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(first->lockOwner(), Monitor::currentIdentity());
+}
+
+// More guards at once than a thread caches, and a guard that a thread_local
+// holder drops after the thread's cache is gone: every block leaves its monitor
+// and releases its object (the asan preset reports any guard storage kept).
+TEST(Monitor, GuardsBeyondTheCacheAndAtThreadExitLeaveAndAreFreed) {
+    constexpr int kObjects = 2 * LockObject::CACHED_PER_THREAD + 1;
+    std::vector<JavaPtr<Object>> objects;
+    for (int i = 0; i < kObjects; ++i) {
+        objects.push_back(jnew<Object>());
+    }
+    JavaPtr<Object> heldAtExit = jnew<Object>();
+    std::thread([&] {
+        // Made before any guard is cached, so destroyed after the cache.
+        static thread_local Guard holder;
+        for (int round = 0; round < 2; ++round) {
+            std::vector<Guard> guards;
+            for (const auto& object : objects) {
+                guards.emplace_back(object->startSync());
+                ASSERT_NE(guards.back(), nullptr);
+            }
+        }
+        holder = heldAtExit->startSync();
+        ASSERT_NE(holder, nullptr);
+    }).join();
+    for (const auto& object : objects) {
+        EXPECT_TRUE(isFree(object));
+        EXPECT_EQ(object->getRefCount(), 1);
+    }
+    EXPECT_TRUE(isFree(heldAtExit));
+    EXPECT_EQ(heldAtExit->getRefCount(), 1);
+}
+
 TEST(Monitor, OperationsWithoutOwnershipThrowAndChangeNothing) {
     const std::vector<std::pair<const char*, std::function<void(Object&)>>> operations = {
         {"wait()", [](Object& o) { o.wait(); }},

@@ -23,7 +23,6 @@ constexpr uint64_t TICKET_MASK = 0xffffu;
 
 // The next identity to hand out; constant-initialised, never destroyed.
 std::atomic<uint32_t> nextIdentity{1};
-thread_local uint32_t identity = 0;
 
 constexpr uint32_t ownerOf(uint64_t word) {
     return static_cast<uint32_t>(word >> 32);
@@ -92,22 +91,20 @@ bool acquireFor(Smart* smart, uint32_t me) {
 
 }  // namespace
 
-uint32_t Monitor::currentIdentity() {
-    uint32_t id = identity;
-    if (id == 0) {
-        do {
-            id = nextIdentity.fetch_add(1, std::memory_order_relaxed);
-        } while (id == 0 || id == Smart::HANDING_OVER);
-        identity = id;
-    }
+uint32_t Monitor::assignIdentity() {
+    uint32_t id;
+    do {
+        id = nextIdentity.fetch_add(1, std::memory_order_relaxed);
+    } while (id == 0 || id == Smart::HANDING_OVER);
+    identity = id;
     return id;
 }
 
-bool Monitor::enter(Smart* smart) {
-    return acquireFor(smart, currentIdentity());
+bool Monitor::enterTaken(Smart* smart, uint32_t me) {
+    return acquireFor(smart, me);
 }
 
-void Monitor::exit(Smart* smart) {
+void Monitor::exitQueued(Smart* smart) {
     uint64_t word = smart->monitorWord.load(std::memory_order_relaxed);
     uint64_t next;
     do {
