@@ -366,57 +366,11 @@ int32_t Matrix33::getAxisComponent(int32_t i, int32_t c) {
 }
 
 void Matrix33::rotateXYZ(int32_t ax, int32_t ay, int32_t az) {
-    bool isSet = false;
-    if (ax != 0) {
-        setRotationX(ax);
-        isSet = true;
-    }
-    if (ay != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationY(ay);
-            multiply(r);
-        } else {
-            setRotationY(ay);
-            isSet = true;
-        }
-    }
-    if (az != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationZ(az);
-            multiply(r);
-        } else {
-            setRotationZ(az);
-        }
-    }
+    math::axes::composeTurns(*this, {{0, ax}, {1, ay}, {2, az}});
 }
 
 void Matrix33::rotateZYX(int32_t ax, int32_t ay, int32_t az) {
-    bool isSet = false;
-    if (az != 0) {
-        setRotationZ(az);
-        isSet = true;
-    }
-    if (ay != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationY(ay);
-            multiply(r);
-        } else {
-            setRotationY(ay);
-            isSet = true;
-        }
-    }
-    if (ax != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationX(ax);
-            multiply(r);
-        } else {
-            setRotationX(ax);
-        }
-    }
+    math::axes::composeTurns(*this, {{2, az}, {1, ay}, {0, ax}});
 }
 
 void Matrix33::multiply(const JavaPtr<Matrix33>& a, const JavaPtr<Matrix33>& b) {

@@ -303,63 +303,11 @@ void Matrix34::transpose3X3() {
 }
 
 void Matrix34::rotateXYZ(int32_t ax, int32_t ay, int32_t az) {
-    // Each composed turn is a pure rotation: its temporary's translation is
-    // cleared, so the result never depends on what the pool held before.
-    bool isSet = false;
-    if (ax != 0) {
-        setRotationX(ax);
-        isSet = true;
-    }
-    if (ay != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationY(ay);
-            r->setTrans(0, 0, 0);
-            multiply(r);
-        } else {
-            setRotationY(ay);
-            isSet = true;
-        }
-    }
-    if (az != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationZ(az);
-            r->setTrans(0, 0, 0);
-            multiply(r);
-        } else {
-            setRotationZ(az);
-        }
-    }
+    math::axes::composeTurns(*this, {{0, ax}, {1, ay}, {2, az}});
 }
 
 void Matrix34::rotateZYX(int32_t ax, int32_t ay, int32_t az) {
-    bool isSet = false;
-    if (az != 0) {
-        setRotationZ(az);
-        isSet = true;
-    }
-    if (ay != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationY(ay);
-            r->setTrans(0, 0, 0);
-            multiply(r);
-        } else {
-            setRotationY(ay);
-            isSet = true;
-        }
-    }
-    if (ax != 0) {
-        if (isSet) {
-            Local r;
-            r->setRotationX(ax);
-            r->setTrans(0, 0, 0);
-            multiply(r);
-        } else {
-            setRotationX(ax);
-        }
-    }
+    math::axes::composeTurns(*this, {{2, az}, {1, ay}, {0, ax}});
 }
 
 void Matrix34::rotateZYXFast(int32_t ax, int32_t ay, int32_t az) {

@@ -70,6 +70,47 @@ void setRotationZ(M& m, int32_t c, int32_t s) {
 }
 
 // Transposes the 3x3 part in place.
+// Sets m (or a turn made for it) to the turn about one axis: 0 x, 1 y, 2 z.
+template <class M>
+void setTurn(M& m, int axis, int32_t angle) {
+    switch (axis) {
+        case 0:
+            m.setRotationX(angle);
+            break;
+        case 1:
+            m.setRotationY(angle);
+            break;
+        default:
+            m.setRotationZ(angle);
+            break;
+    }
+}
+
+// Euler turns applied in the order given (axis, angle): the first non-zero
+// one sets m, each later one is multiplied on as a pure turn (a 3x4
+// temporary's translation is cleared, so the result never depends on what
+// the pool held before). All zero leaves m as it was.
+template <class M>
+void composeTurns(M& m, const std::pair<int, int32_t> (&turns)[3]) {
+    bool isSet = false;
+    for (const auto& [axis, angle] : turns) {
+        if (angle == 0) {
+            continue;
+        }
+        if (!isSet) {
+            setTurn(m, axis, angle);
+            isSet = true;
+            continue;
+        }
+        typename M::Local r;
+        setTurn(*r, axis, angle);
+        if constexpr (requires { r->setTrans(0, 0, 0); }) {
+            r->setTrans(0, 0, 0);
+        }
+        m.multiply(r);
+    }
+}
+
 template <class M>
 void transpose(M& m) {
     std::swap(m.axisX->y, m.axisY->x);
