@@ -22,16 +22,16 @@ void postToDelegate(void (xyzApp::*swap)()) {
 
 }  // namespace
 
-void EGLstart() {
+void EGLWaitNative() {
     if (EAGLView* view = glView()) {
         view->waitNative();
     }
 }
 
-void EGLWaitNative() {
-    if (EAGLView* view = glView()) {
-        view->waitNative();
-    }
+// Starting GL drawing is binding the view on this thread, as before native
+// drawing.
+void EGLstart() {
+    EGLWaitNative();
 }
 
 void EGLWaitGL() {
