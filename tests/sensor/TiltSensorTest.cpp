@@ -17,7 +17,7 @@ namespace {
 using namespace sensortest;
 using jms::SensorManager;
 using jms::TiltSample;
-constexpr double PI = java::lang::Math::PI;
+constexpr double TILT_PI = java::lang::Math::PI;
 
 class TiltSensor : public SensorFixture {};
 
@@ -27,14 +27,14 @@ TEST_F(TiltSensor, SetTiltTurnsAReadingIntoPitchAndRoll) {
         float x, y, z;
         double roll, pitch;
     } cases[] = {
-        {1.5f, 0, -1, PI / 2, 0},
-        {0.5f, 0, -0.9f, PI / 6, 0},
-        {0.5f, 0, 0.9f, 5 * PI / 6, 0},
-        {-0.5f, 0, 0.9f, -5 * PI / 6, 0},
-        {0, 0, 0.1f, PI, 0},
-        {0.5f, 0, 0, PI / 6, 0},
-        {0, -2, 0.5f, PI, -PI / 2},
-        {0, -2, -0.5f, 0, -PI / 2},
+        {1.5f, 0, -1, TILT_PI / 2, 0},
+        {0.5f, 0, -0.9f, TILT_PI / 6, 0},
+        {0.5f, 0, 0.9f, 5 * TILT_PI / 6, 0},
+        {-0.5f, 0, 0.9f, -5 * TILT_PI / 6, 0},
+        {0, 0, 0.1f, TILT_PI, 0},
+        {0.5f, 0, 0, TILT_PI / 6, 0},
+        {0, -2, 0.5f, TILT_PI, -TILT_PI / 2},
+        {0, -2, -0.5f, 0, -TILT_PI / 2},
         {nan, nan, -1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(TiltSensor, ChannelsDescribePitchAndRollInRadians) {
     EXPECT_EQ(vx_sensor_text(infos[0]->getName()), "pitch");
     EXPECT_EQ(vx_sensor_text(infos[1]->getName()), "roll");
     EXPECT_TRUE(infos[1]->getName() == infos[1]->getName()) << "the stored string";
-    const double bounds[2][2] = {{-PI / 2, PI / 2}, {-PI, PI}};
+    const double bounds[2][2] = {{-TILT_PI / 2, TILT_PI / 2}, {-TILT_PI, TILT_PI}};
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(infos[k]->getDataType(), jms::ChannelInfo::TYPE_DOUBLE);
         EXPECT_EQ(infos[k]->getScale(), 0);
