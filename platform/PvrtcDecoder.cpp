@@ -1,0 +1,315 @@
+#include "platform/PvrtcDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// One colour of a word, widened to 5 bits per colour channel and 4 bits of
+// alpha (the precision the bilinear upscale works in).
+struct Colour {
+    int r, g, b, a;
+};
+
+int replicate4(int c) {
+    return (c << 1) | (c >> 3);
+}
+
+int replicate3(int c) {
+    return (c << 2) | (c >> 1);
+}
+
+// Colour A: the low half of the colour word. Opaque: 1 RRRRR GGGGG BBBB M;
+// translucent: 0 AAA RRRR GGGG BBB M. Alpha's 3 bits widen with a zero.
+Colour colourA(uint32_t colours) {
+    uint32_t c = colours & 0xFFFF;
+    if (c & 0x8000) {
+        return {int(c >> 10) & 31, int(c >> 5) & 31, replicate4(int(c >> 1) & 15), 15};
+    }
+    return {replicate4(int(c >> 8) & 15), replicate4(int(c >> 4) & 15), replicate3(int(c >> 1) & 7),
+            (int(c >> 12) & 7) << 1};
+}
+
+// Colour B: the high half. Opaque: 1 RRRRR GGGGG BBBBB; translucent:
+// 0 AAA RRRR GGGG BBBB.
+Colour colourB(uint32_t colours) {
+    uint32_t c = colours >> 16;
+    if (c & 0x8000) {
+        return {int(c >> 10) & 31, int(c >> 5) & 31, int(c) & 31, 15};
+    }
+    return {replicate4(int(c >> 8) & 15), replicate4(int(c >> 4) & 15), replicate4(int(c) & 15),
+            (int(c >> 12) & 7) << 1};
+}
+
+bool isPowerOfTwo(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+uint32_t readLittle32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A level's words, unpacked once into block order (row by row).
+class Level {
+  public:
+    int width = 0;  // stored area, pixels
+    int height = 0;
+    int blockWidth = 4;  // 8 at 2 bpp
+    int blocksWide = 0;
+    int blocksHigh = 0;
+    std::vector<uint32_t> modulation;
+    std::vector<uint32_t> colours;
+    std::vector<Colour> a;
+    std::vector<Colour> b;
+
+    bool load(const uint8_t* data, size_t size, int w, int h, int bitsPerPixel) {
+        int64_t bytes = PvrtcDecoder::levelBytes(w, h, bitsPerPixel);
+        if (bytes < 0 || !isPowerOfTwo(w) || !isPowerOfTwo(h) || data == nullptr ||
+            static_cast<uint64_t>(bytes) > size) {
+            return false;
+        }
+        width = PvrtcDecoder::paddedWidth(w, bitsPerPixel);
+        height = PvrtcDecoder::paddedHeight(h);
+        blockWidth = bitsPerPixel == 2 ? 8 : 4;
+        blocksWide = width / blockWidth;
+        blocksHigh = height / 4;
+        size_t count = size_t(blocksWide) * size_t(blocksHigh);
+        modulation.resize(count);
+        colours.resize(count);
+        a.resize(count);
+        b.resize(count);
+        for (int by = 0; by < blocksHigh; ++by) {
+            for (int bx = 0; bx < blocksWide; ++bx) {
+                const uint8_t* word =
+                    data + size_t(PvrtcDecoder::wordIndex(bx, by, blocksWide, blocksHigh)) *
+                               PvrtcDecoder::WORD_BYTES;
+                size_t i = size_t(by) * blocksWide + bx;
+                modulation[i] = readLittle32(word);
+                colours[i] = readLittle32(word + 4);
+                a[i] = colourA(colours[i]);
+                b[i] = colourB(colours[i]);
+            }
+        }
+        return true;
+    }
+
+    size_t block(int bx, int by) const {
+        bx = (bx % blocksWide + blocksWide) % blocksWide;
+        by = (by % blocksHigh + blocksHigh) % blocksHigh;
+        return size_t(by) * blocksWide + bx;
+    }
+
+    // Calls f(x, y, A, B) once for every stored pixel with its upscaled
+    // colours as bytes R, G, B, A. Each block's colours sit at the block's
+    // centre; the pixels of one cell between four centres share the same
+    // four words, so the cell is walked as a unit.
+    template <class F>
+    void forEachUpscaled(F&& f) const {
+        const int shift = blockWidth == 8 ? 1 : 0;  // the weights sum to 16 << shift
+        const int halfX = blockWidth / 2;
+        for (int cy = 0; cy < blocksHigh; ++cy) {
+            for (int cx = 0; cx < blocksWide; ++cx) {
+                const Colour* corners[2][4] = {{&a[block(cx, cy)], &a[block(cx + 1, cy)],
+                                                &a[block(cx, cy + 1)], &a[block(cx + 1, cy + 1)]},
+                                               {&b[block(cx, cy)], &b[block(cx + 1, cy)],
+                                                &b[block(cx, cy + 1)], &b[block(cx + 1, cy + 1)]}};
+                for (int yr = 0; yr < 4; ++yr) {
+                    int y = (cy * 4 + 2 + yr) % height;
+                    for (int xr = 0; xr < blockWidth; ++xr) {
+                        int x = (cx * blockWidth + halfX + xr) % width;
+                        int w00 = (blockWidth - xr) * (4 - yr);
+                        int w10 = xr * (4 - yr);
+                        int w01 = (blockWidth - xr) * yr;
+                        int w11 = xr * yr;
+                        uint8_t out[2][4];
+                        for (int k = 0; k < 2; ++k) {
+                            const Colour* const* c = corners[k];
+                            int r = c[0]->r * w00 + c[1]->r * w10 + c[2]->r * w01 + c[3]->r * w11;
+                            int g = c[0]->g * w00 + c[1]->g * w10 + c[2]->g * w01 + c[3]->g * w11;
+                            int bl = c[0]->b * w00 + c[1]->b * w10 + c[2]->b * w01 + c[3]->b * w11;
+                            int al = c[0]->a * w00 + c[1]->a * w10 + c[2]->a * w01 + c[3]->a * w11;
+                            // 5 colour bits plus 4 (+ shift) fraction bits to 8
+                            // bits, and 4 alpha bits likewise.
+                            out[k][0] = uint8_t((r >> (1 + shift)) + (r >> (6 + shift)));
+                            out[k][1] = uint8_t((g >> (1 + shift)) + (g >> (6 + shift)));
+                            out[k][2] = uint8_t((bl >> (1 + shift)) + (bl >> (6 + shift)));
+                            out[k][3] = uint8_t((al >> shift) + (al >> (4 + shift)));
+                        }
+                        f(x, y, out[0], out[1]);
+                    }
+                }
+            }
+        }
+    }
+
+    // Per-pixel modulation over the stored area: weight 0 to 8 of colour B,
+    // and whether the pixel is punched through (alpha 0).
+    void modulate(std::vector<uint8_t>& weight, std::vector<uint8_t>& punch) const {
+        weight.assign(size_t(width) * height, 0);
+        punch.assign(size_t(width) * height, 0);
+        if (blockWidth == 4) {
+            modulate4(weight, punch);
+        } else {
+            modulate2(weight, punch);
+        }
+    }
+
+  private:
+    static constexpr uint8_t STANDARD[4] = {0, 3, 5, 8};
+    static constexpr uint8_t PUNCH_THROUGH[4] = {0, 4, 4, 8};  // 2 (binary 10) punches
+
+    void modulate4(std::vector<uint8_t>& weight, std::vector<uint8_t>& punch) const {
+        for (int by = 0; by < blocksHigh; ++by) {
+            for (int bx = 0; bx < blocksWide; ++bx) {
+                size_t i = size_t(by) * blocksWide + bx;
+                bool punchMode = colours[i] & 1;
+                for (int py = 0; py < 4; ++py) {
+                    for (int px = 0; px < 4; ++px) {
+                        int v = int(modulation[i] >> (2 * (py * 4 + px))) & 3;
+                        size_t at = size_t(by * 4 + py) * width + bx * 4 + px;
+                        weight[at] = punchMode ? PUNCH_THROUGH[v] : STANDARD[v];
+                        punch[at] = punchMode && v == 2;
+                    }
+                }
+            }
+        }
+    }
+
+    // 2 bpp: mode 0 stores one bit per pixel (A or B). Mode 1 stores two bits
+    // for the pixels of a checkerboard (x + y even) and interpolates the
+    // others from their neighbours' weights: bit 0 of the modulation word
+    // clear means all four neighbours, set means the vertical pair when bit
+    // 20 is set and the horizontal pair otherwise. The single bits of pixel
+    // (0, 0), and of (4, 2) when bit 0 is set, stand for 00 or 11.
+    void modulate2(std::vector<uint8_t>& weight, std::vector<uint8_t>& punch) const {
+        enum : uint8_t { STORED, FOUR, VERTICAL, HORIZONTAL };
+        std::vector<uint8_t> how(size_t(width) * height, STORED);
+        for (int by = 0; by < blocksHigh; ++by) {
+            for (int bx = 0; bx < blocksWide; ++bx) {
+                size_t i = size_t(by) * blocksWide + bx;
+                uint32_t m = modulation[i];
+                bool interpolated = colours[i] & 1;
+                for (int py = 0; py < 4; ++py) {
+                    for (int px = 0; px < 8; ++px) {
+                        size_t at = size_t(by * 4 + py) * width + bx * 8 + px;
+                        if (!interpolated) {
+                            weight[at] = ((m >> (py * 8 + px)) & 1) ? 8 : 0;
+                            continue;
+                        }
+                        if ((px + py) & 1) {
+                            how[at] = !(m & 1) ? FOUR : (m & (1u << 20)) ? VERTICAL : HORIZONTAL;
+                            continue;
+                        }
+                        int k = py * 4 + px / 2;
+                        int v;
+                        if (k == 0) {
+                            v = ((m >> 1) & 1) * 3;
+                        } else if (k == 10 && (m & 1)) {
+                            v = ((m >> 21) & 1) * 3;
+                        } else {
+                            v = int(m >> (2 * k)) & 3;
+                        }
+                        weight[at] = PUNCH_THROUGH[v];
+                        punch[at] = v == 2;
+                    }
+                }
+            }
+        }
+        // Checkerboard neighbours are always stored pixels, so one pass suffices.
+        auto w = [&](int x, int y) {
+            return int(weight[size_t((y + height) % height) * width + (x + width) % width]);
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                size_t at = size_t(y) * width + x;
+                switch (how[at]) {
+                    case FOUR:
+                        weight[at] = uint8_t(
+                            (w(x - 1, y) + w(x, y - 1) + w(x + 1, y) + w(x, y + 1) + 2) >> 2);
+                        break;
+                    case VERTICAL:
+                        weight[at] = uint8_t((w(x, y - 1) + w(x, y + 1) + 1) >> 1);
+                        break;
+                    case HORIZONTAL:
+                        weight[at] = uint8_t((w(x - 1, y) + w(x + 1, y) + 1) >> 1);
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int64_t PvrtcDecoder::levelBytes(int width, int height, int bitsPerPixel) {
+    if (width < 1 || height < 1 || (bitsPerPixel != 2 && bitsPerPixel != 4)) {
+        return -1;
+    }
+    return int64_t(paddedWidth(width, bitsPerPixel)) * paddedHeight(height) * bitsPerPixel / 8;
+}
+
+int PvrtcDecoder::paddedWidth(int width, int bitsPerPixel) {
+    return std::max(width, bitsPerPixel == 2 ? MIN_WIDTH_2BPP : MIN_WIDTH_4BPP);
+}
+
+int PvrtcDecoder::paddedHeight(int height) {
+    return std::max(height, MIN_HEIGHT);
+}
+
+uint32_t PvrtcDecoder::wordIndex(uint32_t x, uint32_t y, uint32_t blocksWide, uint32_t blocksHigh) {
+    uint32_t smaller = std::min(blocksWide, blocksHigh);
+    uint32_t index = 0;
+    uint32_t shift = 0;
+    for (uint32_t bit = 1; bit < smaller; bit <<= 1, ++shift) {
+        index |= ((y & bit) | ((x & bit) << 1)) << shift;
+    }
+    // Only the larger side has bits left; they go on top.
+    return index | ((x | y) >> shift) << (2 * shift);
+}
+
+bool PvrtcDecoder::decode(const uint8_t* data, size_t size, int width, int height, int bitsPerPixel,
+                          uint8_t* rgba) {
+    Level level;
+    if (!level.load(data, size, width, height, bitsPerPixel)) {
+        return false;
+    }
+    std::vector<uint8_t> weight;
+    std::vector<uint8_t> punch;
+    level.modulate(weight, punch);
+    level.forEachUpscaled([&](int x, int y, const uint8_t* a, const uint8_t* b) {
+        if (x >= width || y >= height) {
+            return;  // outside the level: only the minimum area holds it
+        }
+        size_t at = size_t(y) * level.width + x;
+        int w = weight[at];
+        uint8_t* out = rgba + (size_t(y) * width + x) * 4;
+        for (int c = 0; c < 4; ++c) {
+            out[c] = uint8_t(blend(a[c], b[c], w));
+        }
+        if (punch[at]) {
+            out[3] = 0;
+        }
+    });
+    return true;
+}
+
+bool PvrtcDecoder::upscale(const uint8_t* data, size_t size, int width, int height,
+                           int bitsPerPixel, uint8_t* imageA, uint8_t* imageB) {
+    Level level;
+    if (!level.load(data, size, width, height, bitsPerPixel)) {
+        return false;
+    }
+    level.forEachUpscaled([&](int x, int y, const uint8_t* a, const uint8_t* b) {
+        size_t at = (size_t(y) * level.width + x) * 4;
+        std::memcpy(imageA + at, a, 4);
+        std::memcpy(imageB + at, b, 4);
+    });
+    return true;
+}
+
+}  // namespace platform
