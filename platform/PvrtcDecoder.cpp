@@ -44,6 +44,10 @@ Colour colourB(uint32_t colours) {
             (int(c >> 12) & 7) << 1};
 }
 
+// Weights of colour B (of 8) for the two modulation bits.
+constexpr uint8_t STANDARD_WEIGHTS[4] = {0, 3, 5, 8};
+constexpr uint8_t PUNCH_THROUGH_WEIGHTS[4] = {0, 4, 4, 8};  // 2 (binary 10) punches through
+
 bool isPowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -103,81 +107,77 @@ class Level {
     }
 
     // Calls f(x, y, A, B) once for every stored pixel with its upscaled
-    // colours as bytes R, G, B, A. Each block's colours sit at the block's
+    // colours as R, G, B, A values of 0 to 255. Each block's colours sit at the block's
     // centre; the pixels of one cell between four centres share the same
-    // four words, so the cell is walked as a unit.
+    // four words, so the cell is walked as a unit: per row, the left and
+    // right edges are mixed vertically, and the row steps from one to the
+    // other.
     template <class F>
     void forEachUpscaled(F&& f) const {
         const int shift = blockWidth == 8 ? 1 : 0;  // the weights sum to 16 << shift
         const int halfX = blockWidth / 2;
         for (int cy = 0; cy < blocksHigh; ++cy) {
             for (int cx = 0; cx < blocksWide; ++cx) {
-                const Colour* corners[2][4] = {{&a[block(cx, cy)], &a[block(cx + 1, cy)],
-                                                &a[block(cx, cy + 1)], &a[block(cx + 1, cy + 1)]},
-                                               {&b[block(cx, cy)], &b[block(cx + 1, cy)],
-                                                &b[block(cx, cy + 1)], &b[block(cx + 1, cy + 1)]}};
+                int corner[4][8];  // (cx, cy), (cx + 1, cy), (cx, cy + 1), (cx + 1, cy + 1)
+                const size_t blocks[4] = {block(cx, cy), block(cx + 1, cy), block(cx, cy + 1),
+                                          block(cx + 1, cy + 1)};
+                for (int k = 0; k < 4; ++k) {
+                    const Colour& ca = a[blocks[k]];
+                    const Colour& cb = b[blocks[k]];
+                    int values[8] = {ca.r, ca.g, ca.b, ca.a, cb.r, cb.g, cb.b, cb.a};
+                    std::memcpy(corner[k], values, sizeof values);
+                }
+                const int x0 = cx * blockWidth + halfX;
                 for (int yr = 0; yr < 4; ++yr) {
-                    int y = (cy * 4 + 2 + yr) % height;
+                    int y = cy * 4 + 2 + yr;
+                    if (y >= height) {
+                        y -= height;
+                    }
+                    int sum[8];
+                    int step[8];
+                    for (int c = 0; c < 8; ++c) {
+                        int left = corner[0][c] * (4 - yr) + corner[2][c] * yr;
+                        int right = corner[1][c] * (4 - yr) + corner[3][c] * yr;
+                        sum[c] = left * blockWidth;
+                        step[c] = right - left;
+                    }
                     for (int xr = 0; xr < blockWidth; ++xr) {
-                        int x = (cx * blockWidth + halfX + xr) % width;
-                        int w00 = (blockWidth - xr) * (4 - yr);
-                        int w10 = xr * (4 - yr);
-                        int w01 = (blockWidth - xr) * yr;
-                        int w11 = xr * yr;
-                        uint8_t out[2][4];
-                        for (int k = 0; k < 2; ++k) {
-                            const Colour* const* c = corners[k];
-                            int r = c[0]->r * w00 + c[1]->r * w10 + c[2]->r * w01 + c[3]->r * w11;
-                            int g = c[0]->g * w00 + c[1]->g * w10 + c[2]->g * w01 + c[3]->g * w11;
-                            int bl = c[0]->b * w00 + c[1]->b * w10 + c[2]->b * w01 + c[3]->b * w11;
-                            int al = c[0]->a * w00 + c[1]->a * w10 + c[2]->a * w01 + c[3]->a * w11;
-                            // 5 colour bits plus 4 (+ shift) fraction bits to 8
-                            // bits, and 4 alpha bits likewise.
-                            out[k][0] = uint8_t((r >> (1 + shift)) + (r >> (6 + shift)));
-                            out[k][1] = uint8_t((g >> (1 + shift)) + (g >> (6 + shift)));
-                            out[k][2] = uint8_t((bl >> (1 + shift)) + (bl >> (6 + shift)));
-                            out[k][3] = uint8_t((al >> shift) + (al >> (4 + shift)));
+                        int x = x0 + xr;
+                        if (x >= width) {
+                            x -= width;
                         }
-                        f(x, y, out[0], out[1]);
+                        // 5 colour bits plus 4 (+ shift) fraction bits to 8
+                        // bits, and 4 alpha bits likewise.
+                        // Kept as ints: bytes written one by one and read back
+                        // as a word stall the store buffer.
+                        int out[8];
+                        for (int k = 0; k < 2; ++k) {
+                            for (int c = 0; c < 3; ++c) {
+                                int v = sum[k * 4 + c];
+                                out[k * 4 + c] = (v >> (1 + shift)) + (v >> (6 + shift));
+                            }
+                            int v = sum[k * 4 + 3];
+                            out[k * 4 + 3] = (v >> shift) + (v >> (4 + shift));
+                        }
+                        f(x, y, out, out + 4);
+                        for (int c = 0; c < 8; ++c) {
+                            sum[c] += step[c];
+                        }
                     }
                 }
             }
         }
     }
 
-    // Per-pixel modulation over the stored area: weight 0 to 8 of colour B,
-    // and whether the pixel is punched through (alpha 0).
+    // Per-pixel modulation of a 2 bpp level over the stored area: weight 0 to
+    // 8 of colour B, and whether the pixel is punched through (alpha 0).
     void modulate(std::vector<uint8_t>& weight, std::vector<uint8_t>& punch) const {
         weight.assign(size_t(width) * height, 0);
         punch.assign(size_t(width) * height, 0);
-        if (blockWidth == 4) {
-            modulate4(weight, punch);
-        } else {
-            modulate2(weight, punch);
-        }
+        modulate2(weight, punch);
     }
 
   private:
-    static constexpr uint8_t STANDARD[4] = {0, 3, 5, 8};
-    static constexpr uint8_t PUNCH_THROUGH[4] = {0, 4, 4, 8};  // 2 (binary 10) punches
-
-    void modulate4(std::vector<uint8_t>& weight, std::vector<uint8_t>& punch) const {
-        for (int by = 0; by < blocksHigh; ++by) {
-            for (int bx = 0; bx < blocksWide; ++bx) {
-                size_t i = size_t(by) * blocksWide + bx;
-                bool punchMode = colours[i] & 1;
-                for (int py = 0; py < 4; ++py) {
-                    for (int px = 0; px < 4; ++px) {
-                        int v = int(modulation[i] >> (2 * (py * 4 + px))) & 3;
-                        size_t at = size_t(by * 4 + py) * width + bx * 4 + px;
-                        weight[at] = punchMode ? PUNCH_THROUGH[v] : STANDARD[v];
-                        punch[at] = punchMode && v == 2;
-                    }
-                }
-            }
-        }
-    }
-
     // 2 bpp: mode 0 stores one bit per pixel (A or B). Mode 1 stores two bits
     // for the pixels of a checkerboard (x + y even) and interpolates the
     // others from their neighbours' weights: bit 0 of the modulation word
@@ -212,7 +212,7 @@ class Level {
                         } else {
                             v = int(m >> (2 * k)) & 3;
                         }
-                        weight[at] = PUNCH_THROUGH[v];
+                        weight[at] = PUNCH_THROUGH_WEIGHTS[v];
                         punch[at] = v == 2;
                     }
                 }
@@ -278,22 +278,38 @@ bool PvrtcDecoder::decode(const uint8_t* data, size_t size, int width, int heigh
     if (!level.load(data, size, width, height, bitsPerPixel)) {
         return false;
     }
+    auto write = [&](int x, int y, const int* a, const int* b, int weight, bool punched) {
+        uint8_t* out = rgba + (size_t(y) * width + x) * 4;
+        for (int c = 0; c < 4; ++c) {
+            out[c] = uint8_t(blend(a[c], b[c], weight));
+        }
+        if (punched) {
+            out[3] = 0;
+        }
+    };
+    if (level.blockWidth == 4) {
+        // Each pixel's two bits sit in its own block's word: no second pass.
+        level.forEachUpscaled([&](int x, int y, const int* a, const int* b) {
+            if (x >= width || y >= height) {
+                return;  // outside the level: only the minimum area holds it
+            }
+            size_t i = size_t(y >> 2) * level.blocksWide + size_t(x >> 2);
+            int v = int(level.modulation[i] >> (2 * ((y & 3) * 4 + (x & 3)))) & 3;
+            bool punchMode = level.colours[i] & 1;
+            write(x, y, a, b, punchMode ? PUNCH_THROUGH_WEIGHTS[v] : STANDARD_WEIGHTS[v],
+                  punchMode && v == 2);
+        });
+        return true;
+    }
     std::vector<uint8_t> weight;
     std::vector<uint8_t> punch;
     level.modulate(weight, punch);
-    level.forEachUpscaled([&](int x, int y, const uint8_t* a, const uint8_t* b) {
+    level.forEachUpscaled([&](int x, int y, const int* a, const int* b) {
         if (x >= width || y >= height) {
-            return;  // outside the level: only the minimum area holds it
+            return;
         }
         size_t at = size_t(y) * level.width + x;
-        int w = weight[at];
-        uint8_t* out = rgba + (size_t(y) * width + x) * 4;
-        for (int c = 0; c < 4; ++c) {
-            out[c] = uint8_t(blend(a[c], b[c], w));
-        }
-        if (punch[at]) {
-            out[3] = 0;
-        }
+        write(x, y, a, b, weight[at], punch[at] != 0);
     });
     return true;
 }
@@ -304,10 +320,12 @@ bool PvrtcDecoder::upscale(const uint8_t* data, size_t size, int width, int heig
     if (!level.load(data, size, width, height, bitsPerPixel)) {
         return false;
     }
-    level.forEachUpscaled([&](int x, int y, const uint8_t* a, const uint8_t* b) {
+    level.forEachUpscaled([&](int x, int y, const int* a, const int* b) {
         size_t at = (size_t(y) * level.width + x) * 4;
-        std::memcpy(imageA + at, a, 4);
-        std::memcpy(imageB + at, b, 4);
+        for (int c = 0; c < 4; ++c) {
+            imageA[at + c] = uint8_t(a[c]);
+            imageB[at + c] = uint8_t(b[c]);
+        }
     });
     return true;
 }
