@@ -283,4 +283,44 @@ TEST_F(CompressedTextureGL, PvrtcFileLevelsDrawAsOurDecoderDecodesThem) {
     }
 }
 
+TEST_F(CompressedTextureGL, TheStandInDecodesSingleLevelsAndRefusesWrongSizes) {
+    // One 16 x 16 level of translucent words, forwarded untagged.
+    std::mt19937 random(13);
+    std::vector<uint8_t> level(size_t(platform::PvrtcDecoder::levelBytes(16, 16, 4)));
+    for (size_t i = 0; i < level.size(); ++i) {
+        level[i] = uint8_t(random()) & (i % 8 == 7 || i % 8 == 5 ? 0x7F : 0xFF);
+    }
+    std::vector<uint8_t> expected(16 * 16 * 4);
+    ASSERT_TRUE(
+        platform::PvrtcDecoder::decode(level.data(), level.size(), 16, 16, 4, expected.data()));
+    std::vector<uint8_t> opaque = expected;
+    for (size_t i = 3; i < opaque.size(); i += 4) {
+        opaque[i] = 255;  // the RGB formats have no alpha
+    }
+    ASSERT_NE(opaque, expected) << "the words should carry some alpha";
+    const struct {
+        const char* what;
+        int32_t format;
+        const std::vector<uint8_t>& shows;
+    } cases[] = {{"RGBA", 0x8C02, expected}, {"RGB", 0x8C00, opaque}};
+    for (const auto& c : cases) {
+        newTexture(GL_NEAREST);
+        gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, c.format, 16, 16, 0, int32_t(level.size()),
+                                    ByteBuffer::wrap(glBytesOf(level)));
+        EXPECT_EQ(drawAndRead(16, 16), c.shows) << c.what;
+    }
+
+    // A size the level does not have uploads nothing: the texture stays
+    // incomplete, and GL draws an untextured (white) quad.
+    auto longer = level;
+    longer.push_back(0);
+    newTexture(GL_NEAREST);
+    testing::internal::CaptureStderr();
+    gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, 0x8C02, 16, 16, 0, int32_t(longer.size()),
+                                ByteBuffer::wrap(glBytesOf(longer)));
+    std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("imageSize 129, the level holds 128 bytes"), std::string::npos) << logged;
+    EXPECT_EQ(drawAndRead(16, 16), std::vector<uint8_t>(16 * 16 * 4, 255));
+}
+
 }  // namespace
