@@ -1,6 +1,7 @@
 #include "platform/PvrtcDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -66,8 +67,8 @@ class Level {
     int blocksHigh = 0;
     std::vector<uint32_t> modulation;
     std::vector<uint32_t> colours;
-    std::vector<Colour> a;
-    std::vector<Colour> b;
+    // Colours A and B of each block: r, g, b, a of A, then of B.
+    std::vector<std::array<int, 8>> ab;
 
     bool load(const uint8_t* data, size_t size, int w, int h, int bitsPerPixel) {
         int64_t bytes = PvrtcDecoder::levelBytes(w, h, bitsPerPixel);
@@ -83,8 +84,7 @@ class Level {
         size_t count = size_t(blocksWide) * size_t(blocksHigh);
         modulation.resize(count);
         colours.resize(count);
-        a.resize(count);
-        b.resize(count);
+        ab.resize(count);
         for (int by = 0; by < blocksHigh; ++by) {
             for (int bx = 0; bx < blocksWide; ++bx) {
                 const uint8_t* word =
@@ -93,17 +93,12 @@ class Level {
                 size_t i = size_t(by) * blocksWide + bx;
                 modulation[i] = readLittle32(word);
                 colours[i] = readLittle32(word + 4);
-                a[i] = colourA(colours[i]);
-                b[i] = colourB(colours[i]);
+                Colour ca = colourA(colours[i]);
+                Colour cb = colourB(colours[i]);
+                ab[i] = {ca.r, ca.g, ca.b, ca.a, cb.r, cb.g, cb.b, cb.a};
             }
         }
         return true;
-    }
-
-    size_t block(int bx, int by) const {
-        bx = (bx % blocksWide + blocksWide) % blocksWide;
-        by = (by % blocksHigh + blocksHigh) % blocksHigh;
-        return size_t(by) * blocksWide + bx;
     }
 
     // Calls f(x, y, A, B) once for every stored pixel with its upscaled
@@ -118,15 +113,13 @@ class Level {
         const int halfX = blockWidth / 2;
         for (int cy = 0; cy < blocksHigh; ++cy) {
             for (int cx = 0; cx < blocksWide; ++cx) {
-                int corner[4][8];  // (cx, cy), (cx + 1, cy), (cx, cy + 1), (cx + 1, cy + 1)
-                const size_t blocks[4] = {block(cx, cy), block(cx + 1, cy), block(cx, cy + 1),
-                                          block(cx + 1, cy + 1)};
-                for (int k = 0; k < 4; ++k) {
-                    const Colour& ca = a[blocks[k]];
-                    const Colour& cb = b[blocks[k]];
-                    int values[8] = {ca.r, ca.g, ca.b, ca.a, cb.r, cb.g, cb.b, cb.a};
-                    std::memcpy(corner[k], values, sizeof values);
-                }
+                // The next block right and down wraps round to the first.
+                int nextX = cx + 1 < blocksWide ? cx + 1 : 0;
+                int nextY = cy + 1 < blocksHigh ? cy + 1 : 0;
+                const int* corner[4] = {ab[size_t(cy) * blocksWide + cx].data(),
+                                        ab[size_t(cy) * blocksWide + nextX].data(),
+                                        ab[size_t(nextY) * blocksWide + cx].data(),
+                                        ab[size_t(nextY) * blocksWide + nextX].data()};
                 const int x0 = cx * blockWidth + halfX;
                 for (int yr = 0; yr < 4; ++yr) {
                     int y = cy * 4 + 2 + yr;
