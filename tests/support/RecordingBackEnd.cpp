@@ -55,6 +55,7 @@ void RecordingBackEnd::fillColorBuffer() {
 
 void RecordingBackEnd::onCameraChanged() {
     camera->updateWorld();
+    log("camera " + text(*camera->getPosition()));
 }
 
 void RecordingBackEnd::drawObject(int32_t objectId, int32_t frustumHint, const Mat& rotation,

@@ -1,7 +1,8 @@
 // Test helper: a renderer back end that draws nothing and logs the primitive
 // calls the base renderer makes (clears, the six-argument drawObject, flush,
-// lines, particles, 2D mode) as lines of text. Like the GL back end it brings
-// the camera's world planes up to date whenever the camera changes. With
+// lines, particles, 2D mode) and camera changes as lines of text. Like the GL
+// back end it brings the camera's world planes up to date whenever the camera
+// changes. With
 // `quiet` set the calls are counted but not logged (for benchmarks).
 #pragma once
 
