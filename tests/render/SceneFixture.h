@@ -55,25 +55,24 @@ inline void serveSceneTables() {
     }
     r.push_back(intTable(OBJECT_DEFS, 7, defs));
     // Object 3 turned a quarter about Z (X -> Y), object 4 unturned.
-    r.push_back(intTable(PLACED, 13,
-                         {3, 1024, 2048, 3072, 0, 1024, 0, -1024, 0, 0, 0, 0, 1024,  //
-                          4, 0, 0, 5120, 1024, 0, 0, 0, 1024, 0, 0, 0, 1024}));
+    r.push_back(
+        intTable(PLACED, 13, {3, 1024, 2048, 3072, 0,    1024, 0, -1024, 0,    0, 0, 0, 1024,  //
+                              4, 0,    0,    5120, 1024, 0,    0, 0,     1024, 0, 0, 0, 1024}));
     r.push_back(intTable(ANIMATED, 4, {12, 0, 0, 0, 7, 0, 0, 0}));
     // Object 12 cycles over 10..13, three frames a step.
     r.push_back(intTable(ANIMATIONS, 4, {99, 1, 1, 1, 12, 10, 4, 3, 12, 0, 9, 9}));
     // Rows: clear only; image only; clear and sky; clear, image and sky.
-    r.push_back(intTable(BACKGROUNDS, 5,
-                         {1, CLEAR_RED, 0, 0, 0,           //
-                          2, CLEAR_BLUE, SKY_IMAGE, 0, 0,  //
-                          5, CLEAR_BLUE, 0, SKY, 512,      //
-                          7, CLEAR_RED, SKY_IMAGE, SKY, 2048}));
+    r.push_back(intTable(BACKGROUNDS, 5, {1, CLEAR_RED,  0,         0,   0,    //
+                                          2, CLEAR_BLUE, SKY_IMAGE, 0,   0,    //
+                                          5, CLEAR_BLUE, 0,         SKY, 512,  //
+                                          7, CLEAR_RED,  SKY_IMAGE, SKY, 2048}));
     r.push_back(intTable(BOX, 6, {100, 0, 0, 512, 256, 128}));
     r.push_back(intTable(SKY, 13, {9, 0, 0, 10240, 1024, 0, 0, 0, 1024, 0, 0, 0, 1024}));
     r.push_back(intTable(RENDER_STATES, 3, {0, 0x1234, 0x5678, 0, 0x00FF, -1}));
     auto bundle = tools::respack::PackBuilder::build(tools::respack::Manifest::parse(
         manifest, tools::respack::SourceContext{std::filesystem::temp_directory_path()}));
-    testsupport::MemoryBundle::install(testsupport::MemoryBundle::Files(bundle.begin(),
-                                                                        bundle.end()));
+    testsupport::MemoryBundle::install(
+        testsupport::MemoryBundle::Files(bundle.begin(), bundle.end()));
     for (int calls = 0; calls < 1000 && core::RM::load(); ++calls) {
     }
 }

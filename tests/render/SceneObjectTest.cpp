@@ -52,8 +52,8 @@ TEST_F(SceneObjects, AnimationsWithoutAPositiveCountOrStepDoNotAnimate) {
         object->setObject(12);
         object->animation = objectInts(row);
         for (int32_t frame = 0; frame < 20; ++frame) {
-            ASSERT_EQ(object->getObject(frame), 12) << "row size " << row.size() << " frame "
-                                                    << frame;
+            ASSERT_EQ(object->getObject(frame), 12)
+                << "row size " << row.size() << " frame " << frame;
         }
     }
 }
@@ -91,8 +91,8 @@ TEST_F(SceneObjects, SphereRadiusGrowsWithTheSquareOfTheLargestScaleMagnitude) {
         {1024, 1024, 1024, 1000, 1000},
         {2048, 1024, 1024, 1000, 4000},
         {1024, 1024, 2048, 1000, 4000},
-        {-3072, 1024, 1024, 1000, 9000},         // a mirrored axis scales by its size
-        {2048, 1024, 1024, 1048576, 4194304},    // needs more than 32 bits on the way
+        {-3072, 1024, 1024, 1000, 9000},             // a mirrored axis scales by its size
+        {2048, 1024, 1024, 1048576, 4194304},        // needs more than 32 bits on the way
         {1 << 20, 1024, 1024, 1 << 30, 0x7FFFFFFF},  // kept within an int
     };
     for (const Case& c : cases) {

@@ -66,8 +66,7 @@ TEST_F(SceneWalk, ScenesWithoutDrawableContentDrawNothing) {
 }
 
 TEST_F(SceneWalk, TriangleBufferScenesDrawTheEnabledBuffers) {
-    AbstractRenderer::TriangleBuffers buffers(
-        new JArray<JavaPtr<AbstractTriangleBuffer>>(3));
+    AbstractRenderer::TriangleBuffers buffers(new JArray<JavaPtr<AbstractTriangleBuffer>>(3));
     for (int32_t i = 0; i < 3; ++i) {
         (*buffers)[i] = jnew<AbstractTriangleBuffer>();
         (*buffers)[i]->enabled = i != 1;
@@ -100,8 +99,8 @@ TEST_F(SceneWalk, AnimatedObjectsAdvanceWithTheFrameCounter) {
         EXPECT_EQ(calls[1], "draw 7 at 0 0 0");
         drawn.push_back(calls[0].substr(5, 2));
     }
-    EXPECT_EQ(drawn, (std::vector<std::string>{"12", "12", "13", "13", "13", "10", "10", "10",
-                                               "11", "11"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"12", "12", "13", "13", "13", "10", "10", "10", "11",
+                                               "11"}));
 }
 
 TEST_F(SceneWalk, RenderStatesReachTheBackEnd) {
@@ -134,8 +133,8 @@ TEST_F(SceneBackground, EachFlagClearsFillsOrDrawsTheSky) {
          {"clearColor ff0000bb", "camera 1024 0 0", "draw 9 at 0 0 10240", "flush",
           "camera 2048 0 0", "clearDepth"}},
         {3,
-         {"clearColor ffaa0000", "fillColor 77", "camera 4096 0 0", "draw 9 at 0 0 10240",
-          "flush", "camera 2048 0 0", "clearDepth"}},
+         {"clearColor ffaa0000", "fillColor 77", "camera 4096 0 0", "draw 9 at 0 0 10240", "flush",
+          "camera 2048 0 0", "clearDepth"}},
     };
     renderer->setCamera(point(2048, 0, 0), core::Matrix33::IDENTITY());
     for (const Case& c : cases) {
