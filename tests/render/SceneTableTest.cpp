@@ -1,7 +1,7 @@
 // The scene table and the frame walk through the recording back end: walk
 // order, repeated walks in one frame, the particle scene, placement and
-// animation tables, backgrounds, visibility and render states, picking, and
-// calls outside the table or on empty slots.
+// animation tables, backgrounds, visibility and render states, picking, the
+// culling test, and calls outside the table or on empty slots.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -246,6 +246,39 @@ TEST_F(SceneTable, PickFindsTheNearestSphereOnTheRay) {
     }
     EXPECT_EQ(renderer->pick(s, origin, ahead, hit), 0);
     EXPECT_EQ(hit->z, 10240);
+}
+
+class SceneCulling : public SceneTest {
+  protected:
+    // A scene object with a sphere of squared radius radiusSq at (x, y, z).
+    JavaPtr<render3d::SceneObject> sphereAt(int32_t x, int32_t y, int32_t z, int32_t radiusSq) {
+        auto object = jnew<render3d::SceneObject>();
+        object->sphereSource = 0;
+        object->sphereData = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(4));
+        (*object->sphereData)[3] = radiusSq;
+        object->setTransform(nullptr, point(x, y, z));
+        object->updateBounding();
+        return object;
+    }
+};
+
+TEST_F(SceneCulling, TestFrustumWeighsDistanceThenCachesTheFrustumHint) {
+    EXPECT_TRUE(renderer->testFrustum(jnew<render3d::SceneObject>(), 4)) << "no sphere";
+    auto ahead = sphereAt(0, 0, 10240, 1024);
+    EXPECT_TRUE(renderer->testFrustum(ahead, 0));
+    EXPECT_EQ(ahead->frustumHint, 0);
+    // 10 units away with a radius of 1: a squared-distance ratio of 100.
+    EXPECT_FALSE(renderer->testFrustum(ahead, 99));
+    EXPECT_TRUE(renderer->testFrustum(ahead, 100));
+    auto behind = sphereAt(0, 0, -10240, 1024);
+    behind->frustumHint = 5;
+    EXPECT_FALSE(renderer->testFrustum(behind, 200)) << "near enough, but behind";
+    EXPECT_LT(behind->frustumHint, 0);
+    signed char hint = behind->frustumHint;
+    EXPECT_FALSE(renderer->testFrustum(behind, 99));
+    EXPECT_EQ(behind->frustumHint, hint) << "too far: the hint is left as it was";
+    EXPECT_TRUE(renderer->testFrustum(sphereAt(0, 0, -10240, 0), 50))
+        << "a sphere without a radius cannot be weighed";
 }
 
 }  // namespace
