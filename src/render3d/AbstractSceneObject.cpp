@@ -59,6 +59,9 @@ void AbstractSceneObject::setTransform(const Mat& newRotation, const Vec& newPos
 }
 
 void AbstractSceneObject::setScale(const Vec& newScale) {
+    if (newScale == nullptr) {
+        return;
+    }
     if (scale == nullptr) {
         scale = jnew<Point3D>();
     }

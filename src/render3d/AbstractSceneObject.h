@@ -42,6 +42,7 @@ class AbstractSceneObject : public java::lang::Object {
     virtual void setObject(int32_t id);
     // Copies each argument that is not null.
     virtual void setTransform(const Mat& newRotation, const Vec& newPosition);
+    // Copies the scale; null keeps it.
     virtual void setScale(const Vec& newScale);
     virtual void updateBounding();
     virtual void updateBoundingSphere();
