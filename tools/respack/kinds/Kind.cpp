@@ -7,6 +7,8 @@
 #include "kinds/FontKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/WidgetTreeKind.h"
+#include "kinds/WidgetTypesKind.h"
 
 namespace tools::respack {
 
@@ -16,7 +18,9 @@ const TableKind TABLES;
 const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS};
+const WidgetTypesKind WIDGET_TYPES;
+const WidgetTreeKind WIDGET_TREES;
+const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &WIDGET_TYPES, &WIDGET_TREES};
 
 }  // namespace
 
@@ -31,6 +35,15 @@ std::vector<uint8_t> SourceContext::readFile(const std::string& relative,
                                 std::istreambuf_iterator<char>());
 }
 
+const ManifestEntry* SourceContext::findByName(const std::string& name) const {
+    for (const ManifestEntry& e : entries) {
+        if (!e.name.empty() && e.name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
 const Kind* KindRegistry::find(const std::string& typeWord) {
     for (const Kind* kind : KINDS) {
         if (kind->serves(typeWord)) {
@@ -41,7 +54,9 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 }
 
 std::string KindRegistry::knownTypes() {
-    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs";
+    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
+           "widget-types, "
+           "widget-tree";
 }
 
 }  // namespace tools::respack
