@@ -105,9 +105,9 @@ class Widget : public java::lang::Object {
     static constexpr int32_t TREE_TYPE_ROW = 4;
     static constexpr int32_t TREE_MIN_COLUMNS = 5;
 
-    // Deeper trees are cut there when built (each level recurses in layout,
-    // conditions and destruction).
-    static constexpr int32_t MAX_TREE_DEPTH = 64;
+    // Trees are cut at this many levels when built: a minimizing container
+    // sizes some children twice, so layout work can double with each level.
+    static constexpr int32_t MAX_TREE_DEPTH = 12;
 
     // Line width that keeps a ticker's text on one line.
     static constexpr int32_t UNBOUNDED_WIDTH = 0x7fffffff;

@@ -311,6 +311,15 @@ TEST_F(WidgetTest, ConditionsReportDeepVisibilityChanges) {
     EXPECT_TRUE(g->isEnabled());
 }
 
+// Rows 0 to n - 1, each the only child of the one before.
+std::vector<std::vector<int32_t>> chain(int32_t n) {
+    std::vector<std::vector<int32_t>> rows;
+    for (int32_t r = 0; r < n; ++r) {
+        rows.push_back({r, r + 1 < n ? r + 1 : -1, -1, 0, 0});
+    }
+    return rows;
+}
+
 TEST_F(WidgetTest, DamagedTablesStopTheBuildWithALogLine) {
     struct Case {
         const char* name;
@@ -331,6 +340,7 @@ TEST_F(WidgetTest, DamagedTablesStopTheBuildWithALogLine) {
          "damaged child links"},
         {"type row out of range", {{0, 1, -1, 0, 0}, {1, -1, -1, 0, 5}}, 2, "names type row 5"},
         {"negative type row", {{0, -1, -1, 0, -2}}, 1, "names type row -2"},
+        {"too deep", chain(W::MAX_TREE_DEPTH + 2), W::MAX_TREE_DEPTH, "levels deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -221,7 +221,10 @@ TEST(WidgetTables, DeepTreesAreRefused) {
     WidgetSourceDir dir;
     dir.write("types.json", smallTypes());
     dir.write("trees.json", {{"types", "types"}, {"trees", {node}}});
-    EXPECT_NE(refusal(dir).find("more than 64 levels deep"), std::string::npos) << refusal(dir);
+    EXPECT_NE(refusal(dir).find("more than " + std::to_string(WidgetTreeKind::MAX_DEPTH) +
+                                " levels deep"),
+              std::string::npos)
+        << refusal(dir);
 }
 
 // Links that a nested source cannot write, checked on hand-made tables.

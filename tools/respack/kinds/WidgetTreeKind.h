@@ -43,7 +43,7 @@ struct WidgetTreeTable {
 class WidgetTreeKind : public Kind {
   public:
     static constexpr int MAX_SCROLL_NESTING = 3;
-    static constexpr int MAX_DEPTH = 64;
+    static constexpr int MAX_DEPTH = 12;  // levels; the game cuts deeper trees
 
     bool serves(const std::string& typeWord) const override;
     Encoded encode(const nlohmann::json& entry, const SourceContext& source,
