@@ -5,6 +5,7 @@
 
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
+#include "kinds/GestureKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
@@ -18,9 +19,11 @@ const TableKind TABLES;
 const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
+const GestureKind GESTURES;
 const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &WIDGET_TYPES, &WIDGET_TREES};
+const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,     &FONTS,
+                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES};
 
 }  // namespace
 
@@ -55,8 +58,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "widget-types, "
-           "widget-tree";
+           "gesture, "
+           "widget-types, widget-tree";
 }
 
 }  // namespace tools::respack
