@@ -101,6 +101,12 @@ float Coordinates::distance(const JavaPtr<Coordinates>& to) {
     if (std::isnan(lat1) || std::isnan(lon1) || std::isnan(lat2) || std::isnan(lon2)) {
         return std::nanf("");
     }
+    // One point: rounding puts the cosine of its vector with itself up to an
+    // ulp either side of 1, and just below 1 the bisection ends at its last
+    // round's 0.3 m, not at 0.
+    if (lat1 == lat2 && lon1 == lon2) {
+        return 0.0f;
+    }
     const Cartesian a = onEllipsoid(lat1, lon1);
     const Cartesian b = onEllipsoid(lat2, lon2);
     const double c = (a.x * b.x + a.y * b.y + a.z * b.z) / (a.length * b.length);

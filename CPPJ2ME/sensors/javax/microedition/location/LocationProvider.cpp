@@ -413,6 +413,8 @@ extern "C" void locationFeedback(double latitude, double longitude, double horiz
             fix->extraInfo = new java::lang::String(text);
         }
         handOver(fix);
+    } catch (java::lang::IllegalArgumentException&) {
+        logDroppedFix(latitude, longitude, "latitude or longitude out of range");
     } catch (java::lang::Throwable& t) {
         JavaPtr<java::lang::String> name = t.toString();
         logDroppedFix(latitude, longitude, name != nullptr ? name->val() : "?");
