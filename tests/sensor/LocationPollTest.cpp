@@ -252,6 +252,21 @@ TEST_F(LocationProximity, AnEventRemovesOnlyTheEntryThatFired) {
     EXPECT_EQ(proximityCount(), 0);
 }
 
+TEST_F(LocationProximity, AThrowingListenerFiresOnceAndTheOthersStillFire) {
+    auto throwing = newProximityListener();
+    throwing->throws = true;
+    auto calm = newProximityListener();
+    LocationProvider::addProximityListenerForTesting(throwing, point(0, 0), 100.0f);
+    LocationProvider::addProximityListenerForTesting(calm, point(0, 0), 100.0f);
+    fixAt(0, 0);
+    EXPECT_THROW(poll(), java::lang::IllegalStateException);
+    EXPECT_EQ(calm->events.size(), 1u);
+    fixAt(0, 0);
+    poll();
+    EXPECT_EQ(throwing->events.size(), 1u);
+    EXPECT_EQ(proximityCount(), 0);
+}
+
 TEST_F(LocationProximity, RemovingByListenerAndByCoordinates) {
     auto a = newProximityListener();
     auto b = newProximityListener();

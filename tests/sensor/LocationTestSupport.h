@@ -15,6 +15,7 @@
 
 #include "JArray.h"
 #include "JavaPtr.h"
+#include "java/lang/IllegalStateException.h"
 #include "java/lang/Object.h"
 #include "java/lang/String.h"
 #include "java/lang/System.h"
@@ -100,7 +101,11 @@ class RecordingProximityListener : public java::lang::Object,
     void proximityEvent(const JavaPtr<jml::Coordinates>& coordinates,
                         const JavaPtr<jml::Location>& location) override {
         events.push_back({coordinates, location});
+        if (throws) {
+            throw java::lang::IllegalStateException();
+        }
     }
+    bool throws = false;
     struct Event {
         JavaPtr<jml::Coordinates> coordinates;
         JavaPtr<jml::Location> location;
