@@ -116,10 +116,14 @@ TEST(LocationShell, AFixReachesAProviderAndTheLastUseStopsTheManager) {
             app.requestTermination();
         });
     };
+    // The watcher may still be inside requestTermination: it ends before the
+    // application does.
+    run.beforeTerminate = [&watcher](platform::Application&) {
+        if (watcher.joinable()) {
+            watcher.join();
+        }
+    };
     EXPECT_EQ(run.run(scenario, dirs), 0);
-    if (watcher.joinable()) {
-        watcher.join();
-    }
     platform::Log::setSink(nullptr);
     fixWatch = nullptr;
 
