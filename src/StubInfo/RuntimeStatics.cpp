@@ -5,6 +5,7 @@
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/sensor/Condition.h"
 #include "javax/microedition/sensor/SensorInfo.h"
 #include "javax/microedition/sensor/SensorManager.h"
@@ -26,7 +27,8 @@ constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
      &javax::microedition::sensor::SensorInfo::SensorInfo_staticInit},
     {"javax.microedition.sensor.SensorManager",
      &javax::microedition::sensor::SensorManager::SensorManager_staticInit},
-    {"javax.microedition.location.LocationProvider", nullptr},
+    {"javax.microedition.location.LocationProvider",
+     &javax::microedition::location::LocationProvider::LocationProvider_staticInit},
 };
 
 }  // namespace

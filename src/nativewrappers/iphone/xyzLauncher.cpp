@@ -22,6 +22,7 @@
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/EGLGlue.h"
@@ -36,6 +37,7 @@
 using javax::microedition::lcdui::Canvas;
 using javax::microedition::lcdui::Display;
 using javax::microedition::lcdui::Displayable;
+using javax::microedition::location::LocationProvider;
 using javax::microedition::midlet::MIDlet;
 using javax::microedition::sensor::SensorManager;
 
@@ -221,6 +223,7 @@ void xyzLauncher() {
     core::ShellBridge::startupFinished =
         &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
+    LocationProvider::stopLocationManagerHook = &stopLocationManager;
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
     LCDUI_staticInit();
@@ -261,6 +264,7 @@ void* startapp_thread(void*) {
         // join with their subsystems). A listener's exception is logged and
         // the loop goes on.
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
+        guarded("location delivery", [] { LocationProvider::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
             endRunWithGame();
             return nullptr;
