@@ -1,4 +1,4 @@
-// Test helper of this executable: counts heap allocations (malloc, calloc,
+// Test helper: counts heap allocations (malloc, calloc,
 // realloc and so every new) made while counting is on. Under the sanitizers
 // it listens through their allocation hooks; otherwise it stands in front of
 // the C library's allocator.
