@@ -19,19 +19,19 @@ uint64_t chainHash(uint64_t h, uint64_t v) {
     return (h ^ v) * 1099511628211ull;
 }
 
-class BikeDeterminism : public BikeTest {
+class BikeDeterminism : public Bike {
   protected:
     // The script's per-tick hashes chained; frameLevel makes the calls the
     // game makes each frame between ticks, with a varying blend factor.
     uint64_t ride(bool frameLevel) {
-        JavaPtr<Bike> b = makeBike();
+        JavaPtr<GameBike> b = makeBike();
         JavaPtr<core::Point3D> p = jnew<core::Point3D>();
         JavaPtr<core::Matrix33> m = jnew<core::Matrix33>();
         uint64_t h = 14695981039346656037ull;
         for (int32_t t = 0; t < BIKE_SCRIPT_TICKS; ++t) {
             if (frameLevel) {
                 VerletSystem3d::setBulletTime(b->getBulletTime() * (t % 7) / 7);
-                b->prepareRendering(Bike::Renderer());
+                b->prepareRendering(GameBike::Renderer());
                 b->setVisible(t % 3 != 0);
                 b->getShadowCenterBike(p);
                 b->getLook(p, m);
@@ -54,12 +54,12 @@ TEST_F(BikeDeterminism, ScriptedRideGivesTheGoldenHashWhateverTheFrameDoes) {
 
 TEST_F(BikeDeterminism, TheBundlesDefinitionsPassThePhysicsCheck) {
     for (int32_t row = 0; row < 3; ++row) {
-        EXPECT_EQ(VerletSystem3d::definitionFault(Bike::DEFINITIONS, row), "") << "row " << row;
+        EXPECT_EQ(VerletSystem3d::definitionFault(GameBike::DEFINITIONS, row), "") << "row " << row;
     }
 }
 
 TEST_F(BikeDeterminism, ATickAllocatesNothingAfterTheFirst) {
-    JavaPtr<Bike> b = makeBike();
+    JavaPtr<GameBike> b = makeBike();
     bikeScriptTick(*b, 0, terrain);
     bikeScriptTick(*b, 1, terrain);
     int64_t riding, crashed;
@@ -85,10 +85,10 @@ TEST_F(BikeDeterminism, ATickAllocatesNothingAfterTheFirst) {
 
 // Every flag rises during the run, and queryStateTransition answers true
 // exactly on the ticks where a bit of its mask went from clear to set.
-TEST_F(BikeTest, StateFlagsRiseAndEachRiseIsReportedOnce) {
+TEST_F(Bike, StateFlagsRiseAndEachRiseIsReportedOnce) {
     // Animation 0 becomes trick 0's, so queuing it enters the trick state.
-    store.putInts(Bike::TRICKS, 7, {0, 0, 0, 0, 0, 10, 0});
-    JavaPtr<Bike> b = ridingBike(0);
+    store.putInts(GameBike::TRICKS, 7, {0, 0, 0, 0, 0, 10, 0});
+    JavaPtr<GameBike> b = ridingBike(0);
     int32_t rose = 0;
     for (int32_t t = 0; t < 260; ++t) {
         if (t == 90) {
@@ -98,7 +98,7 @@ TEST_F(BikeTest, StateFlagsRiseAndEachRiseIsReportedOnce) {
             b->score += 100;
         }
         if (t >= 110 && t < 140) {
-            b->handlePhysicsInputDigital(Bike::KEY_BRAKE);
+            b->handlePhysicsInputDigital(GameBike::KEY_BRAKE);
         }
         if (t == 200) {
             b->doCrash();
@@ -106,7 +106,7 @@ TEST_F(BikeTest, StateFlagsRiseAndEachRiseIsReportedOnce) {
         int32_t before = b->flags;
         b->tick(terrain);
         int32_t after = b->flags;
-        for (int32_t bit = 1; bit <= Bike::FLAG_AIRBORNE; bit <<= 1) {
+        for (int32_t bit = 1; bit <= GameBike::FLAG_AIRBORNE; bit <<= 1) {
             bool rise = (before & bit) == 0 && (after & bit) != 0;
             EXPECT_EQ(b->queryStateTransition(bit), rise) << "tick " << t << " bit " << bit;
             rose |= rise ? bit : 0;

@@ -15,15 +15,16 @@
 
 namespace vx::test {
 
-class BikeTest : public ::testing::Test {
+// Named after the class, so its tests read game.Bike.*.
+class Bike : public ::testing::Test {
   protected:
-    using Bike = game3d::Bike;
+    using GameBike = game3d::Bike;
 
     void SetUp() override {
         setUpMathStatics();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
         game::IHeightMap::IHeightMap_globalStaticCreate();
-        Bike::Bike_globalStaticCreate();
+        GameBike::Bike_globalStaticCreate();
         verletphysics3d::VerletSystem3d::setBulletTime(1024);
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         terrain = jnew<game::HeightMapInts>(true);
@@ -32,12 +33,12 @@ class BikeTest : public ::testing::Test {
     }
     void TearDown() override { verletphysics3d::VerletSystem3d::setListener(nullptr); }
 
-    JavaPtr<Bike> makeBike(int32_t bikeIndex = 0, int32_t characterIndex = 0) {
-        return jnew<Bike>(0, Bike::Renderer(), 0, bikeIndex, characterIndex);
+    JavaPtr<GameBike> makeBike(int32_t bikeIndex = 0, int32_t characterIndex = 0) {
+        return jnew<GameBike>(0, GameBike::Renderer(), 0, bikeIndex, characterIndex);
     }
     // A bike respawned at x on the test terrain, riding.
-    JavaPtr<Bike> ridingBike(int32_t x = 16384) {
-        JavaPtr<Bike> b = makeBike();
+    JavaPtr<GameBike> ridingBike(int32_t x = 16384) {
+        JavaPtr<GameBike> b = makeBike();
         b->respawnAt(x, terrain);
         return b;
     }
