@@ -48,7 +48,7 @@ class BikeDeterminism : public Bike {
 TEST_F(BikeDeterminism, ScriptedRideGivesTheGoldenHashWhateverTheFrameDoes) {
     uint64_t plain = ride(false);
     std::printf("bike ride per-tick hash chain 0x%016" PRIx64 "\n", plain);
-    EXPECT_EQ(plain, 0xe8030c92771f2d19ull);
+    EXPECT_EQ(plain, 0x2c9abe718173bb9eull);
     EXPECT_EQ(ride(true), plain);
 }
 

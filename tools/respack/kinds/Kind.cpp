@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/PhysicsKind.h"
@@ -18,7 +19,8 @@ const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
 const PhysicsKind PHYSICS;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &PHYSICS};
+const BikesKind BIKES;
+const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &PHYSICS, &BIKES};
 
 }  // namespace
 

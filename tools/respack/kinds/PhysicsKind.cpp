@@ -563,28 +563,32 @@ json parseJson(const std::vector<uint8_t>& raw, const std::string& who) {
 
 std::array<int32_t, 4> PhysicsKind::quaternionFromDegrees(const std::vector<int64_t>& sine,
                                                           int32_t x, int32_t y, int32_t z) {
-    // Half-angles in 1024ths of a turn, rounded to nearest.
-    auto half = [](int32_t degrees) {
-        return static_cast<int32_t>(floorDiv(int64_t{degrees} * 1024 + 360, 720));
-    };
-    auto sin = [&](int32_t a) -> int32_t {
+    // The half-angle is degrees x 64 / 45 in 1024ths of a turn; the table is
+    // read at its whole part and blended linearly over the remainder.
+    auto entry = [&](int64_t a) -> int64_t {
         a &= 1023;
-        int32_t r = a & 255;
+        int64_t r = a & 255;
         switch (a >> 8) {
             case 0:
-                return static_cast<int32_t>(sine[static_cast<size_t>(r)]);
+                return sine[static_cast<size_t>(r)];
             case 1:
-                return static_cast<int32_t>(sine[static_cast<size_t>(256 - r)]);
+                return sine[static_cast<size_t>(256 - r)];
             case 2:
-                return static_cast<int32_t>(-sine[static_cast<size_t>(r)]);
+                return -sine[static_cast<size_t>(r)];
             default:
-                return static_cast<int32_t>(-sine[static_cast<size_t>(256 - r)]);
+                return -sine[static_cast<size_t>(256 - r)];
         }
     };
+    auto sin = [&](int64_t num) {  // sine of num / 45 1024ths of a turn
+        int64_t a = floorDiv(num, 45);
+        int64_t rest = num - a * 45;
+        int64_t s0 = entry(a);
+        return s0 + floorDiv((entry(a + 1) - s0) * rest + 22, 45);
+    };
     auto turn = [&](int32_t degrees, int axisIndex) {
-        int32_t h = half(degrees);
-        std::array<int64_t, 4> q{sin(h + 256), 0, 0, 0};
-        q[static_cast<size_t>(axisIndex)] = sin(h);
+        int64_t half = int64_t{degrees} * 64;
+        std::array<int64_t, 4> q{sin(half + 256 * 45), 0, 0, 0};
+        q[static_cast<size_t>(axisIndex)] = sin(half);
         return q;
     };
     // Hamilton product a x b, each component >> 10 (arithmetic).
