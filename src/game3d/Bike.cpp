@@ -55,8 +55,9 @@ Bike* Bike::VELMinvokeconstructor(int32_t player, const Renderer& renderer, int3
                                   int32_t bikeIdx, int32_t characterIdx, int32_t bikeMeshes,
                                   int32_t characterMeshes) {
     VELMinvokeconstructor();
-    bikeIndex = bikeIdx;
-    characterIndex = characterIdx;
+    // The drive reads the bike's row of 353 whatever meshes it is drawn with.
+    bikeIndex = checkedRow(BIKES, bikeIdx, "bike");
+    characterIndex = checkedRow(CHARACTERS, characterIdx, "character");
     bikeMeshTable = bikeMeshes;
     characterMeshTable = characterMeshes;
     initSystems(player, renderer, sceneArg, bikeMeshes, characterMeshes);

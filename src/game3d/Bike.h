@@ -156,6 +156,7 @@ class Bike : public java::lang::Object {
     // index outside its table is logged and row 0 is used.
     Bike* VELMinvokeconstructor(int32_t player, const Renderer& renderer, int32_t sceneArg,
                                 int32_t bikeIndex, int32_t characterIndex);
+    // The mesh tables given; the indexes checked as above.
     Bike* VELMinvokeconstructor(int32_t player, const Renderer& renderer, int32_t sceneArg,
                                 int32_t bikeIndex, int32_t characterIndex, int32_t bikeMeshTable,
                                 int32_t characterMeshTable);
