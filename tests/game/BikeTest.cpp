@@ -13,6 +13,10 @@ namespace {
 using core::Point3D;
 using IntArray = JavaPtr<JArray<int32_t>>;
 
+std::array<int32_t, 3> xyzOf(const JavaPtr<Point3D>& p) {
+    return {p->x, p->y, p->z};
+}
+
 int32_t analogByte(int32_t input) {
     return static_cast<signed char>((input >> 16) & 0xff);
 }
@@ -140,6 +144,28 @@ TEST_F(Bike, DriveFactorsDustAndTopSpeed) {
     cell(GameBike::BIKES, 0, GameBike::BIKE_TOP_SPEED) = 0;
     EXPECT_EQ(drive(0, 0, 0), 0);  // no drive, and nothing divided by 0
     EXPECT_EQ(drive(100, -600, 0), 0);
+}
+
+// The riding pose: animation 1 timed by the speed while slow on the rear
+// wheel, else animation 2 timed by the lean; the rider follows the bike.
+TEST_F(Bike, RidingPoseFollowsSpeedAndLean) {
+    JavaPtr<GameBike> b = ridingBike();
+    IntArray data = b->getBikeUserData();
+    b->bike->freezeKinematics();
+    b->bike->prevCenter->x = b->bike->center->x - 1500;
+    (*data)[GameBike::UD_REAR_CONTACT] = 1;
+    b->animateLeaning();
+    EXPECT_EQ(b->rider->getAnimation(), GameBike::ANIM_SLOW);
+    EXPECT_EQ(b->rider->animationTime, ((1500 << 10) / 3000 * 32 >> 10) + 1);
+
+    b->lean = -1024;
+    (*data)[GameBike::UD_REAR_CONTACT] = 0;
+    b->animateLeaning();
+    EXPECT_EQ(b->rider->getAnimation(), GameBike::ANIM_LEAN);
+    EXPECT_EQ(b->rider->animationTime, 1);  // time 0 of the pass, one tick played
+    JavaPtr<Point3D> seat = jnew<Point3D>();
+    b->bike->getPhysicsPosition(seat);
+    EXPECT_EQ(xyzOf(b->rider->getAnimationOrigin()), xyzOf(seat));
 }
 
 TEST_F(Bike, SlowMotionRateClimbsAfterATrick) {
