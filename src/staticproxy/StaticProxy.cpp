@@ -20,6 +20,7 @@
 #include "game/IHeightMap.h"
 #include "game3d/Bike.h"
 #include "localization/Text.h"
+#include "sensor/Accelerometer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
 namespace StaticProxy {
@@ -52,7 +53,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"render3d.opengles.PointSpriteRenderer", nullptr},
     {"render3d.opengles.RendererGLES", nullptr},
     {"localization.Text", &localization::Text::Text_globalStaticCreate},
-    {"sensor.Accelerometer", nullptr},
+    {"sensor.Accelerometer", &sensor::Accelerometer::Accelerometer_globalStaticCreate},
     {"sound.mmapi.Sound", nullptr},
     {"verletphysics3d.VerletSystem3d",
      &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},

@@ -31,8 +31,8 @@ namespace vx::test {
 // resources are then dropped). False when the bundle cannot be loaded.
 bool copyBundleTables(TableStore& store, const char* bundleDir);
 
-// The test terrain of the bundle (resource 449).
-constexpr int32_t TEST_TERRAIN = 449;
+// The test terrain of the bundle (resource 399).
+constexpr int32_t TEST_TERRAIN = 399;
 
 class BikeContactListener : public java::lang::Object,
                             public virtual verletphysics3d::VerletSystemListener3d {

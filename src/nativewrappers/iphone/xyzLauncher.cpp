@@ -23,6 +23,7 @@
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
@@ -36,6 +37,7 @@ using javax::microedition::lcdui::Canvas;
 using javax::microedition::lcdui::Display;
 using javax::microedition::lcdui::Displayable;
 using javax::microedition::midlet::MIDlet;
+using javax::microedition::sensor::SensorManager;
 
 pthread_t startapp_thread_id{};
 
@@ -255,7 +257,10 @@ void* startapp_thread(void*) {
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
-        // Media, sensor and location polls join here with their subsystems.
+        // The polls: media, then sensors, then location (media and location
+        // join with their subsystems). A listener's exception is logged and
+        // the loop goes on.
+        guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
             endRunWithGame();
             return nullptr;

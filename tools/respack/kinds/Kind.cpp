@@ -6,6 +6,7 @@
 #include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
+#include "kinds/GestureKind.h"
 #include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
@@ -18,9 +19,10 @@ const TableKind TABLES;
 const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
+const GestureKind GESTURES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &PHYSICS, &BIKES};
+const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &GESTURES, &PHYSICS, &BIKES};
 
 }  // namespace
 
@@ -46,7 +48,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "physics";
+           "gesture, physics, bikes";
 }
 
 }  // namespace tools::respack
