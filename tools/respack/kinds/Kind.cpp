@@ -3,9 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
@@ -22,8 +24,10 @@ const FontKind FONTS;
 const GestureKind GESTURES;
 const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
-const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,     &FONTS,
-                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES};
+const PhysicsKind PHYSICS;
+const BikesKind BIKES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES};
 
 }  // namespace
 
@@ -58,8 +62,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "gesture, "
-           "widget-types, widget-tree";
+           "gesture, widget-types, widget-tree, physics, bikes";
 }
 
 }  // namespace tools::respack
