@@ -4,6 +4,7 @@
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/media/PlayerListener.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ namespace {
 constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
     {"java.lang.System", &java::lang::System::System_staticInit},
     {"javax.microedition.io.HttpConnection", nullptr},
-    {"javax.microedition.media.PlayerListener", nullptr},
+    {"javax.microedition.media.PlayerListener",
+     &javax::microedition::media::PlayerListener::PlayerListener_staticInit},
     {"javax.microedition.khronos.egl.jEGL10",
      &javax::microedition::khronos::egl::jEGL10::jEGL10_staticInit},
     {"javax.microedition.sensor.Condition", nullptr},

@@ -12,6 +12,7 @@
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/TiltFeed.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AudioSession.h"
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -46,6 +47,7 @@ xyzApp::~xyzApp() {
             window_->close();
         }
         ShellClock::uninstall();
+        platform::AudioSession::setMainQueue(nullptr);
         javax::microedition::khronos::egl::setEGLShellHooks({});
         javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
     }
@@ -61,6 +63,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     application_ = &application;
     xyzAppHolder.store(this, std::memory_order_release);
     ShellClock::install(application.clock());
+    // The audio session's interruption listener runs on the UI thread.
+    platform::AudioSession::setMainQueue(&application.mainQueue());
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();

@@ -22,6 +22,7 @@
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/media/Manager.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
@@ -255,7 +256,9 @@ void* startapp_thread(void*) {
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
-        // Media, sensor and location polls join here with their subsystems.
+        // The polls: media first (ends of clips, loop restarts), then sensors and
+        // location when their subsystems join.
+        guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
         if (MIDlet::isQuitInvoked()) {
             endRunWithGame();
             return nullptr;
