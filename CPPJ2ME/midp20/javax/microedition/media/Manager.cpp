@@ -76,7 +76,8 @@ JavaPtr<Player> Manager::createPlayer(const JavaPtr<java::io::InputStream>& stre
     JavaPtr<PlayerImpl> player = jnew<PlayerImpl>(stream);
     ManagerStatics& s = statics();
     std::lock_guard<std::mutex> guard(s.lock);
-    (*s.players)[findUnusedSlotLocked(s)] = player;
+    int32_t slot = findUnusedSlotLocked(s);  // may make or grow the table
+    (*s.players)[slot] = player;
     return player;
 }
 
