@@ -104,6 +104,8 @@ int32_t AudioQueue::newOutput(const AudioClip::Format& format, OutputCallback ca
     queue->callback_ = callback;
     queue->userData_ = userData;
     queue->source_ = source;
+    static std::atomic<uint64_t> made{0};
+    queue->serial_ = ++made;
 
     Registry& r = registry();
     bool startThread = false;

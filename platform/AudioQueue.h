@@ -89,6 +89,8 @@ class AudioQueue {
     static void runCallbacksNow();
     // Queues alive now (tests).
     static int liveQueues();
+    // Numbers the queues of the process in the order made, from 1.
+    uint64_t serial() const { return serial_; }
 
   private:
     AudioQueue() = default;
@@ -113,6 +115,7 @@ class AudioQueue {
     OutputCallback callback_ = nullptr;
     void* userData_ = nullptr;
     unsigned source_ = 0;
+    uint64_t serial_ = 0;
 
     std::mutex lock_;
     std::vector<std::unique_ptr<Buffer>> buffers_;

@@ -70,6 +70,8 @@ class player_internalPF : public AbstractPlatformPlayer {
     const bool queueMode;
     int openAlFormat() const { return alFormat; }
     bool hasQueue() const { return queue != nullptr; }
+    // The serial number of the queue, 0 without one.
+    uint64_t queueSerial() const { return queue != nullptr ? queue->serial() : 0; }
     uint64_t parsedByteCount() const { return byteCount; }
 
     static std::atomic<bool> in_an_interrupt;
