@@ -94,6 +94,9 @@ void Manager::tick() {
     takeSnapshot(snapshot);
     ManagerStatics& s = statics();
     for (auto& [slot, player] : snapshot) {
+        if (!player->needsService()) {
+            continue;  // idle and open: neither ending nor deletable
+        }
         if (player->canBeDeleted()) {
             std::lock_guard<std::mutex> guard(s.lock);
             if (s.players != nullptr && slot < s.players->length && (*s.players)[slot] == player) {

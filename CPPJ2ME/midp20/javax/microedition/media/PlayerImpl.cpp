@@ -83,14 +83,24 @@ void PlayerImpl::init(int32_t heldBytes) {
 }
 
 // Runs call under the player's monitor, then hands out the events it queued
-// (also when it threw).
+// (also when it threw). On the way out of the monitor it notes whether the
+// tick has work with this player.
 template <class Call>
 auto PlayerImpl::serialised(Call&& call) {
+    struct NoteServiceWork {
+        PlayerImpl& player;
+        ~NoteServiceWork() {
+            bool work = player.status == STATUS_PLAYING || player.status == STATUS_PAUSED ||
+                        player.state == CLOSED;
+            player.serviceWork_.store(work, std::memory_order_release);
+        }
+    };
     using Result = std::invoke_result_t<Call>;
     try {
         if constexpr (std::is_void_v<Result>) {
             {
                 JavaPtr<LockObject> sync(startSync());
+                NoteServiceWork note{*this};
                 call();
             }
             deliverEvents();
@@ -98,6 +108,7 @@ auto PlayerImpl::serialised(Call&& call) {
             Result result;
             {
                 JavaPtr<LockObject> sync(startSync());
+                NoteServiceWork note{*this};
                 result = call();
             }
             deliverEvents();
@@ -119,12 +130,16 @@ void PlayerImpl::queueEvent(const JavaPtr<String>& name,
         }
     }
     events_.push_back(std::move(event));
+    queuedEvents_.fetch_add(1, std::memory_order_release);
 }
 
 // One thread at a time hands out the queued events, in order, holding no
 // monitor; a thread that finds another delivering leaves its events to it
 // (also a listener calling the player back, whose events follow the current).
 void PlayerImpl::deliverEvents() {
+    if (queuedEvents_.load(std::memory_order_acquire) == 0) {
+        return;  // an event queued meanwhile is handed out by its own thread
+    }
     JavaPtr<Player> self(static_cast<Player*>(this));
     {
         JavaPtr<LockObject> sync(startSync());
@@ -143,6 +158,7 @@ void PlayerImpl::deliverEvents() {
             }
             event = std::move(events_.front());
             events_.pop_front();
+            queuedEvents_.fetch_sub(1, std::memory_order_release);
         }
         try {
             for (const JavaPtr<PlayerListener>& listener : event.to) {

@@ -11,6 +11,7 @@
 // take its own monitor and call the player back without a deadlock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -79,6 +80,9 @@ class PlayerImpl : public java::lang::Object, public virtual Player {
     bool canBeDeleted();
     void tick();
     void pauseForInterruption();
+    // False while the player is idle and open: the tick has nothing to do
+    // (read without the monitor, so idle players cost the service loop little).
+    bool needsService() const { return serviceWork_.load(std::memory_order_acquire); }
 
     // Plain fields, read by tests under no lock.
     JavaPtr<JArray<JavaPtr<PlayerListener>>> listeners;
@@ -114,7 +118,9 @@ class PlayerImpl : public java::lang::Object, public virtual Player {
     void requireState(bool allowed);
 
     std::deque<PendingEvent> events_;
+    std::atomic<int32_t> queuedEvents_{0};
     bool delivering_ = false;
+    std::atomic<bool> serviceWork_{false};
 };
 
 }  // namespace javax::microedition::media
