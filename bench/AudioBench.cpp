@@ -19,6 +19,7 @@
 #include "javax/microedition/media/player_internalPF.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioDevice.h"
+#include "platform/AudioSession.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ std::vector<uint8_t> tone(int format, double seconds) {
 }
 
 void BM_OutputBufferMemcpy(benchmark::State& state) {
+    platform::AudioSession::preferSilentDevice();  // no system back end is probed
     std::vector<float> from(size_t(FRAME_FRAMES) * 2, 0.25f);
     std::vector<float> to(from.size());
     memcpySeconds = secondsPerIteration(state, [&] {

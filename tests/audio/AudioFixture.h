@@ -91,6 +91,8 @@ class LoopbackAudio : public ::testing::Test {
     void SetUp() override {
         platform::AudioSession::reset();
         player_internalPF::resetStatics();
+        // No system back end is probed: the loopback device needs none.
+        platform::AudioSession::preferSilentDevice();
         ASSERT_TRUE(platform::AudioDevice::openLoopback(RATE));
     }
     void TearDown() override {
