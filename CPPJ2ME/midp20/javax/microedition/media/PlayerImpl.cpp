@@ -5,6 +5,7 @@
 
 #include "LockObject.h"
 #include "java/io/InputStream.h"
+#include "java/lang/Exception.h"
 #include "java/lang/IllegalArgumentException.h"
 #include "java/lang/IllegalStateException.h"
 #include "java/lang/Long.h"
@@ -452,49 +453,39 @@ bool PlayerImpl::canBeDeleted() {
     });
 }
 
-// The end of a pass: "endOfMedia", then the next pass of a loop. The state is
-// settled before the event, so a listener's close() or start() stands; a loop
-// restarts only when nobody stopped, closed or restarted the player meanwhile.
+// The end of a pass: "endOfMedia", then the next pass of a loop, in one hold
+// of the monitor, so no other call sees a looping player between two passes.
+// The state is settled before the event, so a listener's close() or start()
+// stands.
 void PlayerImpl::tick() {
-    bool replay = serialised([&]() -> bool {
+    serialised([&] {
         if (platformPlayer == nullptr || closing ||
             (status != STATUS_PLAYING && status != STATUS_PAUSED)) {
-            return false;
+            return;
         }
         if (platformPlayer->hasIncompletePlaybackTask()) {
-            return false;
+            return;
         }
         int32_t was = status;
         status = STATUS_IDLE;
         bool again = was == STATUS_PLAYING && (loopCount >= 2 || loopCount == -1);
-        if (again) {
-            if (loopCount != -1) {
-                --loopCount;
-            }
-        } else {
+        if (!again) {
             state = PREFETCHED;
+        } else if (loopCount != -1) {
+            --loopCount;
         }
         queueEvent(PlayerListener::events().END_OF_MEDIA, boxed(getMediaTimeLocked()));
-        return again;
+        if (!again) {
+            return;
+        }
+        try {
+            startLocked(true);
+        } catch (java::lang::Exception&) {
+            // A pass that cannot start again ends the loop: the player stays
+            // startable instead of sticking in STARTED.
+            state = PREFETCHED;
+        }
     });
-    if (!replay) {
-        return;
-    }
-    try {
-        serialised([&] {
-            if (state == STARTED && status == STATUS_IDLE && !closing) {
-                startLocked(true);
-            }
-        });
-    } catch (java::lang::Exception&) {
-        // A pass that cannot start again ends the loop: the player stays
-        // startable instead of sticking in STARTED.
-        serialised([&] {
-            if (state == STARTED && status == STATUS_FAILED) {
-                state = PREFETCHED;
-            }
-        });
-    }
 }
 
 void PlayerImpl::pauseForInterruption() {
