@@ -224,7 +224,10 @@ int32_t AudioQueue::start() {
     }
     started_ = true;
     paused_ = false;
-    if (!onSource_.empty()) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    // Playing again would restart the source from its first buffer.
+    if (!onSource_.empty() && state != AL_PLAYING) {
         alSourcePlay(source_);
     }
     return 0;

@@ -61,9 +61,12 @@ class ClipListener : public java::lang::Object, public virtual PlayerListener {
     void playerUpdate(const JavaPtr<Player>&, const JavaPtr<java::lang::String>& event,
                       const JavaPtr<java::lang::Object>&) override {
         std::string what = event->val();
+        // Events are handed out in order by whichever thread is delivering;
+        // the end of a clip is found by the service loop's tick.
+        bool serviceThread = pthread_self() == startapp_thread_id;
         current->journal.add(
             name_ + " " + what +
-            (pthread_self() == startapp_thread_id ? " on the service thread" : ""));
+            (what == "endOfMedia" && serviceThread ? " on the service thread" : ""));
         if (what == "endOfMedia") {
             ended_.open();
             if (throws_) {
