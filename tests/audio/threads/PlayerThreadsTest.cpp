@@ -168,7 +168,11 @@ TEST_F(LoopbackAudio, FourThreadsMeetThePlayersWithoutLosingOrDoublingAnEvent) {
         SCOPED_TRACE("player " + std::to_string(i));
         players[i]->close();
         EXPECT_EQ(listeners[i]->wrong(), std::vector<std::string>());
-        EXPECT_EQ(listeners[i]->closedFrom(), GrammarListener::Phase::Idle);
+        // Every pass that started ended or was stopped (a stopped pass whose
+        // resume failed during an interruption gets no end: its start failed).
+        GrammarListener::Phase last = listeners[i]->closedFrom();
+        EXPECT_TRUE(last == GrammarListener::Phase::Idle || last == GrammarListener::Phase::Paused)
+            << int(last);
         events += listeners[i]->events();
     }
     EXPECT_GT(events, PLAYERS * 4);
