@@ -57,4 +57,19 @@ constexpr int64_t rem(int64_t a, int64_t b) {
     return b == -1 ? 0 : a % b;
 }
 
+// (int) of a double, as Java converts it: toward zero, saturated at the int
+// range, NaN giving 0 (a plain C++ cast is undefined for those values).
+constexpr int32_t d2i(double v) {
+    if (!(v == v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (v <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(v);
+}
+
 }  // namespace jv

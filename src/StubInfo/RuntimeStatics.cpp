@@ -1,10 +1,14 @@
 #include "StubInfo/RuntimeStatics.h"
 
 #include "java/lang/System.h"
+#include "javax/microedition/io/HttpConnection.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/media/PlayerListener.h"
+#include "javax/microedition/sensor/Condition.h"
+#include "javax/microedition/sensor/SensorInfo.h"
+#include "javax/microedition/sensor/SensorManager.h"
 
 namespace {
 
@@ -12,14 +16,18 @@ namespace {
 // not in the runtime yet keeps an empty step in its place.
 constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
     {"java.lang.System", &java::lang::System::System_staticInit},
-    {"javax.microedition.io.HttpConnection", nullptr},
+    {"javax.microedition.io.HttpConnection",
+     &javax::microedition::io::HttpConnection::HttpConnection_staticInit},
     {"javax.microedition.media.PlayerListener",
      &javax::microedition::media::PlayerListener::PlayerListener_staticInit},
     {"javax.microedition.khronos.egl.jEGL10",
      &javax::microedition::khronos::egl::jEGL10::jEGL10_staticInit},
-    {"javax.microedition.sensor.Condition", nullptr},
-    {"javax.microedition.sensor.SensorInfo", nullptr},
-    {"javax.microedition.sensor.SensorManager", nullptr},
+    {"javax.microedition.sensor.Condition",
+     &javax::microedition::sensor::Condition::Condition_staticInit},
+    {"javax.microedition.sensor.SensorInfo",
+     &javax::microedition::sensor::SensorInfo::SensorInfo_staticInit},
+    {"javax.microedition.sensor.SensorManager",
+     &javax::microedition::sensor::SensorManager::SensorManager_staticInit},
     {"javax.microedition.location.LocationProvider", nullptr},
 };
 

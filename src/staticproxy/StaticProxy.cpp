@@ -19,6 +19,7 @@
 #include "debug/Profiler.h"
 #include "game/IHeightMap.h"
 #include "localization/Text.h"
+#include "sensor/Accelerometer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
 namespace StaticProxy {
@@ -51,7 +52,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"render3d.opengles.PointSpriteRenderer", nullptr},
     {"render3d.opengles.RendererGLES", nullptr},
     {"localization.Text", &localization::Text::Text_globalStaticCreate},
-    {"sensor.Accelerometer", nullptr},
+    {"sensor.Accelerometer", &sensor::Accelerometer::Accelerometer_globalStaticCreate},
     {"sound.mmapi.Sound", nullptr},
     {"verletphysics3d.VerletSystem3d",
      &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},

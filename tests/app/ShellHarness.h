@@ -295,6 +295,9 @@ struct ShellRun {
     // The MIDlet the shell makes by itself (the game's, through game::Game's
     // factory) instead of the demo.
     bool ownMIDlet = false;
+    // Headless events on the wall clock instead of the virtual one (the
+    // service loop's polls run on the wall clock).
+    bool realtime = false;
     platform::Application::BackendKind backend = platform::Application::BackendKind::Headless;
     std::function<void(platform::Application&)> afterLaunch;
     std::function<void(platform::Application&)> afterResign;
@@ -322,6 +325,7 @@ struct ShellRun {
             options.script = std::move(*parsed);
         }
         options.terminateAfterScript = terminateAfterScript;
+        options.realtime = realtime;
         int status;
         {
             platform::Application application(std::move(options));

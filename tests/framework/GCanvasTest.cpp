@@ -38,6 +38,21 @@ class GameActionCanvas : public javax::microedition::lcdui::Canvas {
     }
 };
 
+// A tilt reader that answers set values once told to, as the real one does
+// once its sensor delivered.
+class FixedTiltReader : public sensor::Accelerometer {
+  public:
+    void getAcceleration(const Ints& out) override {
+        if (available) {
+            for (int32_t i = 0; i < 3; ++i) {
+                out[i] = tilt[i];
+            }
+        }
+    }
+    bool available = false;
+    int32_t tilt[3] = {0, 0, 0};
+};
+
 class GCanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -280,12 +295,15 @@ TEST_F(GCanvasTest, ReleaseOfADroppedPressIsDroppedAfterTheQueueEmpties) {
 }
 
 TEST_F(GCanvasTest, TiltTurnsWithThePhysicalOrientation) {
-    JavaPtr<sensor::Accelerometer> reader = jnew<sensor::Accelerometer>();
+    JavaPtr<FixedTiltReader> reader = jnew<FixedTiltReader>();
     canvas->setAccelerometer(reader);
     canvas->processCachedEvents();
     EXPECT_EQ(canvas->tilt, (std::vector<int32_t>{0, 0, 0}))
         << "an unavailable sensor leaves the values";
-    reader->feed(3, 5, 7);
+    reader->available = true;
+    reader->tilt[0] = 3;
+    reader->tilt[1] = 5;
+    reader->tilt[2] = 7;
     const struct {
         int32_t orientation;
         std::vector<int32_t> tilt;

@@ -7,9 +7,9 @@ namespace tools::respack {
 
 namespace {
 
-const std::set<std::string> KNOWN_FIELDS = {"id",      "name",     "type",    "place",
-                                            "subpack", "compress", "comment", "values",
-                                            "file",    "hex",      "width",   "height"};
+const std::set<std::string> KNOWN_FIELDS = {"id",       "name",    "type",   "place",   "subpack",
+                                            "compress", "comment", "values", "file",    "hex",
+                                            "width",    "height",  "codes",  "gesture", "spacing"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);

@@ -6,11 +6,11 @@
 
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "javax/microedition/sensor/TiltSample.h"
 #include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
-#include "nativewrappers/iphone/TiltFeed.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
 #include "platform/AudioSession.h"
 #include "platform/Services.h"

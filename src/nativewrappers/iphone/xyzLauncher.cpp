@@ -24,6 +24,7 @@
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/media/Manager.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
@@ -37,6 +38,7 @@ using javax::microedition::lcdui::Canvas;
 using javax::microedition::lcdui::Display;
 using javax::microedition::lcdui::Displayable;
 using javax::microedition::midlet::MIDlet;
+using javax::microedition::sensor::SensorManager;
 
 pthread_t startapp_thread_id{};
 
@@ -256,9 +258,11 @@ void* startapp_thread(void*) {
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
-        // The polls: media first (ends of clips, loop restarts), then sensors and
-        // location when their subsystems join.
+        // The polls: media (ends of clips, loop restarts), then sensors, then
+        // location (which joins with its subsystem). A listener's exception is
+        // logged and the loop goes on.
         guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
+        guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
             endRunWithGame();
             return nullptr;

@@ -5,6 +5,7 @@
 
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
+#include "kinds/GestureKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 
@@ -16,7 +17,8 @@ const TableKind TABLES;
 const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS};
+const GestureKind GESTURES;
+const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &GESTURES};
 
 }  // namespace
 
@@ -41,7 +43,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 }
 
 std::string KindRegistry::knownTypes() {
-    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs";
+    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, gesture";
 }
 
 }  // namespace tools::respack

@@ -1,7 +1,8 @@
-// Test helper of this executable: counts heap allocations (malloc, calloc,
-// realloc and so every new) made while counting is on. Under the sanitizers
-// it listens through their allocation hooks; otherwise it stands in front of
-// the C library's allocator.
+// Test helper, linked only into the executables that count allocations
+// (physics, game): counts heap allocations (malloc, calloc, realloc and so
+// every new) made while counting is on. Under the sanitizers it listens
+// through their allocation hooks; otherwise it stands in front of the C
+// library's allocator.
 #pragma once
 
 #include <cstdint>

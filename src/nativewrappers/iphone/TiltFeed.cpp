@@ -1,3 +1,0 @@
-#include "nativewrappers/iphone/TiltFeed.h"
-
-void setTilt(float, float, float) {}
