@@ -1,7 +1,9 @@
 #include "platform/AudioClip.h"
 
 #include <mpg123.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +143,56 @@ bool isLinearPcm(const SoundFile& file) {
     return container && linear;
 }
 
+// libsndfile leaks the Vorbis decoder's set-up when a stream's header packets
+// are broken, so the three header packets of the first logical stream are
+// checked here, with libvorbis itself, before libsndfile sees the clip.
+bool vorbisHeadersValid(const uint8_t* data, size_t length) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* into = ogg_sync_buffer(&sync, long(length));
+    if (into == nullptr) {
+        ogg_sync_clear(&sync);
+        return false;
+    }
+    std::memcpy(into, data, length);
+    ogg_sync_wrote(&sync, long(length));
+    ogg_stream_state stream;
+    bool streamMade = false;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    bool broken = false;
+    ogg_page page;
+    while (!broken && headers < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+        if (!streamMade) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streamMade = true;
+        }
+        if (ogg_page_serialno(&page) != stream.serialno) {
+            continue;  // another logical stream
+        }
+        broken = ogg_stream_pagein(&stream, &page) != 0;
+        ogg_packet packet;
+        while (!broken && headers < 3) {
+            int got = ogg_stream_packetout(&stream, &packet);
+            if (got == 0) {
+                break;
+            }
+            broken = got < 0 || vorbis_synthesis_headerin(&info, &comment, &packet) != 0;
+            headers += broken ? 0 : 1;
+        }
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (streamMade) {
+        ogg_stream_clear(&stream);
+    }
+    ogg_sync_clear(&sync);
+    return !broken && headers == 3;
+}
+
 bool isVorbis(const SoundFile& file) {
     return file.major() == SF_FORMAT_OGG && file.minor() == SF_FORMAT_VORBIS;
 }
@@ -267,6 +319,9 @@ int32_t AudioClip::parseBytes(const void* data, size_t length) {
     uint32_t formatId = 0;
     uint32_t framesPerPacket = 0;
     if (container == Container::Ogg) {
+        if (!vorbisHeadersValid(bytes, length)) {
+            return UNSUPPORTED;
+        }
         SoundFile file(bytes, length);
         if (!file.open() || !isVorbis(file)) {
             return UNSUPPORTED;
@@ -303,6 +358,9 @@ bool AudioClip::decode(uint32_t formatId, const void* data, size_t length, Pcm& 
     }
     bool whole = false;
     if (formatId == FORMAT_VORBIS) {
+        if (!vorbisHeadersValid(bytes, length)) {
+            return false;
+        }
         SoundFile file(bytes, length);
         if (!file.open() || !isVorbis(file)) {
             return false;
