@@ -250,9 +250,11 @@ class Mp3Stream {
                 return false;
             }
             size_t count = done / sizeof(int16_t);
-            size_t at = samples.size();
-            samples.resize(at + count);
-            std::memcpy(samples.data() + at, block.data(), count * sizeof(int16_t));
+            if (count > 0) {
+                size_t at = samples.size();
+                samples.resize(at + count);
+                std::memcpy(samples.data() + at, block.data(), count * sizeof(int16_t));
+            }
             if (result == MPG123_NEW_FORMAT) {
                 long rate = 0;
                 int channels = 0;
