@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "AudioFixture.h"
+#include "java/io/ByteArrayInputStream.h"
 #include "javax/microedition/media/MediaException.h"
 #include "platform/AudioClip.h"
 
@@ -143,6 +144,24 @@ TEST_F(LoopbackAudio, ARewindOfAStartedPlayerPlaysOn) {
     EXPECT_GT(rms(mix, RAMP_S, 0.2), 0.05);
     Manager::tick();
     EXPECT_EQ(p->getState(), Player::STARTED);
+}
+
+// A stream that promises more than one read delivers.
+class OverstatingStream : public java::io::ByteArrayInputStream {
+  public:
+    int32_t available() override { return ByteArrayInputStream::available() + 4096; }
+};
+
+TEST_F(LoopbackAudio, ThePlatformPlayerGetsTheBytesActuallyRead) {
+    std::vector<uint8_t> clip = clipOf(vxtest::CLIP_WAV16, 2);
+    JavaPtr<OverstatingStream> stream(new OverstatingStream());
+    stream->VELMinvokeconstructor(vxtest::javaBytes(clip));
+    JavaPtr<Player> p = Manager::createPlayer(stream, nullptr);
+    auto* internal = dynamic_cast<player_internalPF*>(implOf(p)->platformPlayer);
+    EXPECT_EQ(internal->clipLength(), int64_t(clip.size()));
+    EXPECT_EQ(implOf(p)->data->length, int32_t(clip.size()) + 4096);
+    p->start();
+    EXPECT_GT(rms(render(0.05), RAMP_S, 0.05), 0.05);
 }
 
 TEST(AudioDeviceMissing, StartsFailAndNothingCrashes) {

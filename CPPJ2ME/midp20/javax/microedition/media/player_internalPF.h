@@ -73,6 +73,8 @@ class player_internalPF : public AbstractPlatformPlayer {
     // The serial number of the queue, 0 without one.
     uint64_t queueSerial() const { return queue != nullptr ? queue->serial() : 0; }
     uint64_t parsedByteCount() const { return byteCount; }
+    // The clip's bytes as handed over, in bytes.
+    int64_t clipLength() const { return length; }
 
     static std::atomic<bool> in_an_interrupt;
     static std::atomic<bool> initialised_audio_session;
