@@ -19,6 +19,7 @@
 #include "debug/Profiler.h"
 #include "game/IHeightMap.h"
 #include "localization/Text.h"
+#include "render3d/AbstractRenderer.h"
 #include "sensor/Accelerometer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
@@ -46,7 +47,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
      &core::graphics::AbstractGraphics::AbstractGraphics_globalStaticCreate},
     {"debug.Debug", &debug::Debug::Debug_globalStaticCreate},
     {"debug.Profiler", &debug::Profiler::Profiler_globalStaticCreate},
-    {"render3d.AbstractRenderer", nullptr},
+    {"render3d.AbstractRenderer", &render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate},
     {"render3d.opengles.ImageRenderer", nullptr},
     {"render3d.ParticleSystem3D", nullptr},
     {"render3d.opengles.PointSpriteRenderer", nullptr},

@@ -82,20 +82,51 @@ Resource parseEntry(const nlohmann::json& entry, const SourceContext& source, si
 
 }  // namespace
 
-std::vector<Resource> Manifest::parse(const nlohmann::json& document, const SourceContext& source) {
+std::vector<ManifestEntry> Manifest::view(const nlohmann::json& document) {
     if (!document.is_object() || !document.contains("resources") ||
         !document.at("resources").is_array()) {
         throw BuildError("manifest: expected {\"resources\": [...]}");
     }
+    std::vector<ManifestEntry> entries;
+    std::set<std::string> names;
+    size_t position = 0;
+    for (const nlohmann::json& entry : document.at("resources")) {
+        ManifestEntry e;
+        e.entry = &entry;
+        if (entry.is_object()) {
+            if (entry.contains("id") && entry.at("id").is_number_integer()) {
+                e.id = entry.at("id").get<int>();
+            }
+            if (entry.contains("name") && entry.at("name").is_string()) {
+                e.name = entry.at("name").get<std::string>();
+            }
+            if (entry.contains("type") && entry.at("type").is_string()) {
+                e.type = entry.at("type").get<std::string>();
+            }
+        }
+        // Sources name entries: a name must say which one.
+        if (!e.name.empty() && !names.insert(e.name).second) {
+            throw BuildError(describe(entry, position) + ": the name \"" + e.name +
+                             "\" is given to another entry too");
+        }
+        entries.push_back(e);
+        ++position;
+    }
+    return entries;
+}
+
+std::vector<Resource> Manifest::parse(const nlohmann::json& document, const SourceContext& source) {
+    SourceContext withEntries = source;
+    withEntries.entries = view(document);
     std::vector<Resource> resources;
     size_t position = 0;
     for (const nlohmann::json& entry : document.at("resources")) {
-        resources.push_back(parseEntry(entry, source, position++));
+        resources.push_back(parseEntry(entry, withEntries, position++));
     }
     return resources;
 }
 
-std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+nlohmann::json Manifest::load(const std::filesystem::path& manifestFile) {
     std::ifstream in(manifestFile);
     if (!in) {
         throw BuildError("cannot read manifest \"" + manifestFile.string() + "\"");
@@ -106,6 +137,11 @@ std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) 
     } catch (const nlohmann::json::exception& e) {
         throw BuildError(manifestFile.string() + ": " + e.what());
     }
+    return document;
+}
+
+std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+    nlohmann::json document = load(manifestFile);
     SourceContext source{manifestFile.parent_path()};
     return parse(document, source);
 }

@@ -8,6 +8,8 @@
 #include "kinds/GestureKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/WidgetTreeKind.h"
+#include "kinds/WidgetTypesKind.h"
 
 namespace tools::respack {
 
@@ -18,7 +20,10 @@ const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
 const GestureKind GESTURES;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &GESTURES};
+const WidgetTypesKind WIDGET_TYPES;
+const WidgetTreeKind WIDGET_TREES;
+const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,     &FONTS,
+                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES};
 
 }  // namespace
 
@@ -33,6 +38,15 @@ std::vector<uint8_t> SourceContext::readFile(const std::string& relative,
                                 std::istreambuf_iterator<char>());
 }
 
+const ManifestEntry* SourceContext::findByName(const std::string& name) const {
+    for (const ManifestEntry& e : entries) {
+        if (!e.name.empty() && e.name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
 const Kind* KindRegistry::find(const std::string& typeWord) {
     for (const Kind* kind : KINDS) {
         if (kind->serves(typeWord)) {
@@ -43,7 +57,9 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 }
 
 std::string KindRegistry::knownTypes() {
-    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, gesture";
+    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
+           "gesture, "
+           "widget-types, widget-tree";
 }
 
 }  // namespace tools::respack

@@ -14,9 +14,25 @@
 
 namespace tools::respack {
 
-// What a kind may read besides its entry: files relative to the manifest.
+// One entry of the manifest as other kinds see it: sources name images and
+// tables by these names. `entry` is the entry itself (read-only), for a kind
+// that reads another entry's source (a widget tree reads its type table's).
+struct ManifestEntry {
+    int id = -1;
+    std::string name;
+    std::string type;
+    const nlohmann::json* entry = nullptr;
+};
+
+// What a kind may read besides its entry: files relative to the manifest and
+// a read-only view of every entry of the manifest.
 struct SourceContext {
+    SourceContext(std::filesystem::path dir = {}) : baseDir(std::move(dir)) {}
+
     std::filesystem::path baseDir;
+    std::vector<ManifestEntry> entries;
+    // The entry of that name, or null.
+    const ManifestEntry* findByName(const std::string& name) const;
     // Reads a file named by the entry; BuildError when it cannot.
     std::vector<uint8_t> readFile(const std::string& relative, const std::string& who) const;
 };
