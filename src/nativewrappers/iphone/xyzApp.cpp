@@ -13,6 +13,7 @@
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AudioSession.h"
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -48,6 +49,7 @@ xyzApp::~xyzApp() {
             window_->close();
         }
         ShellClock::uninstall();
+        platform::AudioSession::setMainQueue(nullptr);
         javax::microedition::khronos::egl::setEGLShellHooks({});
         javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
     }
@@ -63,6 +65,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     application_ = &application;
     xyzAppHolder.store(this, std::memory_order_release);
     ShellClock::install(application.clock());
+    // The audio session's interruption listener runs on the UI thread.
+    platform::AudioSession::setMainQueue(&application.mainQueue());
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();

@@ -23,6 +23,7 @@
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/location/LocationProvider.h"
+#include "javax/microedition/media/Manager.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/EGLGlue.h"
@@ -260,9 +261,10 @@ void* startapp_thread(void*) {
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
-        // The polls: media, then sensors, then location (media and location
-        // join with their subsystems). A listener's exception is logged and
-        // the loop goes on.
+        // The polls: media (ends of clips, loop restarts), then sensors, then
+        // location. A listener's exception is
+        // logged and the loop goes on.
+        guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         guarded("location delivery", [] { LocationProvider::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
