@@ -262,8 +262,7 @@ void* startapp_thread(void*) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
         // The polls: media (ends of clips, loop restarts), then sensors, then
-        // location. A listener's exception is
-        // logged and the loop goes on.
+        // location. A listener's exception is logged and the loop goes on.
         guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         guarded("location delivery", [] { LocationProvider::checkListeners(); });
