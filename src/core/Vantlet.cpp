@@ -60,9 +60,9 @@ void Vantlet::destroyApp(bool) {
     JavaPtr<MainThread> game = getMainThread();
     if (game != nullptr) {
         game->stop();
-        while (game->isLoopPending()) {
-            MainThread::sleep(EXIT_POLL_MS);
-        }
+        // Not a poll on the loop's clock: a headless clock released by the
+        // termination no longer waits, and the poll would spin.
+        game->awaitLoopEnd();
     }
     // The ending loop reports the MIDlet destroyed; without one nobody else
     // would, and the service loop would never end.

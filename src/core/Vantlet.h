@@ -20,9 +20,6 @@ class MainThread;
 
 class Vantlet : public javax::microedition::midlet::MIDlet {
   public:
-    // The poll period of destroyApp while the loop ends.
-    static constexpr int64_t EXIT_POLL_MS = 20;
-
     Vantlet() noexcept = default;
     ~Vantlet() override;
 
