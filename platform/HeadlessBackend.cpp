@@ -11,6 +11,10 @@ namespace platform {
 bool HeadlessBackend::open(Application& application, std::string&) {
     MainQueue& queue = application.mainQueue();
     application.clock().attachFollower([&queue] { queue.wake(); });
+    signals_ = std::make_unique<TerminationSignals>([&application](int number) {
+        Log::write("%s: ending the run", number == SIGINT ? "SIGINT" : "SIGTERM");
+        application.requestTermination();
+    });
     return true;
 }
 
@@ -46,6 +50,7 @@ void HeadlessBackend::run(Application& application) {
 }
 
 void HeadlessBackend::close(Application& application) {
+    signals_.reset();
     application.clock().releaseFollower();
 }
 
