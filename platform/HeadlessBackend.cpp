@@ -109,11 +109,14 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
         case Kind::Terminate:
             application.terminate();
             break;
-        case Kind::Dump:
-            if (!application.headlessFrameSink()->writeLastFrame(event.file)) {
-                Log::write("script line %d: dump %s failed", event.line, event.file.c_str());
+        case Kind::Dump: {
+            std::string error;
+            if (!application.headlessFrameSink()->writeLastFrame(event.file, error)) {
+                application.failRun("script line " + std::to_string(event.line) + ": dump " +
+                                    event.file + ": " + error);
             }
             break;
+        }
     }
 }
 

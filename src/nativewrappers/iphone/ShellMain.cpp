@@ -124,8 +124,12 @@ void followPresentedFrames(platform::Application& application, platform::Headles
     if (!dump.empty()) {
         sink.dumpEveryFrameTo(dump, limit == 0 ? UINT64_MAX : limit);
     }
-    sink.setFrameCallback([&application, &report, limit](uint64_t count) {
+    sink.setFrameCallback([&application, &sink, &report, limit](uint64_t count) {
         report.framePresented(count);
+        if (std::optional<std::string> error = sink.dumpError()) {
+            application.failRun(*error);
+            return;
+        }
         if (count == limit) {
             report.print(1);
             application.requestTermination();
@@ -135,10 +139,11 @@ void followPresentedFrames(platform::Application& application, platform::Headles
 
 }  // namespace
 
-int runApplication(const CommandLine& line) {
+int runApplication(const CommandLine& line, const std::vector<std::string>& bundleSearch) {
     platform::Paths::Options where;
     where.bundle = line.bundle.empty() ? nullptr : line.bundle.c_str();
     where.documents = line.documents.empty() ? nullptr : line.documents.c_str();
+    where.bundleSearch = bundleSearch;
     platform::Paths paths;
     std::string error;
     if (!platform::Paths::resolve(where, paths, error)) {
@@ -157,6 +162,9 @@ int runApplication(const CommandLine& line) {
                 return refuse(error);
             }
             options.script = std::move(*script);
+        }
+        if (!line.dump.empty() && !platform::Paths::makeDirectories(line.dump, 0755, error)) {
+            return refuse("--dump: " + error);
         }
         options.realtime = line.realtime;
         options.terminateAfterScript = line.frames == 0;
