@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/ImageView.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -217,22 +219,47 @@ TEST(Application, FailedLaunchTerminatesAndAnswersOne) {
     EXPECT_EQ(recorder.calls, (Calls{"0 launch", "0 terminate"}));
 }
 
-TEST(Application, DumpWritesTheLastFrameOrLogsThatThereIsNone) {
-    Recorder recorder;
+// A scripted dump writes the last frame; one that cannot (no frame yet, or an
+// unwritable path) ends the run with status 1 and one message naming the line.
+TEST(Application, DumpWritesTheLastFrameOrEndsTheRunWithTheReason) {
     std::string path = testing::TempDir() + "vx-dump-test.png";
-    std::remove(path.c_str());
-    recorder.onLaunch = [&](Application& app) {
-        app.mainQueue().postAfter(150, [&app] {
-            std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF0000FFu);
-            app.frameSink().presentFrame(frame.data());
-        });
+    struct Case {
+        std::string script;
+        int status;
+        std::string message;  // empty: nothing logged
     };
-    std::string text = "100 dump " + path + "\n200 dump " + path + "\n";
-    runHeadless(text.c_str(), recorder);
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-    std::remove(path.c_str());
+    const Case cases[] = {
+        {"200 dump " + path + "\n300 terminate\n", 0, ""},
+        {"100 dump " + path + "\n300 terminate\n", 1,
+         "script line 1: dump " + path + ": no frame has been presented yet"},
+        {"200 dump " + path + "-missing/x.png\n300 terminate\n", 1,
+         "script line 1: dump " + path + "-missing/x.png: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::remove(path.c_str());
+        Recorder recorder;
+        recorder.onLaunch = [&](Application& app) {
+            app.mainQueue().postAfter(150, [&app] {
+                std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF0000FFu);
+                app.frameSink().presentFrame(frame.data());
+            });
+        };
+        std::vector<std::string> logged;
+        Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        int status = runHeadless(c.script.c_str(), recorder);
+        Log::setSink(nullptr);
+        EXPECT_EQ(status, c.status);
+        if (c.message.empty()) {
+            EXPECT_TRUE(logged.empty());
+            EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        } else {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].rfind(c.message, 0), 0u) << logged[0];
+            EXPECT_NE(recorder.calls.back(), "300 terminate") << "ended at the dump";
+        }
+        std::remove(path.c_str());
+    }
 }
 
 TEST(Application, RealtimeRunDeliversEventsNoEarlierThanTheirTime) {
