@@ -7,6 +7,8 @@
 #include "ShellHarness.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/splashView.h"
+#include "platform/Png.h"
+#include "platform/QuarterTurn.h"
 #include "platform/Window.h"
 
 using namespace shelltest;
@@ -172,3 +174,30 @@ TEST(Splash, AnimationsAndTouchRules) {
 }
 
 }  // namespace
+
+#ifdef VX_SPLASH_PNG
+// The splash the build drew reads upright in the landscape window: after the
+// window's quarter turn, the window's top row is all dusk sky (blue above
+// red) and its bottom row all dark ground.
+TEST(Splash, BuiltSplashReadsUprightInTheLandscapeWindow) {
+    std::string error;
+    std::optional<platform::Png::Pixels> png = platform::Png::read(VX_SPLASH_PNG, error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_EQ(png->width, platform::QuarterTurn::VIEW_WIDTH);
+    ASSERT_EQ(png->height, platform::QuarterTurn::VIEW_HEIGHT);
+    std::vector<uint32_t> frame(png->rgba.size() / 4);
+    std::memcpy(frame.data(), png->rgba.data(), png->rgba.size());
+    std::vector<uint32_t> window(frame.size());
+    platform::QuarterTurn::turnFrame(frame.data(), window.data());
+    auto channel = [](uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); };
+    const int width = platform::QuarterTurn::WINDOW_WIDTH;
+    const int bottom = platform::QuarterTurn::WINDOW_HEIGHT - 1;
+    for (int x = 0; x < width; ++x) {
+        uint32_t top = window[size_t(x)];
+        EXPECT_GT(channel(top, 16), channel(top, 0)) << "top row, x " << x;
+        uint32_t ground = window[size_t(bottom) * width + x];
+        EXPECT_LT(channel(ground, 0) + channel(ground, 8) + channel(ground, 16), 120)
+            << "bottom row, x " << x;
+    }
+}
+#endif
