@@ -1,9 +1,5 @@
 #include "platform/UserDefaults.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -88,21 +85,6 @@ bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
         }
         at = comma + 1;
     }
-}
-
-bool writeWhole(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += size_t(wrote);
-    }
-    return true;
 }
 
 }  // namespace
@@ -254,27 +236,12 @@ std::string UserDefaults::format(const Entries& entries) {
 }
 
 bool UserDefaults::save() {
-    namespace fs = std::filesystem;
     std::error_code ignored;
-    fs::create_directories(fs::path(path_).parent_path(), ignored);
-    std::string temporary = path_ + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+    std::string error;
+    if (!AtomicFile::write(path_, format(entries_), error)) {
+        Log::write("defaults %s", error.c_str());
         return false;
-    }
-    bool written = writeWhole(fd, format(entries_)) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is synced.
-    int dir = ::open(fs::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
