@@ -161,6 +161,9 @@ TEST(String, Search) {
     EXPECT_EQ(jstr("")->indexOf(jstr("")), -1);
     EXPECT_EQ(jstr("x")->indexOf(jstr("")), 0);
     EXPECT_EQ(jstr("ab")->indexOf(jstr("abc")), -1);
+    // Matches that end at the last character.
+    EXPECT_EQ(jstr("abc")->indexOf(jstr("bc")), 1);
+    EXPECT_EQ(jstr("ab")->indexOf(jstr("ab")), 0);
     EXPECT_TRUE(s->endsWith(jstr("bc\xff")));
     EXPECT_TRUE(s->endsWith(jstr("")));
     EXPECT_FALSE(jstr("bc")->endsWith(jstr("abc")));
