@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/QuarterTurn.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
@@ -124,17 +125,11 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
 
 std::optional<HeadlessScript> HeadlessScript::parse(std::string_view text, std::string& error) {
     HeadlessScript script;
-    int lineNumber = 0;
     int64_t lastTime = 0;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        int lineNumber = lines.number();
         size_t hash = line.find('#');
         if (hash != std::string_view::npos) {
             line = line.substr(0, hash);

@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
@@ -160,16 +161,10 @@ bool UserDefaults::remove(const std::string& key) {
 std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
                                                          std::string& error) {
     Entries entries;
-    int lineNumber = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        int lineNumber = lines.number();
         if (lineNumber == 1) {
             if (line != HEADER) {
                 error = "line 1: not a defaults file (expected '" + std::string(HEADER) + "')";
@@ -209,7 +204,7 @@ std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
             return std::nullopt;
         }
     }
-    if (lineNumber == 0) {
+    if (lines.number() == 0) {
         error = "line 1: empty file";
         return std::nullopt;
     }

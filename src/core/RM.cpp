@@ -200,6 +200,27 @@ RM::Bytes readByteBody(const RM::Stream& in, int id, int length, bool compressed
     return a;
 }
 
+// A body of length shorts or ints: LZ-compressed, or stored as big-endian
+// values.
+template <class T>
+JavaPtr<JArray<T>> readElementBody(const RM::Stream& in, int id, int length, bool compressed) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    checkBodyLength(id, length, static_cast<int>(sizeof(T)));
+    JavaPtr<JArray<T>> a = allocate<T>(id, length);
+    if (compressed) {
+        decoding(id, [&] {
+            if constexpr (sizeof(T) == 2) {
+                LZ::decompressShorts(*in, *a);
+            } else {
+                LZ::decompressInts(*in, *a);
+            }
+        });
+    } else {
+        readElements(in, a->data, length);
+    }
+    return a;
+}
+
 bool isIndex(int id) {
     RMStatics& s = S();
     return id >= 0 && id <= RM::MAX_INDEX_ID && typeByte(id) == RM::TYPE_INDEX &&
@@ -393,30 +414,12 @@ void RM::load(const Stream& stream, int id, signed char type) {
             data = readByteBody(stream, id, readHeader(stream, id), compressed);
             break;
         case TYPE_SHORTS:
-        case TYPE_USHORTS: {
-            int length = readHeader(stream, id);
-            checkBodyLength(id, length, 2);
-            Shorts a = allocate<short>(id, length);
-            if (compressed) {
-                decoding(id, [&] { LZ::decompressShorts(*stream, *a); });
-            } else {
-                readElements(stream, a->data, length);
-            }
-            data = a;
+        case TYPE_USHORTS:
+            data = readElementBody<short>(stream, id, readHeader(stream, id), compressed);
             break;
-        }
-        case TYPE_INTS: {
-            int length = readHeader(stream, id);
-            checkBodyLength(id, length, 4);
-            Ints a = allocate<int>(id, length);
-            if (compressed) {
-                decoding(id, [&] { LZ::decompressInts(*stream, *a); });
-            } else {
-                readElements(stream, a->data, length);
-            }
-            data = a;
+        case TYPE_INTS:
+            data = readElementBody<int>(stream, id, readHeader(stream, id), compressed);
             break;
-        }
         case TYPE_BLOB: {
             int length = readHeader(stream);
             if (length < 4) {
