@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/QuarterTurn.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
@@ -154,17 +155,11 @@ std::optional<HeadlessScript> HeadlessScript::parse(std::string_view text, std::
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         text.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    int lineNumber = 0;
     int64_t lastTime = 0;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        int lineNumber = lines.number();
         size_t hash = line.find('#');
         if (hash != std::string_view::npos) {
             line = line.substr(0, hash);

@@ -2,11 +2,13 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+
+#include "platform/AtomicFile.h"
 
 namespace platform {
 
@@ -34,6 +36,20 @@ struct DecodeState {
 };
 
 void onPngWarning(png_structp, png_const_charp) {}
+
+struct EncodeState {
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows;
+};
+
+void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    try {
+        bytes->insert(bytes->end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");  // no C++ exception may cross libpng
+    }
+}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
     auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
@@ -132,46 +148,35 @@ bool Png::write(const std::string& path, int width, int height, const uint8_t* r
         error = path + ": bad image size";
         return false;
     }
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
+    // Encoded in memory first, so the file is written by the one routine that
+    // replaces files whole.
     ErrorSlot slot;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    auto* rows = new std::vector<png_bytep>(size_t(height));  // see decode on setjmp
+    auto* state = new EncodeState();  // see decode on setjmp
+    state->rows.resize(size_t(height));
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        delete rows;
-        std::fclose(file);
-        std::remove(temporary.c_str());
+        delete state;
         error = path + ": " + (slot.message[0] ? slot.message : "out of memory");
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &state->bytes, writeToMemory, nullptr);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Fast settings: frames are written by the hundred in test runs.
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        (*rows)[y] = const_cast<png_bytep>(rgba + size_t(y) * width * 4);
+        state->rows[y] = const_cast<png_bytep>(rgba + size_t(y) * width * 4);
     }
-    png_write_image(png, rows->data());
+    png_write_image(png, state->rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    delete rows;
-    bool flushed = std::fflush(file) == 0;
-    bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
-    return true;
+    bool written = AtomicFile::write(path, state->bytes.data(), state->bytes.size(), error);
+    delete state;
+    return written;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "LockObject.h"
 #include "StaticHolder.h"
+#include "core/FailureLog.h"
 #include "core/LoopClock.h"
 #include "core/Vantlet.h"
 #include "core/math/FM.h"
@@ -136,8 +137,9 @@ void MainThread::runFrame() {
         timerTick();
         internalTick();
         flashBacklight();
-    } catch (java::lang::Exception&) {
+    } catch (java::lang::Exception& failure) {
         // A failed frame is dropped; the loop goes on.
+        FailureLog::caught("frame", failure);
     }
     int64_t t1 = c.nowMillis();
     ticks += 1;
