@@ -1,13 +1,12 @@
 #include "platform/HeadlessScript.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "platform/QuarterTurn.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 namespace platform {
@@ -187,19 +186,11 @@ std::optional<HeadlessScript> HeadlessScript::parse(std::string_view text, std::
 
 std::optional<HeadlessScript> HeadlessScript::load(const std::string& path, std::string& error) {
     // A folder would read as an empty script, a FIFO would block for ever.
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = path + ": is not a regular file";
+    std::string text;
+    if (!RegularFile::readAll(path, text, error)) {
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<HeadlessScript> script = parse(text.str(), error);
+    std::optional<HeadlessScript> script = parse(text, error);
     if (!script) {
         error = path + ": " + error;
     }

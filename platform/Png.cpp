@@ -9,10 +9,14 @@
 #include <new>
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
 namespace {
+
+// The most deflate can shrink data: 1032 bytes into 1.
+constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
 
 struct ReadSource {
     const uint8_t* data;
@@ -95,6 +99,15 @@ std::optional<Png::Pixels> Png::decode(const uint8_t* data, size_t size, const s
     png_uint_32 height = png_get_image_height(png, info);
     int depth = png_get_bit_depth(png, info);
     int colour = png_get_color_type(png, info);
+    // The header's size is checked before anything that size is allocated:
+    // against the cap, and against the data there is, which deflate shrinks
+    // at most 1032 to 1 (a 69-byte file claiming 4096 x 4096 cannot hold it).
+    if (uint64_t(width) * height * 4 > MAX_PIXEL_BYTES) {
+        png_error(png, "image too large");
+    }
+    if (uint64_t(height) * png_get_rowbytes(png, info) > uint64_t(size) * DEFLATE_MAX_RATIO) {
+        png_error(png, "image data too short for its size");
+    }
     if (depth == 16) {
         png_set_strip_16(png);
     }
@@ -132,14 +145,11 @@ std::optional<Png::Pixels> Png::decode(const uint8_t* data, size_t size, const s
 }
 
 std::optional<Png::Pixels> Png::read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string bytes;
+    if (!RegularFile::readAll(path, bytes, error)) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return decode(bytes.data(), bytes.size(), path, error);
+    return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, error);
 }
 
 bool Png::write(const std::string& path, int width, int height, const uint8_t* rgba,

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 namespace platform {
@@ -91,18 +93,17 @@ bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
 }  // namespace
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, missing))) {
         return;  // no defaults yet
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
     std::string error;
-    if (text.str().size() > MAX_FILE_BYTES) {
-        Log::write("defaults %s: larger than 4 MiB, ignored", path_.c_str());
+    if (!RegularFile::readAll(path_, text, error, MAX_FILE_BYTES)) {
+        Log::write("defaults %s; starting empty", error.c_str());
         return;
     }
-    std::optional<Entries> entries = parse(text.str(), error);
+    std::optional<Entries> entries = parse(text, error);
     if (!entries) {
         Log::write("defaults %s: %s; starting empty", path_.c_str(), error.c_str());
         return;

@@ -3,10 +3,12 @@
 // faded out over 0.5 s and then removed; a clean-up right after a dismissal
 // was scheduled leaves nothing behind to fire.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ShellHarness.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/splashView.h"
+#include "platform/Log.h"
 #include "platform/Png.h"
 #include "platform/QuarterTurn.h"
 #include "platform/Window.h"
@@ -201,3 +203,30 @@ TEST(Splash, BuiltSplashReadsUprightInTheLandscapeWindow) {
     }
 }
 #endif
+
+// A folder or a FIFO where the splash should be: the launch logs it and goes
+// on without a splash (it neither throws nor waits for a writer).
+TEST(Splash, FolderOrFifoAsTheSplashIsSkipped) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        ShellDirs dirs;
+        const std::filesystem::path splashPath = dirs.bundle() / "Default.png";
+        std::filesystem::remove(splashPath);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(splashPath.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directories(splashPath);
+        }
+        std::vector<std::string> logged;
+        platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        Scenario scenario;
+        ShellRun run;
+        run.script = "3000 terminate\n";
+        EXPECT_EQ(run.run(scenario, dirs), 0);
+        platform::Log::setSink(nullptr);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                             "image " + splashPath.string() + ": is not a regular file"),
+                  1);
+        EXPECT_EQ(scenario.journal.count("destroy"), 1);
+    }
+}
