@@ -36,9 +36,10 @@ TEST(Paths, BundleIsTheFirstSearchedFolderThatHoldsOne) {
         {{program, installed, built}, installed},
         {{dir.file("decoy"), installed}, installed},
     };
+    const std::string documents = dir.file("documents");
     for (const Case& c : cases) {
         Paths::Options options;
-        options.documents = dir.file("documents").c_str();
+        options.documents = documents.c_str();
         options.bundleSearch = c.search;
         Paths paths;
         std::string error;
@@ -67,10 +68,11 @@ TEST(Paths, MissingOrWrongBundleIsOneMessageSayingWhy) {
          {empty, missing},
          "no bundle found (looked in " + empty + ", " + missing + "): pass --bundle DIR"},
     };
+    const std::string documents = dir.file("documents");
     for (const Case& c : cases) {
         Paths::Options options;
         options.bundle = c.bundle;
-        options.documents = dir.file("documents").c_str();
+        options.documents = documents.c_str();
         options.bundleSearch = c.search;
         Paths paths;
         std::string error;

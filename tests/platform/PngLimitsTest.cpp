@@ -102,25 +102,54 @@ TEST(PngLimits, FolderOrFifoAsAnImageIsRefusedWithoutBlocking) {
 
 }  // namespace
 
-// Counts allocations while a test watches; otherwise the plain allocator
-// (malloc and free, paired here, which GCC cannot see through).
+// Counts allocations while a test watches; otherwise the plain allocator.
+// Every form of new and delete is replaced, so that each pair meets (malloc
+// and free; GCC cannot see through that).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void* operator new(size_t size) {
+
+namespace {
+
+void* watchedAllocation(size_t size) noexcept {
     if (watchingAllocations && size > largestAllocation) {
         largestAllocation = size;
     }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    if (void* p = watchedAllocation(size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return watchedAllocation(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return watchedAllocation(size);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
-
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
