@@ -71,7 +71,7 @@ TEST_F(PathsTest, DocumentsFollowTheXdgRules) {
     unsetenv("HOME");
     Paths paths;
     std::string error;
-    EXPECT_FALSE(Paths::resolve({bundle.c_str(), nullptr}, paths, error));
+    EXPECT_FALSE(Paths::resolve({bundle.c_str(), nullptr, {}}, paths, error));
     EXPECT_NE(error.find("--documents"), std::string::npos) << error;
 }
 
@@ -99,7 +99,7 @@ TEST_F(PathsTest, UnusableDirectoriesAreClearErrors) {
     for (const Row& row : rows) {
         Paths paths;
         std::string error;
-        EXPECT_FALSE(Paths::resolve({row.bundle, row.documents}, paths, error));
+        EXPECT_FALSE(Paths::resolve({row.bundle, row.documents, {}}, paths, error));
         EXPECT_NE(error.find(row.mentions), std::string::npos) << error;
     }
 }
