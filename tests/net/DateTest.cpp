@@ -100,10 +100,10 @@ TEST(Date, OnlyTheFirstMatchingFieldIsRead) {
 }
 
 TEST(Date, TheThreeDateGettersAndAnOutOfRangeNumber) {
-    JavaPtr<HttpConnectionImpl> connection =
-        dateReply("Expires: Sun, 06 Nov 1994 08:49:37 GMT\n"
-                  "Last-Modified: Thu, 01 Jan 1970 00:00:01 GMT\n"
-                  "Date: Sun, 99999999999 Nov 1994 08:49:37 GMT\n");
+    JavaPtr<HttpConnectionImpl> connection = dateReply(
+        "Expires: Sun, 06 Nov 1994 08:49:37 GMT\n"
+        "Last-Modified: Thu, 01 Jan 1970 00:00:01 GMT\n"
+        "Date: Sun, 99999999999 Nov 1994 08:49:37 GMT\n");
     EXPECT_EQ(connection->getExpiration(), NOV_6_1994);
     EXPECT_EQ(connection->getLastModified(), 1000);
     EXPECT_THROW(connection->getDate(), java::lang::NumberFormatException);

@@ -39,7 +39,8 @@ class Limits {
         HttpConnectionImpl::setBodyLimit(bodyBytes);
     }
     ~Limits() {
-        HttpConnectionImpl::setInactivityLimitMillis(HttpConnectionImpl::DEFAULT_INACTIVITY_LIMIT_MS);
+        HttpConnectionImpl::setInactivityLimitMillis(
+            HttpConnectionImpl::DEFAULT_INACTIVITY_LIMIT_MS);
         HttpConnectionImpl::setBodyLimit(HttpConnectionImpl::DEFAULT_BODY_LIMIT);
     }
     Limits(const Limits&) = delete;

@@ -25,8 +25,8 @@
 namespace loopback {
 
 inline void clearProxyVariables() {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY"}) {
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         unsetenv(name);
     }
 }
@@ -89,8 +89,8 @@ struct Request {
         size_t at = head.find("\r\n");
         while (at != std::string::npos && at + 2 < head.size()) {
             size_t next = head.find("\r\n", at + 2);
-            out.push_back(head.substr(at + 2, (next == std::string::npos ? head.size() : next) -
-                                                  at - 2));
+            out.push_back(
+                head.substr(at + 2, (next == std::string::npos ? head.size() : next) - at - 2));
             at = next;
         }
         return out;
@@ -205,8 +205,9 @@ class Server {
 // A reply of status line, fields and a body with its Content-Length.
 inline std::string reply(const std::string& status, const std::string& fields,
                          const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\n" + fields + "Content-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\n" + fields +
+           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
 }
 
 }  // namespace loopback

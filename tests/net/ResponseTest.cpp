@@ -121,9 +121,9 @@ TEST(Response, ChunkedAndLargeBodiesArriveWhole) {
     for (size_t i = 0; i < large.size(); ++i) {
         large[i] = static_cast<char>(i * 7 + i / 4096);
     }
-    loopback::Server chunked(always(
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-        "5\r\nhello\r\n1\r\n \r\n5\r\nworld\r\n0\r\n\r\n"));
+    loopback::Server chunked(
+        always("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+               "5\r\nhello\r\n1\r\n \r\n5\r\nworld\r\n0\r\n\r\n"));
     EXPECT_EQ(readAll(openHttp(chunked.url())->openInputStream()), "hello world");
     loopback::Server big(always(loopback::reply("200 OK", "", large)));
     JavaPtr<HttpConnectionImpl> connection = openHttp(big.url());

@@ -85,8 +85,8 @@ TEST(Transfer, OnlyHttpIsSpokenRedirectsIncluded) {
     ASSERT_TRUE(local != nullptr);
     EXPECT_THROW(local->openInputStream(), java::io::IOException);
 
-    loopback::Server toFile(always(
-        loopback::reply("302 Found", "Location: " + fileUrl + "\r\n", "")));
+    loopback::Server toFile(
+        always(loopback::reply("302 Found", "Location: " + fileUrl + "\r\n", "")));
     EXPECT_THROW(openHttp(toFile.url())->openInputStream(), java::io::IOException);
     std::filesystem::remove(secret);
 
