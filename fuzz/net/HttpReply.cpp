@@ -74,8 +74,8 @@ void readEveryField(HttpConnectionImpl& connection) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const void* nul = std::memchr(data, 0, size);
-    size_t headerSize = nul == nullptr ? size : static_cast<size_t>(
-                                                    static_cast<const uint8_t*>(nul) - data);
+    size_t headerSize =
+        nul == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
     const uint8_t* body = nul == nullptr ? nullptr : data + headerSize + 1;
     size_t bodySize = nul == nullptr ? 0 : size - headerSize - 1;
     JavaPtr<HttpConnectionImpl> connection = jnew<HttpConnectionImpl>(literal("http://h/"));

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         JavaPtr<HttpConnectionImpl> connection = jnew<HttpConnectionImpl>(text);
         check(bytesOf(connection->getURL()) == url);
-        for (const auto& part : {connection->getProtocol(), connection->getHost(),
-                                 connection->getFile(), connection->getQuery(),
-                                 connection->getRef()}) {
+        for (const auto& part :
+             {connection->getProtocol(), connection->getHost(), connection->getFile(),
+              connection->getQuery(), connection->getRef()}) {
             checkPiece(url, part);
         }
         connection->getPort();
