@@ -132,6 +132,7 @@ bool configure(EasyHandle& handle, const HttpClient::Request& request, Transfer&
         curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
     }
     if (request.method == "HEAD") {
+        // libcurl sends a HEAD without a body, and reads none back.
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return true;
     }

@@ -2,8 +2,8 @@
 // the caller's thread. The request goes out as given: the method, the URL
 // text, exactly the listed header fields in their order (libcurl's own
 // "Accept", and for POST its "Content-Type" and "Expect", are removed unless
-// listed) and the body, whatever the method (a HEAD sends none and reads no
-// body). Only http and https are spoken, redirects too; at most 10 redirects
+// listed) and the body, for GET and POST alike (a HEAD sends none and reads
+// no body). Only http and https are spoken, redirects too; at most 10 redirects
 // are followed. HTTPS verifies certificates against the system store, or
 // against the CA file set by setCaFile.
 //

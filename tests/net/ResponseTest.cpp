@@ -169,16 +169,20 @@ TEST(Response, TheRequestCarriesExactlyWhatWasSet) {
     EXPECT_EQ(recording.requests.size(), 1u);
 }
 
-TEST(Response, MethodsAsSet) {
+TEST(Response, MethodsAsSetEachWithItsBody) {
     RecordingServer recording(loopback::reply("200 OK", "", "body"));
     for (const char* method : {"GET", "HEAD", "POST"}) {
-        SCOPED_TRACE(method);
-        JavaPtr<HttpConnectionImpl> connection = openHttp(recording.server.url("/m"));
-        connection->setRequestMethod(jstr(method));
-        EXPECT_EQ(connection->getResponseCode(), 200);
-        EXPECT_EQ(recording.last().line(), std::string(method) + " /m HTTP/1.1");
-        EXPECT_EQ(readAll(connection->openInputStream()),
-                  std::string(method) == "HEAD" ? "" : "body");
+        for (const char* body : {"", "sent"}) {
+            SCOPED_TRACE(std::string(method) + " with body '" + body + "'");
+            JavaPtr<HttpConnectionImpl> connection = openHttp(recording.server.url("/m"));
+            connection->setRequestMethod(jstr(method));
+            connection->openOutputStream()->write(bytesOf(body));
+            EXPECT_EQ(connection->getResponseCode(), 200);
+            EXPECT_EQ(recording.last().line(), std::string(method) + " /m HTTP/1.1");
+            EXPECT_EQ(recording.last().body, std::string(method) == "HEAD" ? "" : body);
+            EXPECT_EQ(readAll(connection->openInputStream()),
+                      std::string(method) == "HEAD" ? "" : "body");
+        }
     }
     JavaPtr<HttpConnectionImpl> connection = openHttp(recording.server.url());
     EXPECT_THROW(connection->setRequestMethod(jstr("get")), java::io::IOException);
