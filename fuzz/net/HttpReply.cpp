@@ -10,7 +10,6 @@
 
 #include "JArray.h"
 #include "java/io/InputStream.h"
-#include "java/lang/IndexOutOfBoundsException.h"
 #include "java/lang/NumberFormatException.h"
 #include "java/lang/String.h"
 #include "javax/microedition/io/HttpConnectionImpl.h"
@@ -38,13 +37,7 @@ void tolerateNumberErrors(Read read) {
 }
 
 void readEveryField(HttpConnectionImpl& connection) {
-    tolerateNumberErrors([&] {
-        try {
-            connection.getResponseCode();
-        } catch (const java::lang::IndexOutOfBoundsException&) {
-            // a status line without a blank after its version
-        }
-    });
+    tolerateNumberErrors([&] { connection.getResponseCode(); });
     connection.getResponseMessage();
     for (int32_t i = -1;; ++i) {
         JavaPtr<java::lang::String> key = connection.getHeaderFieldKey(i);

@@ -58,6 +58,9 @@ TEST(Response, StatusLines) {
         {"HTTP/1.1 200\r\nContent-Length: 0\r\n\r\n", 200, ""},
         {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", 500,
          "Internal Server Error"},
+        {"HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 404 Not Found\r\n"
+         "Content-Length: 0\r\n\r\n",
+         404, "Not Found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
@@ -65,6 +68,7 @@ TEST(Response, StatusLines) {
         JavaPtr<HttpConnectionImpl> connection = openHttp(server.url());
         EXPECT_EQ(connection->getResponseCode(), c.code);
         EXPECT_EQ(text(connection->getResponseMessage()), c.message);
+        EXPECT_TRUE(connection->getHeaderField(jstr("X-Early")) == nullptr);
     }
 }
 
@@ -74,6 +78,11 @@ TEST(Response, NoHeaderReceivedGivesZeroAndNull) {
     EXPECT_EQ(connection->getResponseCode(), 0);
     EXPECT_TRUE(connection->getResponseMessage() == nullptr);
     EXPECT_TRUE(connection->getHeaderField(0) == nullptr);
+    JavaPtr<HttpConnectionImpl> bare = openHttp("http://h/");
+    std::string head = "HTTP/1.1\n";
+    bare->acceptReply(reinterpret_cast<const unsigned char*>(head.data()), head.size(), nullptr, 0);
+    EXPECT_EQ(bare->getResponseCode(), 0) << "no code: parseInt reads no digit";
+    EXPECT_EQ(text(bare->getResponseMessage()), "");
 }
 
 TEST(Response, FieldsInOrderFoundInAnyCase) {

@@ -7,7 +7,6 @@
 #include "java/io/DataOutputStream.h"
 #include "java/io/IOException.h"
 #include "java/lang/Exception.h"
-#include "java/lang/IndexOutOfBoundsException.h"
 #include "java/lang/Integer.h"
 #include "java/lang/Long.h"
 #include "java/lang/String.h"
@@ -528,12 +527,11 @@ int32_t HttpConnectionImpl::getResponseCode() {
     if (statusLine == nullptr) {
         return 0;
     }
+    // The code runs from the first blank to the next one, or to the end of a
+    // line without a reason phrase ("HTTP/1.1 200").
     std::string line = bytesOf(statusLine);
     size_t blank = line.find(' ');
-    if (blank == std::string::npos) {
-        throw java::lang::IndexOutOfBoundsException();
-    }
-    std::string afterVersion = line.substr(blank + 1);
+    std::string afterVersion = blank == std::string::npos ? line : line.substr(blank + 1);
     return parseIntOf(afterVersion.substr(0, afterVersion.find(' ')));
 }
 
