@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/AudioSession.h"
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopFrameSink.h"
 #include "platform/HeadlessBackend.h"
@@ -30,6 +31,8 @@ Application::Application(Options options)
       accelerometer_(std::make_unique<Accelerometer>(*queue_)),
       locationManager_(std::make_unique<LocationManager>(*queue_)) {
     if (headless(options_)) {
+        // A headless run plays its sounds on OpenAL's silent back end.
+        AudioSession::preferSilentDevice();
         frameSink_ = std::make_unique<HeadlessFrameSink>();
         backend_ = std::make_unique<HeadlessBackend>();
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/AudioSession.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Log.h"
 
@@ -103,6 +104,12 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
             break;
         case Kind::Terminate:
             application.terminate();
+            break;
+        case Kind::AudioInterruptBegin:
+            AudioSession::interrupt(true);
+            break;
+        case Kind::AudioInterruptEnd:
+            AudioSession::interrupt(false);
             break;
         case Kind::Dump:
             if (!application.headlessFrameSink()->writeLastFrame(event.file)) {

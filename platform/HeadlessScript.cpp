@@ -59,6 +59,8 @@ constexpr Verb VERBS[] = {
     {"active", "", HeadlessScript::Kind::Active, 0},
     {"terminate", "", HeadlessScript::Kind::Terminate, 0},
     {"dump", "", HeadlessScript::Kind::Dump, 0},
+    {"audio-interrupt", "begin", HeadlessScript::Kind::AudioInterruptBegin, 0},
+    {"audio-interrupt", "end", HeadlessScript::Kind::AudioInterruptEnd, 0},
 };
 
 // Parses one non-empty, comment-free line; answers the reason of a refusal.
@@ -82,6 +84,9 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
     if (verb == nullptr) {
         if (words[1] == "touch") {
             return "touch must be followed by down, move, up or cancel";
+        }
+        if (words[1] == "audio-interrupt") {
+            return "audio-interrupt must be followed by begin or end";
         }
         return "unknown event '" + std::string(words[1]) + "'";
     }

@@ -18,7 +18,9 @@
 #include "debug/Debug.h"
 #include "debug/Profiler.h"
 #include "game/IHeightMap.h"
+#include "game3d/Bike.h"
 #include "localization/Text.h"
+#include "render3d/AbstractRenderer.h"
 #include "sensor/Accelerometer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
@@ -46,7 +48,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
      &core::graphics::AbstractGraphics::AbstractGraphics_globalStaticCreate},
     {"debug.Debug", &debug::Debug::Debug_globalStaticCreate},
     {"debug.Profiler", &debug::Profiler::Profiler_globalStaticCreate},
-    {"render3d.AbstractRenderer", nullptr},
+    {"render3d.AbstractRenderer", &render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate},
     {"render3d.opengles.ImageRenderer", nullptr},
     {"render3d.ParticleSystem3D", nullptr},
     {"render3d.opengles.PointSpriteRenderer", nullptr},
@@ -56,7 +58,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"sound.mmapi.Sound", nullptr},
     {"verletphysics3d.VerletSystem3d",
      &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},
-    {"game3d.Bike", nullptr},
+    {"game3d.Bike", &game3d::Bike::Bike_globalStaticCreate},
     {"game.IHeightMap", &game::IHeightMap::IHeightMap_globalStaticCreate},
 };
 

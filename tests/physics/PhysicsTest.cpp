@@ -37,20 +37,23 @@ class Fnv {
 int32_t RecordingRenderer::createScene(int32_t count, int32_t kind, int32_t arg) {
     calls.push_back("createScene " + std::to_string(count) + " " + std::to_string(kind) + " " +
                     std::to_string(arg));
-    return scenes++;
+    return AbstractRenderer::createScene(count, kind, arg);
 }
 void RecordingRenderer::setSceneVisibility(int32_t scene, bool visible) {
     calls.push_back("visible " + std::to_string(scene) + (visible ? " on" : " off"));
+    AbstractRenderer::setSceneVisibility(scene, visible);
 }
 void RecordingRenderer::setObject(int32_t scene, int32_t slot, int32_t objectId) {
     calls.push_back("setObject " + std::to_string(scene) + " " + std::to_string(slot) + " " +
                     std::to_string(objectId));
+    AbstractRenderer::setObject(scene, slot, objectId);
 }
 void RecordingRenderer::setObjectTransform(int32_t scene, int32_t slot,
                                            const JavaPtr<core::Matrix33>& m,
                                            const JavaPtr<core::Point3D>& p) {
     calls.push_back("place " + std::to_string(scene) + " " + std::to_string(slot) + " " + text(*p) +
                     " " + text(*m->axisX));
+    AbstractRenderer::setObjectTransform(scene, slot, m, p);
 }
 bool RecordingRenderer::isInFrustum(const JavaPtr<core::Point3D>& center, int32_t radiusSquared) {
     calls.push_back("frustum " + text(*center) + " " + std::to_string(radiusSquared));

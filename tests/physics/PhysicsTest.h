@@ -15,7 +15,7 @@
 #include "TableStore.h"
 #include "VerletFixtures.h"
 #include "game/IHeightMap.h"
-#include "render3d/IRenderer.h"
+#include "render3d/AbstractRenderer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 #include "verletphysics3d/VerletSystemListener3d.h"
 
@@ -67,11 +67,18 @@ class RecordingListener : public java::lang::Object,
         satisfyHook;
 };
 
-// Records every renderer call as a line of text.
-class RecordingRenderer : public java::lang::Object, public virtual render3d::IRenderer {
+// A renderer over the base renderer that records, as lines of text, the calls
+// the render extension makes; the scene calls also reach the base's scene
+// table. isInFrustum answers `inFrustum`.
+class RecordingRenderer : public render3d::AbstractRenderer {
   public:
+    using AbstractRenderer::drawObject;
+
     VX_CLASS_ID("test.RecordingRenderer")
-    RecordingRenderer* VELMinvokeconstructor() { return this; }
+    RecordingRenderer* VELMinvokeconstructor() {
+        AbstractRenderer::VELMinvokeconstructor();
+        return this;
+    }
 
     int32_t createScene(int32_t count, int32_t kind, int32_t arg) override;
     void setSceneVisibility(int32_t scene, bool visible) override;
@@ -83,9 +90,12 @@ class RecordingRenderer : public java::lang::Object, public virtual render3d::IR
                     const JavaPtr<core::Point3D>& p) override;
     void drawLine(const JavaPtr<core::Point3D>& from, const JavaPtr<core::Point3D>& to,
                   int32_t argb) override;
+    // Primitives the render extension never reaches.
+    void reloadObject(int32_t, int32_t) override {}
+    void flush() override {}
+    void drawParticles(const Particles&) override {}
 
     std::vector<std::string> calls;
-    int32_t scenes = 0;
     bool inFrustum = true;
 };
 

@@ -84,7 +84,7 @@ TEST_F(VerletRenderExtension, UpdateScenePlacesOnlyWhatIsShownAndMoving) {
         bool shown = c.visible && (c.inFrustum || c.force);
         EXPECT_EQ(renderer->calls[c.calls[0] == "frustum" ? 1 : 0],
                   shown ? "visible 0 on" : "visible 0 off");
-        renderer->scenes = 0;  // each case's body gets scene 0
+        renderer->clearScenes();  // each case's body gets scene 0
     }
 }
 

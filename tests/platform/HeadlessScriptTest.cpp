@@ -22,7 +22,9 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         "900 resign\n"
         "1200 active\n"
         "1500 dump shot.png\n"
-        "1500 terminate";
+        "1600 audio-interrupt begin\n"
+        "1700 audio-interrupt end\n"
+        "1800 terminate";
     std::string error;
     auto script = HeadlessScript::parse(text, error);
     ASSERT_TRUE(script) << error;
@@ -33,11 +35,17 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         int line;
     };
     const Expected expected[] = {
-        {200, Kind::TouchDown, 100, 100, 0, 3}, {230, Kind::TouchMove, 120.5, 100, 0, 4},
-        {260, Kind::TouchUp, 120, 100, 0, 5},   {270, Kind::TouchCancel, 0, 479, 0, 6},
-        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7}, {900, Kind::Resign, 0, 0, 0, 8},
-        {1200, Kind::Active, 0, 0, 0, 9},       {1500, Kind::Dump, 0, 0, 0, 10},
-        {1500, Kind::Terminate, 0, 0, 0, 11},
+        {200, Kind::TouchDown, 100, 100, 0, 3},
+        {230, Kind::TouchMove, 120.5, 100, 0, 4},
+        {260, Kind::TouchUp, 120, 100, 0, 5},
+        {270, Kind::TouchCancel, 0, 479, 0, 6},
+        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7},
+        {900, Kind::Resign, 0, 0, 0, 8},
+        {1200, Kind::Active, 0, 0, 0, 9},
+        {1500, Kind::Dump, 0, 0, 0, 10},
+        {1600, Kind::AudioInterruptBegin, 0, 0, 0, 11},
+        {1700, Kind::AudioInterruptEnd, 0, 0, 0, 12},
+        {1800, Kind::Terminate, 0, 0, 0, 13},
     };
     ASSERT_EQ(script->events().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -68,6 +76,8 @@ TEST(HeadlessScript, RefusesBadLinesWithLineNumberAndReason) {
         {"100", "line 1: an event must follow the time"},
         {"100 touch", "line 1: touch must be followed by down, move, up or cancel"},
         {"100 touch press 1 1", "line 1: touch must be followed by down, move, up or cancel"},
+        {"100 audio-interrupt", "line 1: audio-interrupt must be followed by begin or end"},
+        {"100 audio-interrupt begin 2", "line 1: audio-interrupt takes no arguments"},
         {"100 touch down 1", "line 1: touch takes 2 numbers"},
         {"100 touch down 1 2 3", "line 1: touch takes 2 numbers"},
         {"100 touch down x 2", "line 1: 'x' is not a number"},

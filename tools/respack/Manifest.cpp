@@ -22,7 +22,8 @@ std::string describe(const nlohmann::json& entry, size_t position) {
     return who;
 }
 
-Resource parseEntry(const nlohmann::json& entry, const SourceContext& source, size_t position) {
+void parseEntry(const nlohmann::json& entry, const SourceContext& source, size_t position,
+                std::vector<Resource>& out) {
     std::string who = describe(entry, position);
     if (!entry.is_object()) {
         throw BuildError(who + ": an entry must be an object");
@@ -72,30 +73,69 @@ Resource parseEntry(const nlohmann::json& entry, const SourceContext& source, si
         throw BuildError(who + ": \"compress\" must be true or false");
     }
     r.compress = entry.value("compress", false);
+    std::vector<ExtraResource> extras;
     try {
-        r.encoded = kind->encode(entry, source, who);
+        r.encoded = kind->encode(entry, source, who, extras);
     } catch (const nlohmann::json::exception& e) {
         throw BuildError(who + ": " + e.what());
     }
-    return r;
+    out.push_back(r);
+    for (ExtraResource& extra : extras) {
+        Resource more = r;
+        more.id = extra.id;
+        more.name = extra.name;
+        more.encoded = std::move(extra.encoded);
+        out.push_back(std::move(more));
+    }
 }
 
 }  // namespace
 
-std::vector<Resource> Manifest::parse(const nlohmann::json& document, const SourceContext& source) {
+std::vector<ManifestEntry> Manifest::view(const nlohmann::json& document) {
     if (!document.is_object() || !document.contains("resources") ||
         !document.at("resources").is_array()) {
         throw BuildError("manifest: expected {\"resources\": [...]}");
     }
+    std::vector<ManifestEntry> entries;
+    std::set<std::string> names;
+    size_t position = 0;
+    for (const nlohmann::json& entry : document.at("resources")) {
+        ManifestEntry e;
+        e.entry = &entry;
+        if (entry.is_object()) {
+            if (entry.contains("id") && entry.at("id").is_number_integer()) {
+                e.id = entry.at("id").get<int>();
+            }
+            if (entry.contains("name") && entry.at("name").is_string()) {
+                e.name = entry.at("name").get<std::string>();
+            }
+            if (entry.contains("type") && entry.at("type").is_string()) {
+                e.type = entry.at("type").get<std::string>();
+            }
+        }
+        // Sources name entries: a name must say which one.
+        if (!e.name.empty() && !names.insert(e.name).second) {
+            throw BuildError(describe(entry, position) + ": the name \"" + e.name +
+                             "\" is given to another entry too");
+        }
+        entries.push_back(e);
+        ++position;
+    }
+    return entries;
+}
+
+std::vector<Resource> Manifest::parse(const nlohmann::json& document, const SourceContext& source) {
+    SourceContext withEntries = source;
+    withEntries.entries = view(document);
     std::vector<Resource> resources;
     size_t position = 0;
     for (const nlohmann::json& entry : document.at("resources")) {
-        resources.push_back(parseEntry(entry, source, position++));
+        parseEntry(entry, withEntries, position++, resources);
     }
     return resources;
 }
 
-std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+nlohmann::json Manifest::load(const std::filesystem::path& manifestFile) {
     std::ifstream in(manifestFile);
     if (!in) {
         throw BuildError("cannot read manifest \"" + manifestFile.string() + "\"");
@@ -106,6 +146,11 @@ std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) 
     } catch (const nlohmann::json::exception& e) {
         throw BuildError(manifestFile.string() + ": " + e.what());
     }
+    return document;
+}
+
+std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+    nlohmann::json document = load(manifestFile);
     SourceContext source{manifestFile.parent_path()};
     return parse(document, source);
 }

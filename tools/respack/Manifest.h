@@ -21,7 +21,13 @@ class Manifest {
   public:
     // Parses and encodes every entry; BuildError names the entry and field.
     static std::vector<Resource> read(const std::filesystem::path& manifestFile);
+    // Encodes every entry of document; source.entries is filled from it.
     static std::vector<Resource> parse(const nlohmann::json& document, const SourceContext& source);
+    // The parsed JSON of a manifest file; BuildError when unreadable.
+    static nlohmann::json load(const std::filesystem::path& manifestFile);
+    // The entries' ids, names and types (refuses a name given twice); the
+    // view points into document.
+    static std::vector<ManifestEntry> view(const nlohmann::json& document);
 };
 
 }  // namespace tools::respack

@@ -3,11 +3,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/WidgetTreeKind.h"
+#include "kinds/WidgetTypesKind.h"
 
 namespace tools::respack {
 
@@ -18,7 +22,12 @@ const BlobKind BLOBS;
 const StringsKind STRINGS;
 const FontKind FONTS;
 const GestureKind GESTURES;
-const Kind* const KINDS[] = {&TABLES, &BLOBS, &STRINGS, &FONTS, &GESTURES};
+const WidgetTypesKind WIDGET_TYPES;
+const WidgetTreeKind WIDGET_TREES;
+const PhysicsKind PHYSICS;
+const BikesKind BIKES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES};
 
 }  // namespace
 
@@ -33,6 +42,15 @@ std::vector<uint8_t> SourceContext::readFile(const std::string& relative,
                                 std::istreambuf_iterator<char>());
 }
 
+const ManifestEntry* SourceContext::findByName(const std::string& name) const {
+    for (const ManifestEntry& e : entries) {
+        if (!e.name.empty() && e.name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
 const Kind* KindRegistry::find(const std::string& typeWord) {
     for (const Kind* kind : KINDS) {
         if (kind->serves(typeWord)) {
@@ -43,7 +61,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 }
 
 std::string KindRegistry::knownTypes() {
-    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, gesture";
+    return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
+           "gesture, widget-types, widget-tree, physics, bikes";
 }
 
 }  // namespace tools::respack

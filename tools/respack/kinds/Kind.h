@@ -14,11 +14,35 @@
 
 namespace tools::respack {
 
-// What a kind may read besides its entry: files relative to the manifest.
+// One entry of the manifest as other kinds see it: sources name images and
+// tables by these names. `entry` is the entry itself (read-only), for a kind
+// that reads another entry's source (a widget tree reads its type table's).
+struct ManifestEntry {
+    int id = -1;
+    std::string name;
+    std::string type;
+    const nlohmann::json* entry = nullptr;
+};
+
+// What a kind may read besides its entry: files relative to the manifest and
+// a read-only view of every entry of the manifest.
 struct SourceContext {
+    SourceContext(std::filesystem::path dir = {}) : baseDir(std::move(dir)) {}
+
     std::filesystem::path baseDir;
+    std::vector<ManifestEntry> entries;
+    // The entry of that name, or null.
+    const ManifestEntry* findByName(const std::string& name) const;
     // Reads a file named by the entry; BuildError when it cannot.
     std::vector<uint8_t> readFile(const std::string& relative, const std::string& who) const;
+};
+
+// A resource a kind writes besides the entry's own (a source that fills
+// several tables names their ids itself).
+struct ExtraResource {
+    int id = -1;
+    std::string name;
+    Encoded encoded;
 };
 
 class Kind {
@@ -29,6 +53,13 @@ class Kind {
     // Encodes the entry; who names it in messages. BuildError on bad data.
     virtual Encoded encode(const nlohmann::json& entry, const SourceContext& source,
                            const std::string& who) const = 0;
+    // The same, for kinds that also write further resources into extras;
+    // they take the entry's placement and compression.
+    virtual Encoded encode(const nlohmann::json& entry, const SourceContext& source,
+                           const std::string& who, std::vector<ExtraResource>& extras) const {
+        (void)extras;
+        return encode(entry, source, who);
+    }
 };
 
 class KindRegistry {

@@ -21,6 +21,7 @@
 #include "java/nio/FloatBuffer.h"
 #include "java/nio/IntBuffer.h"
 #include "java/nio/ShortBuffer.h"
+#include "javax/microedition/khronos/opengles/CompressedTextureUpload.h"
 
 namespace javax::microedition::khronos::opengles {
 
@@ -513,12 +514,10 @@ StringRef GLImp::jglGetString(int32_t name) {
 void GLImp::jglCompressedTexImage2D(int32_t target, int32_t level, int32_t internalformat,
                                     int32_t width, int32_t height, int32_t border,
                                     int32_t imageSize, BufferArg data) {
+    // Whole PVR files, S3TC data and the PVRTC stand-in: see CompressedTextureUpload.
     Span span = spanOf(data);
-    if (data != nullptr && !fits("glCompressedTexImage2D", span, imageSize)) {
-        return;
-    }
-    glCompressedTexImage2D(target, level, internalformat, width, height, border, imageSize,
-                           span.address);
+    CompressedTextureUpload::upload(target, level, internalformat, width, height, border, imageSize,
+                                    static_cast<const uint8_t*>(span.address), span.bytes);
 }
 
 void GLImp::jglCompressedTexSubImage2D(int32_t target, int32_t level, int32_t xoffset,

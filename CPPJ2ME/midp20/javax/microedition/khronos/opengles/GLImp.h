@@ -8,8 +8,10 @@
 // and do nothing. Every call whose data size follows from its arguments is
 // checked against the end of the array it hands GL (not the buffer's limit),
 // and one that does not fit is skipped and logged. A buffer handed to a
-// pointer setter is kept alive until that pointer is replaced. The instances
-// carry no state: any number of them drive the same context.
+// pointer setter is kept alive until that pointer is replaced.
+// jglCompressedTexImage2D takes whole PVR and DDS files, decodes S3TC and
+// stands in for PVRTC where GL lacks it (CompressedTextureUpload). The
+// instances carry no state: any number of them drive the same context.
 #pragma once
 
 #include "java/lang/Object.h"
