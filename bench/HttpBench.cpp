@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ loopback::Server& server() {
 
 size_t appendToVector(char* data, size_t size, size_t count, void* user) {
     auto& body = *static_cast<std::vector<unsigned char>*>(user);
-    body.insert(body.end(), data, data + size * count);
-    return size * count;
+    size_t n = size * count;
+    size_t at = body.size();
+    body.resize(at + n);
+    std::memcpy(body.data() + at, data, n);
+    return n;
 }
 
 void BM_LibcurlIntoVector(benchmark::State& state) {
