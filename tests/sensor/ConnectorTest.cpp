@@ -86,9 +86,10 @@ TEST_F(Connector, OtherUrlsGoToTheSensorBranch) {
     EXPECT_EQ(openCount(), 1);
 }
 
-TEST_F(Connector, WithoutATransportHttpUrlsOpenNothing) {
+TEST_F(Connector, WithoutAFakeHttpUrlsOpenTheRealConnection) {
     HttpConnectionImpl::setOpenHook(nullptr);
-    EXPECT_TRUE(IoConnector::open(sstr("http://example.org")) == nullptr);
+    EXPECT_TRUE(JavaPtr<HttpConnectionImpl>(IoConnector::open(sstr("http://example.org"))) !=
+                nullptr);
     EXPECT_TRUE(JavaPtr<jms::SensorConnection>(IoConnector::open(sstr(TILT_URL))) != nullptr);
 }
 
