@@ -50,7 +50,7 @@ class PathsTest : public vxtest::StorageTest {
 
 TEST_F(PathsTest, FlagsWinAndMissingDocumentsAreCreated) {
     std::string docs = (root / "new" / "saves").string() + "//";
-    Paths paths = resolved({bundle.c_str(), docs.c_str()});
+    Paths paths = resolved({bundle.c_str(), docs.c_str(), {}});
     ASSERT_TRUE(std::filesystem::is_directory(root / "new" / "saves"));
     EXPECT_EQ(paths.bundle(), std::filesystem::canonical(bundle).string());
     EXPECT_EQ(paths.documents(), std::filesystem::canonical(root / "new" / "saves").string());
@@ -59,11 +59,11 @@ TEST_F(PathsTest, FlagsWinAndMissingDocumentsAreCreated) {
 TEST_F(PathsTest, DocumentsFollowTheXdgRules) {
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("HOME", (root / "home").c_str(), 1);
-    std::string documentsDir = resolved({bundle.c_str(), nullptr}).documents();
+    std::string documentsDir = resolved({bundle.c_str(), nullptr, {}}).documents();
     EXPECT_EQ(documentsDir, std::filesystem::canonical(root / "data" / "vaultrix").string());
     for (const char* unusable : {"", "relative/dir"}) {
         setenv("XDG_DATA_HOME", unusable, 1);
-        documentsDir = resolved({bundle.c_str(), nullptr}).documents();
+        documentsDir = resolved({bundle.c_str(), nullptr, {}}).documents();
         EXPECT_EQ(documentsDir,
                   std::filesystem::canonical(root / "home/.local/share/vaultrix").string());
     }
@@ -77,7 +77,7 @@ TEST_F(PathsTest, DocumentsFollowTheXdgRules) {
 
 TEST_F(PathsTest, TheBundleDefaultsToTheExecutablesDirectory) {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(resolved({nullptr, documents.c_str()}).bundle(),
+    EXPECT_EQ(resolved({nullptr, documents.c_str(), {}}).bundle(),
               std::filesystem::canonical(self.parent_path()).string());
 }
 
