@@ -398,5 +398,61 @@ TEST_F(Crash, RespawnOnASlopeRestsTheHigherWheelOnTheTerrain) {
     }
 }
 
+// The game's part of the cycle: a rider that came to rest after a crash
+// respawns its bike at the crash position, from inside the rider's tick.
+class RespawningListener : public BikeContactListener {
+  public:
+    void onDeactivate(const System& s) override {
+        if (s->getIdx() == GameBike::HANDLE_RIDER && rideBike != nullptr && rideBike->isCrashed()) {
+            ++respawns;
+            rideBike->respawnAt(rideBike->getCrashPosition(), rideMap);
+        }
+    }
+    JavaPtr<GameBike> rideBike;
+    JavaPtr<game::IHeightMap> rideMap;
+    int32_t respawns = 0;
+};
+
+TEST_F(Crash, CrashRestAndRespawnThreeTimesFromTheListener) {
+    JavaPtr<RespawningListener> listener = jnew<RespawningListener>(terrain);
+    verletphysics3d::VerletSystem3d::setListener(listener);
+    JavaPtr<GameBike> b = ridingBike(0);
+    listener->rideBike = b;
+    listener->rideMap = terrain;
+    for (int32_t cycle = 1; cycle <= 3; ++cycle) {
+        // A crash on the flat run-up, so that the respawn rides on flat ground.
+        for (int32_t t = 0; t < 8; ++t) {
+            b->tick(terrain);
+        }
+        b->pendingScore = 777;
+        b->doCrash();
+        int32_t ticks = 0;
+        while (listener->respawns < cycle && ticks < 3000) {
+            b->tick(terrain);
+            ++ticks;
+        }
+        ASSERT_EQ(listener->respawns, cycle) << "no rest after " << ticks << " ticks";
+        EXPECT_EQ(b->getState(), GameBike::STATE_RIDING) << cycle;
+        EXPECT_TRUE(b->isControllable());
+        EXPECT_TRUE(b->bike->isActive());
+        EXPECT_TRUE(b->rider->isActive());
+        EXPECT_FALSE(b->crashCopy->isActive());
+        EXPECT_EQ(b->getPendingScore(), 0);
+        EXPECT_EQ(b->getCrashPain(), 0);
+        // Riding on: animated, and the throttle moves it.
+        JavaPtr<Point3D> before = jnew<Point3D>();
+        JavaPtr<Point3D> after = jnew<Point3D>();
+        b->getBikePartPosition(GameBike::PART_REAR_WHEEL, before);
+        for (int32_t t = 0; t < 10; ++t) {
+            b->tick(terrain);
+            EXPECT_TRUE(b->rider->isAnimated());
+        }
+        EXPECT_FALSE(b->isCrashed());
+        b->getBikePartPosition(GameBike::PART_REAR_WHEEL, after);
+        EXPECT_GT(after->x, before->x) << cycle;
+    }
+    listener->rideBike = nullptr;
+}
+
 }  // namespace
 }  // namespace vx::test
