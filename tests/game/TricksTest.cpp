@@ -304,6 +304,34 @@ TEST_F(Tricks, KeySequenceMaskAndTimeLeft) {
     EXPECT_FALSE(b->isTrickInputActive());
 }
 
+// The bundle's finish sequences: the finish animation 3, then a failure or
+// a character's success animation queued behind it; both play before the
+// bike stops.
+TEST_F(Tricks, FinishSequencePlaysBothAnimationsBeforeTheBikeStops) {
+    for (int32_t second : {29, 28, 24, 25, 26, 27}) {
+        JavaPtr<GameBike> b = ridingBike();
+        for (int32_t t = 0; t < 30 || !b->isGrounded(); ++t) {
+            b->tick(terrain);
+        }
+        b->handleAnimationInput(3);
+        b->tick(terrain);
+        b->handleAnimationInput(second);
+        bool sawFinish = false;
+        bool sawSecond = false;
+        int32_t last = -1;
+        for (int32_t t = 0; t < 400 && b->getState() != GameBike::STATE_STOPPED; ++t) {
+            last = b->rider->getAnimation();
+            sawFinish = sawFinish || last == 3;
+            sawSecond = sawSecond || last == second;
+            b->tick(terrain);
+        }
+        EXPECT_EQ(b->getState(), GameBike::STATE_STOPPED) << second;
+        EXPECT_TRUE(sawFinish) << second;
+        EXPECT_TRUE(sawSecond) << second;
+        EXPECT_EQ(last, second);
+    }
+}
+
 // --- crashes -------------------------------------------------------------------
 
 class Crash : public Tricks {};
