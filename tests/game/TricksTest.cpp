@@ -7,7 +7,11 @@
 #include <array>
 #include <vector>
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "BikeTest.h"
+#include "TrickScript.h"
 
 namespace vx::test {
 namespace {
@@ -480,6 +484,39 @@ TEST_F(Crash, CrashRestAndRespawnThreeTimesFromTheListener) {
         EXPECT_GT(after->x, before->x) << cycle;
     }
     listener->rideBike = nullptr;
+}
+
+// --- determinism -----------------------------------------------------------------
+
+uint64_t chainTrickHash(uint64_t h, uint64_t v) {
+    return (h ^ v) * 1099511628211ull;
+}
+
+class TrickDeterminism : public Bike {};
+
+TEST_F(TrickDeterminism, TrickScriptGivesTheGoldenHash) {
+    JavaPtr<GameBike> b = makeBike();
+    uint64_t h = 14695981039346656037ull;
+    int32_t crashedTicks = 0, trickTicks = 0, crashes = 0, settled = 0;
+    for (int32_t t = 0; t < TRICK_SCRIPT_TICKS; ++t) {
+        bool wasCrashed = b->isCrashed();
+        trickScriptTick(*b, t, terrain);
+        h = chainTrickHash(h, bikeStateHash(*b));
+        crashedTicks += b->isCrashed() ? 1 : 0;
+        trickTicks += b->isTrickActive() ? 1 : 0;
+        crashes += !wasCrashed && b->isCrashed() ? 1 : 0;
+        settled += b->getLastSettledScore() > 0 && b->queryStateTransition(GameBike::FLAG_SCORED);
+    }
+    std::printf(
+        "trick script: %d trick ticks, %d crashed, %d crashes, score %d, wheelie %d, "
+        "hash 0x%016" PRIx64 "\n",
+        trickTicks, crashedTicks, crashes, b->getScore(), b->getLongestWheelie(), h);
+    // The script does what it says: tricks play, landings score, crashes happen.
+    EXPECT_GT(trickTicks, 20);
+    EXPECT_GE(crashes, 2);
+    EXPECT_GT(b->getScore(), 0);
+    EXPECT_GT(b->getLongestWheelie(), 0);
+    EXPECT_EQ(h, 0x647454d0580b8209ull);
 }
 
 }  // namespace
