@@ -969,7 +969,8 @@ void Bike::handleTrickInputAnalog(int32_t trick) {
     if (!isControllable() || !isTrickPossible()) {
         return;
     }
-    if (trick >= 0) {
+    // A row outside the table would read animation 0, which ends the ride.
+    if (trick >= 0 && trick < Tables::getHeight(TRICKS)) {
         requestAnimation(Tables::getValue(TRICKS, trick, TRICK_ANIMATION));
     }
     resetTrickInput();

@@ -245,6 +245,8 @@ TEST_F(Tricks, GestureTrickOnlyInBigAir) {
     EXPECT_EQ(b->input & 0xff, 0);
     b->bigAir = true;
     EXPECT_TRUE(b->isTrickInputPossible());
+    b->handleTrickInputAnalog(2);  // no such trick: nothing
+    EXPECT_EQ(b->input & 0xff, 0);
     b->handleTrickInputAnalog(1);
     EXPECT_EQ(b->input & 0xff, 42);
     EXPECT_FALSE(b->isTrickInputActive());
