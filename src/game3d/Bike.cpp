@@ -492,6 +492,11 @@ void Bike::setUnlockedTricks(int32_t mask) {
 // --- animation queue ----------------------------------------------------------
 
 void Bike::queueAnimation(int32_t a) {
+    // Twelve entries would bring the tail round to the head and read as
+    // empty: a request that finds eleven waiting is dropped.
+    if ((queueTail - queueHead + QUEUE_SIZE) % QUEUE_SIZE == QUEUE_SIZE - 1) {
+        return;
+    }
     (*animationQueue)[queueTail] = a;
     queueTail = queueTail + 1 >= QUEUE_SIZE ? 0 : queueTail + 1;
 }
@@ -545,6 +550,7 @@ bool Bike::checkAnimationQueue(const HeightMap& heightMap) {
 
 void Bike::setCrossedFinishLine() {
     finishLineCrossed = true;
+    settleScore();
 }
 
 void Bike::setFinished() {
@@ -624,7 +630,7 @@ void Bike::debugDraw(const Renderer& renderer) {
 }
 
 int32_t Bike::getBulletTime() {
-    if (trickInputStart != NONE) {
+    if (isTrickInputActive()) {
         bulletTime = BULLET_TRICK_INPUT;
     } else if (state == STATE_TRICK) {
         bulletTime = BULLET_TRICK;
@@ -755,28 +761,373 @@ int32_t Bike::getCrashPain() {
     return crashTick < 1 ? 0 : tickCounter - crashTick;
 }
 
-// --- hooks of the trick, crash and recording steps -----------------------------
+// --- tricks, scoring and crashes ----------------------------------------------
 
 void Bike::record() {}
 void Bike::replay() {}
-void Bike::checkCrashConditions(const HeightMap&) {}
-void Bike::addPendingTrickFromAnimation(int32_t) {}
-void Bike::updateMeasurements() {}
-void Bike::tickScore() {
-    prevScore = score;
+
+void Bike::checkCrashConditions(const HeightMap& heightMap) {
+    // Both tests run: a crash in the first leaves the state at 2, which the
+    // second does not match.
+    if ((playedAnimationFlags & (ANIM_ON_GROUND | ANIM_FINISHES)) == 0) {
+        rider->getPhysicsPosition(RIDER_HUD_PART, scratchA);
+        if (scratchA->y < groundAt(heightMap, scratchA->x) && scratchA->y < bike->getCenter()->y) {
+            doCrash();
+        }
+    }
+    if (!finishLineCrossed && state == STATE_TRICK && rider->isAnimated() &&
+        rider->getAnimationTimeNormalized() < TRICK_LANDING_TIME &&
+        (wheelTouches(UD_REAR_CONTACT) || wheelTouches(UD_FRONT_CONTACT))) {
+        doCrash();
+    }
 }
+
+void Bike::addPendingTrickFromAnimation(int32_t a) {
+    int32_t t = Tables::getLink(TRICKS, TRICK_ANIMATION, a);
+    if (t < 0 || t >= TRICK_ROWS) {
+        return;
+    }
+    int32_t p = Tables::getValue(TRICKS, t, TRICK_POINTS);
+    if (p < 0) {
+        return;
+    }
+    int32_t& uses = (*trickUses)[t];
+    int32_t points = REPEATED_TRICK_POINTS;
+    if (uses == 0) {
+        points = p * 1000;
+    } else if (uses == 1) {
+        points = (p * 1000) >> 1;
+    }
+    ++uses;
+    pendingScore += points;
+    ++multiplier;
+}
+
+int32_t Bike::worldX(int32_t part) {
+    bike->getPhysicsPosition(part, scratchA);
+    return scratchA->x >> 5;
+}
+
+void Bike::updateMeasurements() {
+    if (queryStateTransition(FLAG_AIRBORNE)) {
+        flipTrackerStart();
+    }
+    if ((flags & FLAG_AIRBORNE) != 0) {
+        flipTrackerTrack();
+    }
+    bool rear = wheelTouches(UD_REAR_CONTACT);
+    bool front = wheelTouches(UD_FRONT_CONTACT);
+    if (wheelieStartX == 0 && rear && !front) {
+        wheelieStartX = worldX(PART_REAR_WHEEL);
+    }
+    if (!rear) {
+        wheelieStartX = 0;
+    }
+    if (queryStateTransition(FLAG_BIG_AIR)) {
+        if (jumpStartX == 0) {
+            jumpStartX = worldX(PART_REAR_WHEEL);
+        }
+        if (jumpStartY == 0) {
+            jumpStartY = bike->getMin()->y >> 5;
+        }
+    }
+    if (rear || front) {
+        jumpStartX = 0;
+        jumpStartY = 0;
+    }
+}
+
+int32_t Bike::measureWheelieDistance() {
+    int32_t d = worldX(PART_REAR_WHEEL) - wheelieStartX;
+    return d > 0 ? d : 0;
+}
+
+int32_t Bike::measureJumpDistance() {
+    if (jumpStartX == 0) {
+        return 0;
+    }
+    int32_t d = worldX(PART_REAR_WHEEL) - jumpStartX;
+    return d > 0 ? d : 0;
+}
+
+int32_t Bike::measureJumpHeight() {
+    return jumpStartY == 0 ? 0 : (bike->getMin()->y >> 5) - jumpStartY;
+}
+
+void Bike::tickScore() {
+    // Flag 0x020 of the next tick compares the score with this.
+    prevScore = score;
+    if (finishLineCrossed) {
+        return;
+    }
+    if (bigAir) {
+        wheelieStartX = 0;
+        int32_t f = flipTrackerTick();
+        pendingFlips += f;
+        pendingScore += FLIP_POINTS * f;
+    }
+    if (wheelieStartX != 0) {
+        wheelieDistance = measureWheelieDistance();
+        longestWheelie = wheelieDistance > longestWheelie ? wheelieDistance : longestWheelie;
+        int32_t w = (wheelieDistance >> FM::FIX) * 10;
+        wheeliePoints += w;
+        if (wheelieDistance > SCORING_WHEELIE) {
+            pendingScore += w;
+        }
+    }
+    if (jumpStartX != 0) {
+        jumpDistance = measureJumpDistance();
+        farthestJump = jumpDistance > farthestJump ? jumpDistance : farthestJump;
+    }
+    if (jumpStartY != 0) {
+        jumpHeight = measureJumpHeight();
+        highestJump = jumpHeight > highestJump ? jumpHeight : highestJump;
+    }
+    if (queryStateTransition(FLAG_LANDED)) {
+        settleScore();
+    }
+    speedBoost = speedBoost < FM::ONE ? speedBoost : FM::ONE;
+}
+
+void Bike::settleScore() {
+    if (activeTrick >= 0) {
+        // A trick still running at landing is completed and scored.
+        rider->setAnimationTime(FM::ONE);
+        int32_t finished = rider->hasAnimationFinished();
+        if (finished >= 0) {
+            addPendingTrickFromAnimation(finished);
+        }
+        changeState(STATE_RIDING);
+        activeTrick = -1;
+        playedAnimation = -1;
+        playedAnimationFlags = 0;
+    }
+    floatingScore = pendingScore;
+    floatingMultiplier = getMultiplier();
+    lastSettledScore = pendingScore * floatingMultiplier;
+    score += lastSettledScore;
+    speedBoost += (wheeliePoints * 64) >> FM::FIX;
+    resetPendingScore();
+    flipTrackerStop();
+}
+
 void Bike::resetPendingScore() {
     pendingScore = 0;
+    wheeliePoints = 0;
+    multiplier = 0;
+    wheelieStartX = 0;
+    jumpStartX = 0;
+    jumpStartY = 0;
 }
-void Bike::resetTrickInput() {
-    trickInputStart = NONE;
-    trickInputCount = 0;
-    trickInputWindow = 0;
+
+int32_t Bike::getQuadrant() {
+    bike->getPhysicsPosition(PART_WHEELIE_FRONT, scratchA);
+    bike->getPhysicsPosition(PART_WHEELIE_BACK, scratchB);
+    int32_t dx = scratchA->x - scratchB->x;
+    int32_t dy = scratchA->y - scratchB->y;
+    if (dx >= 0) {
+        if (dy >= 0) {
+            return dx > dy ? 0 : 1;
+        }
+        return dx > -dy ? 7 : 6;
+    }
+    if (dy >= 0) {
+        return dy >= -dx ? 2 : 3;
+    }
+    return -dx > -dy ? 4 : 5;
 }
+
+void Bike::flipTrackerStart() {
+    if (!flipTracking) {
+        flipOctants = FLIP_START_MASK;
+        flipTracking = true;
+    }
+}
+
+void Bike::flipTrackerTrack() {
+    if (flipTracking) {
+        flipOctants |= 1 << getQuadrant();
+    }
+}
+
+int32_t Bike::flipTrackerTick() {
+    if (!flipTracking || FM::countOnes(flipOctants) <= 7) {
+        return 0;
+    }
+    flipOctants = 0;
+    return 1;
+}
+
 void Bike::flipTrackerStop() {
     flipTracking = false;
     flipOctants = 0;
 }
+
+// --- trick entry -----------------------------------------------------------------
+
+void Bike::handleTrickInputAnalog(int32_t trick) {
+    if (!isControllable() || !isTrickPossible()) {
+        return;
+    }
+    // A row outside the table would read animation 0, which ends the ride.
+    if (trick >= 0 && trick < Tables::getHeight(TRICKS)) {
+        requestAnimation(Tables::getValue(TRICKS, trick, TRICK_ANIMATION));
+    }
+    resetTrickInput();
+}
+
+void Bike::handleTrickInputDigital(int32_t key) {
+    if (isControllable() && bigAir && key != 0 && key != trickInputLastKey) {
+        trickInputStart = trickInputTick;
+        if (trickInputCount < TRICK_KEYS) {
+            (*trickKeys)[trickInputCount] = key;
+            ++trickInputCount;
+            updatePossibleTricks();
+        }
+        handleTrickInput();
+    } else if (trickInputStart != NONE && trickInputTick - trickInputStart > TRICK_INPUT_WINDOW) {
+        resetTrickInput();
+    }
+    trickInputLastKey = key;
+    ++trickInputTick;
+}
+
+void Bike::updatePossibleTricks() {
+    possibleTricks = -1;
+    for (int32_t t = 0; t < TRICK_ROWS; ++t) {
+        for (int32_t k = 0; k < trickInputCount; ++k) {
+            if (Tables::getValue(TRICKS, t, TRICK_FIRST_KEY + k) != (*trickKeys)[k]) {
+                possibleTricks &= ~(1 << t);
+                break;
+            }
+        }
+    }
+}
+
+void Bike::handleTrickInput() {
+    if (trickInputCount < TRICK_KEYS) {
+        return;
+    }
+    for (int32_t t = 0; t < TRICK_ROWS; ++t) {
+        if ((possibleTricks & (1 << t)) != 0 && (unlockedTricks & (1 << t)) != 0) {
+            requestAnimation(Tables::getValue(TRICKS, t, TRICK_ANIMATION));
+            break;
+        }
+    }
+    resetTrickInput();
+}
+
+void Bike::startTrickInput() {
+    trickInputWindow = TRICK_INPUT_WINDOW;
+}
+
+void Bike::stopTrickInputUnlessStarted() {
+    --trickInputWindow;
+}
+
+void Bike::resetTrickInput() {
+    trickInputStart = NONE;
+    trickInputLastKey = 0;
+    trickInputCount = 0;
+    trickInputWindow = 0;
+}
+
+bool Bike::isTrickInputActive() {
+    return trickInputWindow > 0 || trickInputCount > 0;
+}
+
+int32_t Bike::getTrickInputTimeLeft() {
+    if (trickInputStart == NONE) {
+        return 0;  // no entry: the difference with the marker would overflow
+    }
+    return FM::clamp(TRICK_INPUT_WINDOW - (trickInputTick - trickInputStart), 0,
+                     TRICK_INPUT_WINDOW);
+}
+
+bool Bike::isTrickInputPossible() {
+    return bigAir;
+}
+
+bool Bike::isTrickPossible() {
+    return isControllable() && bigAir;
+}
+
+bool Bike::isTrickPossible(int32_t t) {
+    return t >= 0 && t < TRICK_ROWS && (possibleTricks & (1 << t)) != 0;
+}
+
+void Bike::adjustAnimationQueueHead() {
+    queueHead = queueTail;
+}
+
+int32_t Bike::getActiveTrick() {
+    return activeTrick;
+}
+
+// --- score queries -----------------------------------------------------------------
+
+int32_t Bike::getScore() {
+    return score;
+}
+int32_t Bike::getPendingScore() {
+    return pendingScore;
+}
+int32_t Bike::getMultiplier() {
+    return multiplier > 1 ? multiplier : 1;
+}
+int32_t Bike::getFloatingScore() {
+    return floatingScore;
+}
+int32_t Bike::getFloatingMultiplier() {
+    return floatingMultiplier;
+}
+void Bike::resetFloatingScore() {
+    floatingScore = 0;
+    floatingMultiplier = 0;
+}
+int32_t Bike::getLastSettledScore() {
+    return lastSettledScore;
+}
+int32_t Bike::getLongestWheelie() {
+    return longestWheelie;
+}
+int32_t Bike::getFarthestJump() {
+    return farthestJump;
+}
+int32_t Bike::getHighestJump() {
+    return highestJump;
+}
+int32_t Bike::getTimeTicks() {
+    return rideTime;
+}
+
+static int32_t takeValue(int32_t& v, bool clear) {
+    int32_t r = v;
+    if (clear) {
+        v = 0;
+    }
+    return r;
+}
+
+int32_t Bike::getWheelieDistance(bool clear) {
+    return takeValue(wheelieDistance, clear);
+}
+int32_t Bike::getJumpDistance(bool clear) {
+    return takeValue(jumpDistance, clear);
+}
+int32_t Bike::getJumpHeight(bool clear) {
+    return takeValue(jumpHeight, clear);
+}
+int32_t Bike::getPendingFlips(bool clear) {
+    return takeValue(pendingFlips, clear);
+}
+Bike::IntArray Bike::getTrickList() {
+    return trickUses;
+}
+void Bike::getPendingScorePosition(const Vec& p) {
+    rider->getWorldPosition(RIDER_HUD_PART, p);
+}
+
 bool Bike::isRecording() {
     return recordStream != nullptr;
 }

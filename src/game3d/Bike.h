@@ -66,6 +66,16 @@ class Bike : public java::lang::Object {
     // Column of the characters table, of the animations table.
     static constexpr int32_t CHARACTER_MESHES = 0;
     static constexpr int32_t ANIMATION_FLAGS = 5;
+    // Columns of the tricks table: name text, gesture template, overlay
+    // picture, icon, animation, points (1 to 3; negative scores nothing),
+    // camera mode, and the three keys of the key sequence.
+    static constexpr int32_t TRICK_NAME = 0;
+    static constexpr int32_t TRICK_GESTURE = 1;
+    static constexpr int32_t TRICK_ANIMATION = 4;
+    static constexpr int32_t TRICK_POINTS = 5;
+    static constexpr int32_t TRICK_CAMERA = 6;
+    static constexpr int32_t TRICK_FIRST_KEY = 7;
+    static constexpr int32_t TRICK_KEYS = 3;
     // Flags of an animation (column 5 of 325).
     static constexpr int32_t ANIM_ON_GROUND = 1;
     static constexpr int32_t ANIM_FINISHES = 2;
@@ -141,6 +151,21 @@ class Bike : public java::lang::Object {
     static constexpr int32_t BULLET_TRICK = 599;
     static constexpr int32_t BULLET_STEP = 6;
     static constexpr int32_t BULLET_MAX = 1228;
+    // Ticks a trick entry stays open after a gesture starts or a key.
+    static constexpr int32_t TRICK_INPUT_WINDOW = 15;
+    // A trick animation that touches down before this normalised time
+    // (of 1024) is a botched landing.
+    static constexpr int32_t TRICK_LANDING_TIME = 900;
+    // Points of a flip, of a trick's third and later uses.
+    static constexpr int32_t FLIP_POINTS = 500;
+    static constexpr int32_t REPEATED_TRICK_POINTS = 500;
+    // A wheelie longer than this (world units) adds to the pending score.
+    static constexpr int32_t SCORING_WHEELIE = 4096;
+    // Octants 0, 1, 6 and 7 (bike level or nose up) count as seen at take-off.
+    static constexpr int32_t FLIP_START_MASK = 0xC3;
+    // Depth of the ground-placed animation's part 11 below the terrain.
+    static constexpr int32_t GROUND_PLACEMENT = 3500;
+    static constexpr int32_t RIDER_GROUND_PART = 11;
 
     // Set by Bike_globalStaticCreate.
     static int32_t LEAN_STEP;
@@ -255,8 +280,8 @@ class Bike : public java::lang::Object {
     virtual void handleStateFlags();
     virtual void changeState(int32_t s);
 
-    // Hooks of the trick and scoring, crash and recording steps; they do
-    // nothing here.
+    // Steps of the trick and scoring, crash and recording code; record and
+    // replay do nothing here.
     virtual void record();
     virtual void replay();
     virtual void checkCrashConditions(const HeightMap& heightMap);
@@ -268,6 +293,62 @@ class Bike : public java::lang::Object {
     virtual void flipTrackerStop();
     virtual bool isRecording();
     virtual bool isPlayingBack();
+
+    // Trick entry. A gesture trick: startTrickInput when the gesture begins
+    // in big air, handleTrickInputAnalog(trick row of 326, -1 none) when it
+    // is recognised. A key-sequence trick: handleTrickInputDigital(key, 0
+    // none) once a tick. Requests reach the rider through the input word.
+    virtual void handleTrickInputAnalog(int32_t trick);
+    virtual void handleTrickInputDigital(int32_t key);
+    virtual void startTrickInput();
+    virtual void stopTrickInputUnlessStarted();
+    virtual bool isTrickInputActive();
+    // Trick-input ticks left of the key-sequence window (0 to 15).
+    virtual int32_t getTrickInputTimeLeft();
+    virtual bool isTrickInputPossible();
+    virtual bool isTrickPossible();
+    // Whether trick row t still matches the keys entered so far.
+    virtual bool isTrickPossible(int32_t t);
+    // Drops the requests that wait in the animation ring.
+    virtual void adjustAnimationQueueHead();
+    virtual int32_t getActiveTrick();
+
+    // On landing and at the finish line: the pending score times the
+    // multiplier goes into the score, and everything pending is cleared.
+    virtual void settleScore();
+    // Octant 0 to 7 of the bike's pitch, counter-clockwise from +x.
+    virtual int32_t getQuadrant();
+    virtual void flipTrackerStart();
+    virtual void flipTrackerTrack();
+    // 1 when all eight octants were seen since the last flip, else 0.
+    virtual int32_t flipTrackerTick();
+    // World units (physics >> 5).
+    virtual int32_t measureWheelieDistance();
+    virtual int32_t measureJumpDistance();
+    virtual int32_t measureJumpHeight();
+
+    // Scores (points), distances and heights (world units), time (ticks).
+    virtual int32_t getScore();
+    virtual int32_t getPendingScore();
+    // The multiplier, at least 1.
+    virtual int32_t getMultiplier();
+    virtual int32_t getFloatingScore();
+    virtual int32_t getFloatingMultiplier();
+    virtual void resetFloatingScore();
+    virtual int32_t getLastSettledScore();
+    virtual int32_t getLongestWheelie();
+    virtual int32_t getFarthestJump();
+    virtual int32_t getHighestJump();
+    virtual int32_t getTimeTicks();
+    // The value, cleared to 0 when clear is true.
+    virtual int32_t getWheelieDistance(bool clear);
+    virtual int32_t getJumpDistance(bool clear);
+    virtual int32_t getJumpHeight(bool clear);
+    virtual int32_t getPendingFlips(bool clear);
+    // Uses of each trick row in this ride (int[20], owned by the bike).
+    virtual IntArray getTrickList();
+    // Rider part 1 in world units.
+    virtual void getPendingScorePosition(const Vec& p);
 
     // Fields, in order.
     int32_t formatMarker = 0;
@@ -349,6 +430,12 @@ class Bike : public java::lang::Object {
     // Writes a + 1 into bits 0-7 unless a request came first this tick;
     // ids outside 0 to 254 are refused.
     void requestAnimation(int32_t a);
+    // Key sequence: the first unlocked trick matching three keys entered
+    // within the window is requested; the entry then starts over.
+    void handleTrickInput();
+    // Recomputes the possible-tricks mask from the keys entered so far.
+    void updatePossibleTricks();
+    int32_t worldX(int32_t part);
     bool wheelTouches(int32_t slot);
     int32_t userData(int32_t slot);
     // Force (x, y, 0) on part i of the bike system.

@@ -48,7 +48,7 @@ class BikeDeterminism : public Bike {
 TEST_F(BikeDeterminism, ScriptedRideGivesTheGoldenHashWhateverTheFrameDoes) {
     uint64_t plain = ride(false);
     std::printf("bike ride per-tick hash chain 0x%016" PRIx64 "\n", plain);
-    EXPECT_EQ(plain, 0x2c9abe718173bb9eull);
+    EXPECT_EQ(plain, 0x652fe37fb0d27460ull);
     EXPECT_EQ(ride(true), plain);
 }
 
@@ -90,9 +90,12 @@ TEST_F(Bike, StateFlagsRiseAndEachRiseIsReportedOnce) {
     store.putInts(GameBike::TRICKS, 7, {0, 0, 0, 0, 0, 10, 0});
     JavaPtr<GameBike> b = ridingBike(0);
     int32_t rose = 0;
+    bool requested = false;
     for (int32_t t = 0; t < 260; ++t) {
-        if (t == 90) {
+        // In the air: a trick that touches down early is a botched landing.
+        if (!requested && b->hasBigAir()) {
             b->handleAnimationInput(0);
+            requested = true;
         }
         if (t == 30) {
             b->score += 100;

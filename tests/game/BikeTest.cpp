@@ -178,7 +178,7 @@ TEST_F(Bike, SlowMotionRateClimbsAfterATrick) {
         expected = std::min(expected + 6, 1228);
         ASSERT_EQ(b->getBulletTime(), expected) << "frame " << frame;
     }
-    b->trickInputStart = 10;
+    b->startTrickInput();
     EXPECT_EQ(b->getBulletTime(), 76);
 }
 

@@ -231,4 +231,94 @@ TEST_F(PhysicsKind, BikesTableRefusesATopSpeedOfZeroOrLess) {
     }
 }
 
+// The arm with the rider's thirty animation rows: row 0 with frames, the
+// rest reusing its keyframes; the ride-ending rows 0 and 24 to 29 flagged 2.
+json armWithRiderAnimations() {
+    json body = armBody();
+    json& rows = body["animations"]["rows"];
+    for (int i = 1; i < 30; ++i) {
+        rows.push_back({{"keyframes", 311}, {"ticks", 10 + i}, {"flags", i >= 24 ? 2 : 0}});
+    }
+    return body;
+}
+
+TEST_F(PhysicsKind, TrickAnimationsShareKeyframesAndKeepTheFlagRules) {
+    std::vector<Resource> rs = build(armWithRiderAnimations());
+    std::vector<int64_t> table = cells(*byId(rs).at(310), 4);
+    ASSERT_EQ(table.size(), 30u * 6);
+    EXPECT_EQ((std::vector<int64_t>(table.begin() + 6 * 5, table.begin() + 6 * 6)),
+              (std::vector<int64_t>{2, 2, 1, 15, 311, 0}));  // row 5: row 0's two frames
+    struct Case {
+        int row, flags;
+        const char* fault;  // nullptr: accepted
+    } cases[] = {
+        {5, 1, nullptr},           {28, 7, nullptr},           {5, 4, "must end the ride"},
+        {28, 6, nullptr},          {3, 2, "finish animation"}, {3, 3, "finish animation"},
+        {0, 0, "needs flag 2"},    {27, 1, "needs flag 2"},    {29, 4, "must end the ride"},
+        {7, 8, "only 1, 2 and 4"},
+    };
+    for (const Case& c : cases) {
+        json body = armWithRiderAnimations();
+        body["animations"]["rows"][c.row]["flags"] = c.flags;
+        if (c.fault == nullptr) {
+            EXPECT_NO_THROW(build(body)) << c.row << " " << c.flags;
+            continue;
+        }
+        try {
+            build(body);
+            ADD_FAILURE() << "accepted row " << c.row << " flags " << c.flags;
+        } catch (const BuildError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+    }
+    json unknown = armWithRiderAnimations();
+    unknown["animations"]["rows"][4]["keyframes"] = 312;
+    EXPECT_THROW(build(unknown), BuildError);
+}
+
+TEST_F(PhysicsKind, TricksTableTakesTwentyTricksScoringOneToThreeOrNothing) {
+    auto tricks = [&](const std::function<void(json&)>& change) {
+        json list = json::array();
+        for (int t = 0; t < 20; ++t) {
+            list.push_back({{"name", 300 + t},
+                            {"gesture", 430 + t},
+                            {"overlay", -1},
+                            {"icon", -1},
+                            {"animation", 4 + t},
+                            {"points", 1 + t % 3},
+                            {"camera", 0},
+                            {"keys", {2, 4, t}}});
+        }
+        json document = {{"tricks", list}};
+        change(document);
+        dir.write("tricks.json", document);
+        json manifest = {
+            {"resources", {{{"id", 326}, {"type", "tricks"}, {"file", "tricks.json"}}}}};
+        return Manifest::parse(manifest, SourceContext{dir.path});
+    };
+    std::vector<Resource> ok = tricks([](json& d) { d["tricks"][18]["points"] = -1; });
+    ASSERT_EQ(ok.size(), 1u);
+    std::vector<int64_t> table = cells(ok[0], 4);
+    ASSERT_EQ(table.size(), 200u);
+    EXPECT_EQ(width(ok[0]), 10);
+    EXPECT_EQ((std::vector<int64_t>(table.begin() + 10 * 7, table.begin() + 10 * 8)),
+              (std::vector<int64_t>{307, 437, -1, -1, 11, 2, 0, 2, 4, 7}));
+    EXPECT_EQ(table[10 * 18 + 5], -1);
+    const std::function<void(json&)> refused[] = {
+        [](json& d) { d["tricks"][3]["points"] = 0; },
+        [](json& d) { d["tricks"][3]["points"] = 4; },
+        [](json& d) { d["tricks"][3]["points"] = 1000; },
+        [](json& d) { d["tricks"].erase(19); },
+        [](json& d) { d["tricks"].push_back(d["tricks"][0]); },
+        [](json& d) {
+            d["tricks"][0]["keys"] = {1, 2};
+        },
+        [](json& d) { d["tricks"][0]["animation"] = -1; },
+        [](json& d) { d["tricks"][0].erase("gesture"); },
+    };
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_THROW(tricks(refused[i]), BuildError) << "case " << i;
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/TricksKind.h"
 #include "kinds/WidgetTreeKind.h"
 #include "kinds/WidgetTypesKind.h"
 
@@ -26,8 +27,9 @@ const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
+const TricksKind TRICKS;
 const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES};
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES, &TRICKS};
 
 }  // namespace
 

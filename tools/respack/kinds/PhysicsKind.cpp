@@ -510,6 +510,32 @@ class BodyReader {
         fail("no frame row " + std::to_string(r));
     }
 
+    // The flags of an animation: 1 placed on the ground, 2 the ride ends when
+    // it finishes, 4 the rider leaves the bike (the crash copy takes it).
+    // The crash copy's motion is never handed back to the bike, so 4 needs
+    // 2. The finish animation is queued before the success or failure one,
+    // so it must not end the ride; the standing, success and failure ones
+    // must.
+    void checkAnimationFlags(int64_t row, int64_t flags, const std::string& where) const {
+        if ((flags & ~int64_t{7}) != 0) {
+            fail(where + " flags " + std::to_string(flags) + ": only 1, 2 and 4 are flags");
+        }
+        if ((flags & 4) != 0 && (flags & 2) == 0) {
+            fail(where + " flags " + std::to_string(flags) +
+                 ": an animation that leaves the bike (4) must end the ride (2)");
+        }
+        if (row == PhysicsKind::FINISH_ANIMATION && (flags & 2) != 0) {
+            fail(where +
+                 " is the finish animation: flag 2 would stop the bike before the "
+                 "success or failure animation queued behind it plays");
+        }
+        bool ending = row == 0 || (row >= PhysicsKind::FIRST_ENDING_ANIMATION &&
+                                   row <= PhysicsKind::LAST_ENDING_ANIMATION);
+        if (ending && (flags & 2) == 0) {
+            fail(where + " ends a ride (standing, success or failure) and needs flag 2");
+        }
+    }
+
     int64_t readAnimations() {
         if (!body.contains("animations")) {
             return -1;
@@ -522,18 +548,27 @@ class BodyReader {
             fail("\"animations\" needs rows");
         }
         std::vector<int64_t> cells;
+        // Frame counts of the keyframe tables built so far, by id.
+        std::map<int64_t, int64_t> frameCounts;
         for (size_t i = 0; i < rows.size(); ++i) {
             const json& r = rows[i];
             std::string where = "animation " + std::to_string(i);
             requireObject(r, who + ": " + where);
             int64_t keysId = integer(r.at("keyframes"), where + " keyframes", 0, Limits::MAX_ID);
-            const json& frames = r.at("frames");
-            std::vector<int64_t> keys = keyframes(frames, where);
-            addTable(keysId, "keyframes of animation " + std::to_string(i), shortTable(6, keys));
+            if (r.contains("frames")) {
+                const json& frames = r.at("frames");
+                std::vector<int64_t> keys = keyframes(frames, where);
+                addTable(keysId, "keyframes of animation " + std::to_string(i),
+                         shortTable(6, keys));
+                frameCounts[keysId] = static_cast<int64_t>(frames.size());
+            } else if (frameCounts.count(keysId) == 0) {
+                fail(where + " has no frames and names no keyframes of an earlier animation");
+            }
+            int64_t flags = field(r, "flags", 0);
+            checkAnimationFlags(static_cast<int64_t>(i), flags, where);
             cells.insert(cells.end(),
-                         {static_cast<int64_t>(frames.size()), field(r, "loop", 2, 0, 2),
-                          field(r, "repeat", 1, 1), integer(r.at("ticks"), where + " ticks", 1),
-                          keysId, field(r, "flags", 0)});
+                         {frameCounts[keysId], field(r, "loop", 2, 0, 2), field(r, "repeat", 1, 1),
+                          integer(r.at("ticks"), where + " ticks", 1), keysId, flags});
         }
         addTable(id, "animations", intTable(PhysicsKind::ANIMATION_WIDTH, cells));
         return id;

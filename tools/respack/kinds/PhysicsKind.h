@@ -32,6 +32,12 @@ class PhysicsKind : public Kind {
     // Columns of a definition row, of an animation row (with its flags).
     static constexpr int DEFINITION_WIDTH = 18;
     static constexpr int ANIMATION_WIDTH = 6;
+    // Rows of the rider's animations with fixed roles: 0 standing still and
+    // 24 to 29 the success and failure animations end a ride; 3 is the
+    // finish animation played before them.
+    static constexpr int64_t FINISH_ANIMATION = 3;
+    static constexpr int64_t FIRST_ENDING_ANIMATION = 24;
+    static constexpr int64_t LAST_ENDING_ANIMATION = 29;
 
     // The quaternion (w, x, y, z; 1024 = 1.0) of turns about x, then y, then z
     // by the given degrees, from the 257-entry quarter sine table.
