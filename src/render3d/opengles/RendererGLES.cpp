@@ -297,7 +297,7 @@ void RendererGLES::screenSize(int32_t& width, int32_t& height) {
 }
 
 void RendererGLES::onCameraChanged() {
-    if (gl == nullptr) {
+    if (!ensureGL()) {
         return;
     }
     camera->updateWorld();
