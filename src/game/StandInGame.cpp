@@ -134,6 +134,8 @@ void StandInGame::drawThroughRenderer(uint32_t colour) {
     renderer->begin2D(frameGraphics);
     renderer->end2D();
     renderer->end(0);
+    // The platform graphics leads back to the canvas: not kept past the frame.
+    frameGraphics->setGraphics(nullptr);
 }
 
 void StandInGame::clearThroughBinding(uint32_t colour) {
@@ -149,6 +151,10 @@ void StandInGame::clearThroughBinding(uint32_t colour) {
 // GL comes up at the first frame, on the loop thread, which then owns the
 // context for the rest of the run.
 void StandInGame::onFlush() {
+    // A frame the loop still runs after exit must not bind the view again.
+    if (exited) {
+        return;
+    }
     if (framesPresented == 0) {
         usesRenderer.store(createRenderer(), std::memory_order_release);
     }
@@ -183,6 +189,7 @@ void StandInGame::runPendingPause() {
 }
 
 void StandInGame::onExitGame() {
+    exited = true;
     if (renderer != nullptr) {
         renderer->shutDown();  // GL drawing stops
     } else if (egl != nullptr) {

@@ -100,6 +100,7 @@ class StandInGame : public core::GCanvas {
     JavaPtr<render3d::IRenderer> renderer;
     JavaPtr<core::graphics::IQZGraphics> frameGraphics;
     std::atomic<bool> usesRenderer{false};
+    bool exited = false;  // loop thread only
 };
 
 }  // namespace game

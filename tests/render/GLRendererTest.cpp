@@ -22,6 +22,7 @@
 #include "RecordingGL.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "render3d/opengles/RendererGLES.h"
 
@@ -290,6 +291,18 @@ TEST_F(GLRenderer, InitBringsGLUpBeforeAnyFrame) {
     EXPECT_NE(renderer->gl, nullptr);
     EXPECT_EQ(renderer->setLight(LIGHTS, 0), 0);
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+}
+
+// The binding's display and surface are null; shutting down must still stop
+// GL drawing on the view, or the context stays bound to the game thread.
+int glRendererViewStops = 0;
+TEST_F(GLRenderer, ShutDownStopsGLDrawingOnTheView) {
+    glRendererViewStops = 0;
+    javax::microedition::khronos::egl::setEGLShellHooks(
+        {nullptr, [] { ++glRendererViewStops; }, nullptr, nullptr});
+    renderer->shutDown();
+    javax::microedition::khronos::egl::setEGLShellHooks({});
+    EXPECT_EQ(glRendererViewStops, 1);
 }
 
 TEST_F(GLRenderer, ClearColourReadsBackJustBelowFull) {

@@ -151,14 +151,15 @@ void RendererGLES::reloadObject(int32_t, int32_t) {}
 
 void RendererGLES::discardTexture(int32_t) {}
 
+// The binding answers null for the display and the window surface, yet
+// destroying the surface is what stops GL drawing on the view and lets go of
+// the context: so everything is undone whenever GL came up, null handles or
+// not. Otherwise the context stays current on the game thread and the view
+// can never free it.
 void RendererGLES::shutDown() {
-    if (egl != nullptr && eglDisplay != nullptr) {
-        if (eglContext != nullptr) {
-            egl->jeglDestroyContext(eglDisplay, eglContext);
-        }
-        if (eglSurface != nullptr) {
-            egl->jeglDestroySurface(eglDisplay, eglSurface);
-        }
+    if (egl != nullptr) {
+        egl->jeglDestroyContext(eglDisplay, eglContext);
+        egl->jeglDestroySurface(eglDisplay, eglSurface);
         egl->jeglTerminate(eglDisplay);
     }
     AbstractRenderer::shutDown();
