@@ -511,4 +511,22 @@ TEST_F(GLRenderer, A2DPixelLandsOnTheTurnedPortraitPixel) {
     }
 }
 
+// ---- the recording GL --------------------------------------------------------------
+
+// Without a GL to forward to it logs, reads every element handed to it and
+// answers defaults.
+TEST(GLRendererRecording, TheFakeLogsAndReadsWithoutGL) {
+    auto fake = jnew<RecordingGL>(nullptr);
+    JavaPtr<JArray<float>> values(new JArray<float>(4));
+    (*values)[2] = 1.0f;
+    fake->jglLightfv(GL_LIGHT0, GL_POSITION, values, 0);
+    fake->jglEnable(GL_FOG);
+    EXPECT_FALSE(fake->jglIsEnabled(GL_FOG));
+    EXPECT_EQ(fake->jglGetString(GL_VERSION), nullptr);
+    ASSERT_EQ(fake->calls.size(), 4u);
+    EXPECT_EQ(fake->calls[0].name, "Lightfv");
+    EXPECT_EQ(fake->calls[0].args, (std::vector<double>{GL_LIGHT0, GL_POSITION, 4, 0}));
+    EXPECT_EQ(fake->checksum, 1u) << "one non-zero element read";
+}
+
 }  // namespace

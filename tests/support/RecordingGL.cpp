@@ -58,7 +58,7 @@ void RecordingGL::readToEnd(java::nio::Buffer& buffer) {
     const auto* bytes = static_cast<const unsigned char*>(buffer.positionAddress());
     const int64_t n = buffer.bytesToEnd();
     for (int64_t i = 0; bytes != nullptr && i < n; ++i) {
-        bytesSeen += bytes[i];
+        checksum += bytes[i];
     }
 }
 

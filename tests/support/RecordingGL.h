@@ -52,8 +52,9 @@ class RecordingGL : public java::lang::Object,
     RecordingGL* VELMinvokeconstructor(const JavaPtr<GL11>& wrapped);
 
     std::vector<Call> calls;
-    // Sum of every byte read in fake mode, so the reads stay.
-    uint64_t bytesSeen = 0;
+    // Fake mode: each array element read adds 1 when non-zero, each buffer
+    // byte its value; kept so the reads stay.
+    uint64_t checksum = 0;
 
     // Calls of that name since the last clear.
     std::vector<Call> callsOf(const std::string& name) const;
@@ -94,7 +95,7 @@ class RecordingGL : public java::lang::Object,
         if constexpr (std::is_arithmetic_v<T>) {
             if (!forwarding() && array != nullptr) {
                 for (int32_t i = 0; i < array->length; ++i) {
-                    bytesSeen += uint64_t((*array)[i] != T{});
+                    checksum += uint64_t((*array)[i] != T{});
                 }
             }
         }

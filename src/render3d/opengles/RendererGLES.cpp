@@ -232,6 +232,7 @@ void RendererGLES::begin2D(const Graphics&) {
 }
 
 void RendererGLES::end2D() {
+    ensureGL();
     flush();
     gl->jglMatrixMode(GL_PROJECTION);
     gl->jglPopMatrix();
@@ -240,6 +241,7 @@ void RendererGLES::end2D() {
 }
 
 void RendererGLES::end(int32_t flags) {
+    ensureGL();
     if ((flags & 1) != 0) {
         gl->jglFlush();
     } else {
@@ -259,11 +261,13 @@ void RendererGLES::clearScenes() {
 // ---- clears ---------------------------------------------------------------------
 
 void RendererGLES::clearColorBuffer(int32_t c) {
+    ensureGL();
     gl->jglClearColorx((c & 0xFF0000) >> 8, c & 0xFF00, (c & 0xFF) << 8, 0xFFFF);
     gl->jglClear(GL_COLOR_BUFFER_BIT);
 }
 
 void RendererGLES::clearDepthBuffer() {
+    ensureGL();
     gl->jglDepthMask(true);
     gl->jglClear(GL_DEPTH_BUFFER_BIT);
     gl->jglDepthMask(depthMask);
@@ -359,6 +363,7 @@ void RendererGLES::postRendering() {}
 
 bool RendererGLES::preRenderScene(const Scene& scene) {
     if ((scene->param & SceneDesc::PARAM_DEPTH_FIRST) != 0) {
+        ensureGL();
         gl->jglColorMask(false, false, false, false);
         enableState(STATE_POLYGON_OFFSET);
         gl->jglPolygonOffset(0.1f, 10.0f);
