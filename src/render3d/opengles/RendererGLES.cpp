@@ -104,7 +104,6 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     colorComponents = FloatArray(new JArray<float>(4));
     softLights.fill(-1);
     glLights.fill(-1);
-    loadTextures(-1);
     setColor2D(-1);
     return this;
 }
