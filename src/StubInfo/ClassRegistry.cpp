@@ -8,6 +8,7 @@
 #include "core/Rect.h"
 #include "core/canvas/midp20/CanvasMIDP20GameTouchscreen.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "render3d/opengles/RendererGLES.h"
 
 namespace stubinfo {
 
@@ -20,7 +21,7 @@ JavaPtr<java::lang::Object> create() {
 }
 
 constexpr ApplicationClass CLASSES[APPLICATION_CLASS_COUNT] = {
-    {"render3d.opengles.RendererGLES", nullptr},
+    {"render3d.opengles.RendererGLES", &create<render3d::opengles::RendererGLES>},
     {"core.canvas.midp20.CanvasMIDP20GameTouchscreen",
      &create<core::canvas::midp20::CanvasMIDP20GameTouchscreen>},
     {"core.graphics.MIDP20Graphics", &create<core::graphics::MIDP20Graphics>},
