@@ -6,6 +6,7 @@
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/MenusKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
@@ -22,8 +23,9 @@ const FontKind FONTS;
 const GestureKind GESTURES;
 const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
-const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,     &FONTS,
-                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES};
+const MenusKind MENUS;
+const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,      &FONTS,
+                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES, &MENUS};
 
 }  // namespace
 
@@ -59,7 +61,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
            "gesture, "
-           "widget-types, widget-tree";
+           "widget-types, widget-tree, menus, menu-items, menu-softkeys, menu-visual-options, "
+           "menu-definitions";
 }
 
 }  // namespace tools::respack
