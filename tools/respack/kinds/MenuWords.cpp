@@ -142,6 +142,26 @@ CompiledWord MenuWords::condition(const nlohmann::json& value, const std::string
     return compile(CONDITIONS, value, who, field);
 }
 
+int32_t MenuWords::actionType(const nlohmann::json& value, const std::string& who,
+                              const std::string& field) {
+    if (value.is_number_integer()) {
+        int64_t v = value.get<int64_t>();
+        if (v < 0 || v > 0x3ff) {
+            throw BuildError(who + ": \"" + field + "\": an action type is 0 to 1023");
+        }
+        return static_cast<int32_t>(v);
+    }
+    if (value.is_string()) {
+        for (const WordName& n : ACTIONS) {
+            if (value.get<std::string>() == n.name) {
+                return n.type;
+            }
+        }
+    }
+    throw BuildError(who + ": \"" + field + "\": " + value.dump() + " is not one of " +
+                     names(ACTIONS));
+}
+
 const WordName* MenuWords::actionOfType(int32_t type) {
     for (const WordName& n : ACTIONS) {
         if (n.type == type) {

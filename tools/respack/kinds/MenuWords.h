@@ -41,6 +41,9 @@ class MenuWords {
                                const std::string& field);
     static CompiledWord condition(const nlohmann::json& value, const std::string& who,
                                   const std::string& field);
+    // An action type alone (a name without parameters, or a number 0 to 1023).
+    static int32_t actionType(const nlohmann::json& value, const std::string& who,
+                              const std::string& field);
     // The name of an action type, or null.
     static const WordName* actionOfType(int32_t type);
 };

@@ -361,8 +361,7 @@ class MenuCompiler {
             }
             int32_t actionType = 0;
             if (v.contains("action")) {
-                CompiledWord w = MenuWords::action(v.at("action"), who, "action");
-                actionType = w.word & TYPE_MASK;
+                actionType = MenuWords::actionType(v.at("action"), who, "action");
             }
             tables.visualOptions.push_back(
                 {option, varText, 0, intField(v, "first-text", NONE, who),
