@@ -262,3 +262,14 @@ TEST_F(MenuSetTest, TheBaseHookWithoutContainerPutsItemsAtTheRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuSetTest, TheMenuIsKnownByItsClassAndItsInterface) {
+    EXPECT_NE(menu->castAsTypeID(menu::Menu::getClassTypeID()), nullptr);
+    EXPECT_NE(menu->castAsTypeID(menu::MenuFeatures::getClassTypeID()), nullptr);
+    EXPECT_NE(menu->castAsTypeID(core::GCanvas::getClassTypeID()), nullptr);
+    EXPECT_EQ(menu->findWidget(vx::test::MENU_TYPE_SOFTKEYS), nullptr) << "no screen yet";
+}
+
+}  // namespace
