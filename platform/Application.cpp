@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/AudioSession.h"
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopFrameSink.h"
 #include "platform/HeadlessBackend.h"
@@ -30,6 +31,8 @@ Application::Application(Options options)
       accelerometer_(std::make_unique<Accelerometer>(*queue_)),
       locationManager_(std::make_unique<LocationManager>(*queue_)) {
     if (headless(options_)) {
+        // A headless run plays its sounds on OpenAL's silent back end.
+        AudioSession::preferSilentDevice();
         frameSink_ = std::make_unique<HeadlessFrameSink>();
         backend_ = std::make_unique<HeadlessBackend>();
     } else {
@@ -86,7 +89,15 @@ int Application::run(ApplicationDelegate& delegate) {
     backend_->close(*this);
     clock_->releaseFollower();
     delegate_ = nullptr;
-    return launchFailed_ ? 1 : 0;
+    return launchFailed_ || runFailed_.load() ? 1 : 0;
+}
+
+void Application::failRun(const std::string& reason) {
+    if (runFailed_.exchange(true)) {
+        return;  // the first failure ends the run; one message is enough
+    }
+    Log::write("%s", reason.c_str());
+    requestTermination();
 }
 
 void Application::failLaunch(const std::string& reason) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/AudioSession.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Log.h"
 
@@ -11,6 +12,10 @@ namespace platform {
 bool HeadlessBackend::open(Application& application, std::string&) {
     MainQueue& queue = application.mainQueue();
     application.clock().attachFollower([&queue] { queue.wake(); });
+    signals_ = std::make_unique<TerminationSignals>([&application](int number) {
+        Log::write("%s: ending the run", number == SIGINT ? "SIGINT" : "SIGTERM");
+        application.requestTermination();
+    });
     return true;
 }
 
@@ -46,6 +51,7 @@ void HeadlessBackend::run(Application& application) {
 }
 
 void HeadlessBackend::close(Application& application) {
+    signals_.reset();
     application.clock().releaseFollower();
 }
 
@@ -104,11 +110,20 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
         case Kind::Terminate:
             application.terminate();
             break;
-        case Kind::Dump:
-            if (!application.headlessFrameSink()->writeLastFrame(event.file)) {
-                Log::write("script line %d: dump %s failed", event.line, event.file.c_str());
+        case Kind::AudioInterruptBegin:
+            AudioSession::interrupt(true);
+            break;
+        case Kind::AudioInterruptEnd:
+            AudioSession::interrupt(false);
+            break;
+        case Kind::Dump: {
+            std::string error;
+            if (!application.headlessFrameSink()->writeLastFrame(event.file, error)) {
+                application.failRun("script line " + std::to_string(event.line) + ": dump " +
+                                    event.file + ": " + error);
             }
             break;
+        }
     }
 }
 

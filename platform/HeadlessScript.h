@@ -7,6 +7,7 @@
 //   300 tilt 0.2 -0.1 -0.97
 //   900 resign / 1200 active / 3000 terminate
 //   1500 dump shot.png
+//   2000 audio-interrupt begin / 2500 audio-interrupt end
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ class HeadlessScript {
         Resign,
         Active,
         Terminate,
-        Dump
+        Dump,
+        AudioInterruptBegin,
+        AudioInterruptEnd
     };
 
     struct Event {

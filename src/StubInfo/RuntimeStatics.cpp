@@ -5,6 +5,8 @@
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/location/LocationProvider.h"
+#include "javax/microedition/media/PlayerListener.h"
 #include "javax/microedition/sensor/Condition.h"
 #include "javax/microedition/sensor/SensorInfo.h"
 #include "javax/microedition/sensor/SensorManager.h"
@@ -17,7 +19,8 @@ constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
     {"java.lang.System", &java::lang::System::System_staticInit},
     {"javax.microedition.io.HttpConnection",
      &javax::microedition::io::HttpConnection::HttpConnection_staticInit},
-    {"javax.microedition.media.PlayerListener", nullptr},
+    {"javax.microedition.media.PlayerListener",
+     &javax::microedition::media::PlayerListener::PlayerListener_staticInit},
     {"javax.microedition.khronos.egl.jEGL10",
      &javax::microedition::khronos::egl::jEGL10::jEGL10_staticInit},
     {"javax.microedition.sensor.Condition",
@@ -26,7 +29,8 @@ constexpr StaticProxy::SetUp RUNTIME_LIBRARIES[RUNTIME_LIBRARY_SET_UPS] = {
      &javax::microedition::sensor::SensorInfo::SensorInfo_staticInit},
     {"javax.microedition.sensor.SensorManager",
      &javax::microedition::sensor::SensorManager::SensorManager_staticInit},
-    {"javax.microedition.location.LocationProvider", nullptr},
+    {"javax.microedition.location.LocationProvider",
+     &javax::microedition::location::LocationProvider::LocationProvider_staticInit},
 };
 
 }  // namespace

@@ -133,6 +133,9 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
     // or the loop thread runs and has not exited yet. False once it exited,
     // and when no loop ever ran (init threw, the thread could not start).
     bool isLoopPending() const;
+    // Blocks, without polling, until isLoopPending() is false (any thread but
+    // the loop's).
+    void awaitLoopEnd();
 
     // True on the loop thread while run() runs, and on any thread before the
     // loop has started or after it ended (the starting thread sets things up).

@@ -18,6 +18,7 @@
 #include "debug/Debug.h"
 #include "debug/Profiler.h"
 #include "game/IHeightMap.h"
+#include "game3d/Bike.h"
 #include "localization/Text.h"
 #include "render3d/AbstractRenderer.h"
 #include "sensor/Accelerometer.h"
@@ -57,7 +58,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"sound.mmapi.Sound", nullptr},
     {"verletphysics3d.VerletSystem3d",
      &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},
-    {"game3d.Bike", nullptr},
+    {"game3d.Bike", &game3d::Bike::Bike_globalStaticCreate},
     {"game.IHeightMap", &game::IHeightMap::IHeightMap_globalStaticCreate},
 };
 

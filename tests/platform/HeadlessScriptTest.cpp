@@ -5,7 +5,11 @@
 #include "TempDir.h"
 #include "platform/HeadlessScript.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 using platform::HeadlessScript;
 using Kind = HeadlessScript::Kind;
@@ -22,7 +26,9 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         "900 resign\n"
         "1200 active\n"
         "1500 dump shot.png\n"
-        "1500 terminate";
+        "1600 audio-interrupt begin\n"
+        "1700 audio-interrupt end\n"
+        "1800 terminate";
     std::string error;
     auto script = HeadlessScript::parse(text, error);
     ASSERT_TRUE(script) << error;
@@ -33,11 +39,17 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         int line;
     };
     const Expected expected[] = {
-        {200, Kind::TouchDown, 100, 100, 0, 3}, {230, Kind::TouchMove, 120.5, 100, 0, 4},
-        {260, Kind::TouchUp, 120, 100, 0, 5},   {270, Kind::TouchCancel, 0, 479, 0, 6},
-        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7}, {900, Kind::Resign, 0, 0, 0, 8},
-        {1200, Kind::Active, 0, 0, 0, 9},       {1500, Kind::Dump, 0, 0, 0, 10},
-        {1500, Kind::Terminate, 0, 0, 0, 11},
+        {200, Kind::TouchDown, 100, 100, 0, 3},
+        {230, Kind::TouchMove, 120.5, 100, 0, 4},
+        {260, Kind::TouchUp, 120, 100, 0, 5},
+        {270, Kind::TouchCancel, 0, 479, 0, 6},
+        {300, Kind::Tilt, 0.2, -0.1, -0.97, 7},
+        {900, Kind::Resign, 0, 0, 0, 8},
+        {1200, Kind::Active, 0, 0, 0, 9},
+        {1500, Kind::Dump, 0, 0, 0, 10},
+        {1600, Kind::AudioInterruptBegin, 0, 0, 0, 11},
+        {1700, Kind::AudioInterruptEnd, 0, 0, 0, 12},
+        {1800, Kind::Terminate, 0, 0, 0, 13},
     };
     ASSERT_EQ(script->events().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -68,6 +80,8 @@ TEST(HeadlessScript, RefusesBadLinesWithLineNumberAndReason) {
         {"100", "line 1: an event must follow the time"},
         {"100 touch", "line 1: touch must be followed by down, move, up or cancel"},
         {"100 touch press 1 1", "line 1: touch must be followed by down, move, up or cancel"},
+        {"100 audio-interrupt", "line 1: audio-interrupt must be followed by begin or end"},
+        {"100 audio-interrupt begin 2", "line 1: audio-interrupt takes no arguments"},
         {"100 touch down 1", "line 1: touch takes 2 numbers"},
         {"100 touch down 1 2 3", "line 1: touch takes 2 numbers"},
         {"100 touch down x 2", "line 1: 'x' is not a number"},
@@ -101,4 +115,46 @@ TEST(HeadlessScript, EmptyScriptAndMissingFile) {
     std::ofstream(dir.file("bad.txt")) << "100 resign\n200 fly\n";
     EXPECT_FALSE(HeadlessScript::load(dir.file("bad.txt"), error));
     EXPECT_NE(error.find("bad.txt: line 2: unknown event 'fly'"), std::string::npos) << error;
+}
+
+// A message quotes what it refuses readably: bytes that are not printable
+// ASCII escaped (a NUL no longer cuts it), a long word cut; an editor's
+// byte-order mark before the first line is not part of it.
+TEST(HeadlessScript, MessagesEscapeBinaryBytesAndCutLongWords) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"100 j\0mp\x1b[2J\n"s, "line 1: unknown event 'j\\x00mp\\x1b[2J'"},
+        {"100 caf\xc3\xa9 1 2\n"s, "line 1: unknown event 'caf\\xc3\\xa9'"},
+        {"100 a\\b\n"s, "line 1: unknown event 'a\\x5cb'"},
+        {"100 " + std::string(10'000'000, 'x') + "\n",
+         "line 1: unknown event '" + std::string(40, 'x') + "...'"},
+        {"\xEF\xBB\xBF"
+         "100 resign\n\xEF\xBB\xBF"
+         "200 active\n"s,
+         "line 2: time '\\xef\\xbb\\xbf200' is not a whole number of milliseconds"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(HeadlessScript::parse(c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    auto marked = HeadlessScript::parse("\xEF\xBB\xBF# a comment\n100 resign\n", error);
+    ASSERT_TRUE(marked) << error;
+    EXPECT_EQ(marked->events().size(), 1u);
+}
+
+TEST(HeadlessScript, FolderOrFifoIsRefusedWithoutReading) {
+    platform_test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const char* name : {"folder", "fifo"}) {
+        std::string error;
+        EXPECT_FALSE(HeadlessScript::load(dir.file(name), error));
+        EXPECT_EQ(error, dir.file(name) + ": is not a regular file");
+    }
 }

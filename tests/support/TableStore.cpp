@@ -22,8 +22,27 @@ int32_t TableStore::addIntsSized(int32_t width, int32_t height, const std::vecto
     }
     t.width = width;
     t.height = height;
-    tables.push_back(t);
-    return static_cast<int32_t>(tables.size()) - 1;
+    return place(static_cast<int32_t>(tables.size()), t);
+}
+
+int32_t TableStore::place(int32_t id, Table t) {
+    if (static_cast<size_t>(id) >= tables.size()) {
+        tables.resize(static_cast<size_t>(id) + 1);
+    }
+    tables[static_cast<size_t>(id)] = t;
+    return id;
+}
+
+void TableStore::putInts(int32_t id, int32_t width, const std::vector<int32_t>& cells) {
+    Table t = tables[static_cast<size_t>(addInts(width, cells))];
+    tables.pop_back();
+    place(id, t);
+}
+
+void TableStore::putShorts(int32_t id, int32_t width, const std::vector<short>& cells) {
+    Table t = tables[static_cast<size_t>(addShorts(width, cells))];
+    tables.pop_back();
+    place(id, t);
 }
 
 int32_t TableStore::addInts(int32_t width, const std::vector<int32_t>& cells) {
@@ -43,15 +62,15 @@ int32_t TableStore::addShortsSized(int32_t width, int32_t height, const std::vec
     }
     t.width = width;
     t.height = height;
-    tables.push_back(t);
-    return static_cast<int32_t>(tables.size()) - 1;
+    return place(static_cast<int32_t>(tables.size()), t);
 }
 
 const TableStore::Table* TableStore::find(int32_t id) const {
     if (id < 0 || id >= static_cast<int32_t>(tables.size())) {
         return nullptr;
     }
-    return &tables[static_cast<size_t>(id)];
+    const Table& t = tables[static_cast<size_t>(id)];
+    return t.ints == nullptr && t.shorts == nullptr ? nullptr : &t;
 }
 
 int32_t TableStore::cell(const Table& t, int64_t index) const {

@@ -1,5 +1,6 @@
 // Test helper: an in-memory table source. Tables are added as row-major int
-// or short cells with a width and get consecutive ids from 0; reads follow
+// or short cells with a width and get consecutive ids from 0, or are put at
+// a given id (the game reads some tables by number); reads follow
 // the game's resource rules (absent tables and cells outside a table read as
 // 0 or null). Installing makes it the source of core::tables::Tables until
 // the store is destroyed.
@@ -26,6 +27,9 @@ class TableStore final : public core::tables::ITableSource {
     // Declares a size that need not match the cells (damaged data).
     int32_t addIntsSized(int32_t width, int32_t height, const std::vector<int32_t>& cells);
     int32_t addShortsSized(int32_t width, int32_t height, const std::vector<short>& cells);
+    // The same at id (replacing a table there); ids between stay absent.
+    void putInts(int32_t id, int32_t width, const std::vector<int32_t>& cells);
+    void putShorts(int32_t id, int32_t width, const std::vector<short>& cells);
 
     int32_t getValue(int32_t id, int32_t row, int32_t column) override;
     int32_t getValue(int32_t id, int32_t index) override;
@@ -43,6 +47,7 @@ class TableStore final : public core::tables::ITableSource {
         int32_t height = 0;
     };
     const Table* find(int32_t id) const;
+    int32_t place(int32_t id, Table t);
     int32_t cell(const Table& t, int64_t index) const;
 
     std::vector<Table> tables;

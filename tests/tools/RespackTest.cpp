@@ -236,7 +236,11 @@ TEST_F(RespackTest, RefusesWhatTheLoaderWouldRefuse) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        nlohmann::json manifest = {{"resources", c.entries}};
+        // A list of one entry written in braces is the entry itself under some
+        // compilers (clang): put it back in a list.
+        nlohmann::json entries =
+            c.entries.is_array() ? c.entries : nlohmann::json::array({c.entries});
+        nlohmann::json manifest = {{"resources", entries}};
         try {
             PackBuilder::build(Manifest::parse(manifest, SourceContext{dir.path}));
             ADD_FAILURE() << c.what << ": accepted";

@@ -22,7 +22,8 @@ std::string describe(const nlohmann::json& entry, size_t position) {
     return who;
 }
 
-Resource parseEntry(const nlohmann::json& entry, const SourceContext& source, size_t position) {
+void parseEntry(const nlohmann::json& entry, const SourceContext& source, size_t position,
+                std::vector<Resource>& out) {
     std::string who = describe(entry, position);
     if (!entry.is_object()) {
         throw BuildError(who + ": an entry must be an object");
@@ -72,12 +73,20 @@ Resource parseEntry(const nlohmann::json& entry, const SourceContext& source, si
         throw BuildError(who + ": \"compress\" must be true or false");
     }
     r.compress = entry.value("compress", false);
+    std::vector<ExtraResource> extras;
     try {
-        r.encoded = kind->encode(entry, source, who);
+        r.encoded = kind->encode(entry, source, who, extras);
     } catch (const nlohmann::json::exception& e) {
         throw BuildError(who + ": " + e.what());
     }
-    return r;
+    out.push_back(r);
+    for (ExtraResource& extra : extras) {
+        Resource more = r;
+        more.id = extra.id;
+        more.name = extra.name;
+        more.encoded = std::move(extra.encoded);
+        out.push_back(std::move(more));
+    }
 }
 
 }  // namespace
@@ -121,7 +130,7 @@ std::vector<Resource> Manifest::parse(const nlohmann::json& document, const Sour
     std::vector<Resource> resources;
     size_t position = 0;
     for (const nlohmann::json& entry : document.at("resources")) {
-        resources.push_back(parseEntry(entry, withEntries, position++));
+        parseEntry(entry, withEntries, position++, resources);
     }
     return resources;
 }

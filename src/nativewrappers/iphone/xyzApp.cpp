@@ -5,6 +5,7 @@
 #include <string>
 
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
+#include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/TiltSample.h"
 #include "nativewrappers/iphone/EAGLView.h"
@@ -12,6 +13,7 @@
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AudioSession.h"
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -41,11 +43,13 @@ xyzApp::xyzApp() = default;
 
 xyzApp::~xyzApp() {
     if (application_ != nullptr) {
+        application_->locationManager().setDelegate(nullptr);
         releaseSplashObjects();
         if (window_) {
             window_->close();
         }
         ShellClock::uninstall();
+        platform::AudioSession::setMainQueue(nullptr);
         javax::microedition::khronos::egl::setEGLShellHooks({});
         javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
     }
@@ -61,6 +65,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     application_ = &application;
     xyzAppHolder.store(this, std::memory_order_release);
     ShellClock::install(application.clock());
+    // The audio session's interruption listener runs on the UI thread.
+    platform::AudioSession::setMainQueue(&application.mainQueue());
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();
@@ -80,6 +86,7 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
 
     application.accelerometer().setUpdateInterval(ACCELEROMETER_INTERVAL_S);
     application.accelerometer().setDelegate(this);
+    application.locationManager().setDelegate(this);
     sendInputsPlease.store(1, std::memory_order_release);
     xyzLauncher();
 }
@@ -129,6 +136,7 @@ void xyzApp::applicationDidBecomeActive(platform::Application&) {
 void xyzApp::applicationWillTerminate(platform::Application& application) {
     sendInputsPlease.store(0, std::memory_order_release);
     application.accelerometer().setDelegate(nullptr);
+    application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
     xyzDestroy();
 }
@@ -141,6 +149,12 @@ void xyzApp::acceleratedInX(float x, float y, float z) {
     if (sendInputsPlease.load(std::memory_order_acquire) == 1) {
         setTilt(x, y, z);
     }
+}
+
+void xyzApp::locationDidUpdate(const platform::Location& fix, const platform::Location*) {
+    const char* text = fix.description.empty() ? nullptr : fix.description.c_str();
+    locationFeedback(fix.latitude, fix.longitude, fix.horizontalAccuracy, fix.altitude,
+                     fix.verticalAccuracy, 0.0, text);
 }
 
 bool xyzApp::launchBrowserURL(const char* url) {
@@ -156,4 +170,13 @@ bool xyzApp::launchBrowserURL(const char* url) {
 bool URLplatformRequest(const char* url) {
     xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
     return app != nullptr && app->launchBrowserURL(url);
+}
+
+void stopLocationManager() {
+    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    if (app == nullptr) {
+        return;
+    }
+    platform::Application* application = &app->application();
+    application->mainQueue().post([application] { application->locationManager().stopUpdating(); });
 }

@@ -2,22 +2,26 @@
 // builds the window, the screen frame buffer and the view that shows frames
 // and takes touches (EAGLView), starts the accelerometer and hands over to the runtime
 // (xyzLauncher). Afterwards it turns the life-cycle events into MIDlet pause,
-// resume and destroy, and forwards touches and tilt while sendInputsPlease
-// is 1. Owned by whoever runs the application, for the whole run; every
-// method runs on the UI thread except launchBrowserURL and application().
+// resume and destroy, forwards touches and tilt while sendInputsPlease is 1,
+// and hands every location fix to the location provider (locationFeedback);
+// nothing here starts location updates. Owned by whoever runs the application, for the whole run;
+// every method runs on the UI thread except launchBrowserURL and application().
 #pragma once
 
 #include <memory>
 
 #include "platform/Accelerometer.h"
 #include "platform/Application.h"
+#include "platform/LocationManager.h"
 
 namespace platform {
 class Window;
 }  // namespace platform
 
 class EAGLView;
-class xyzApp : public platform::ApplicationDelegate, public platform::AccelerometerDelegate {
+class xyzApp : public platform::ApplicationDelegate,
+               public platform::AccelerometerDelegate,
+               public platform::LocationDelegate {
   public:
     xyzApp();
     xyzApp(const xyzApp&) = delete;
@@ -32,6 +36,11 @@ class xyzApp : public platform::ApplicationDelegate, public platform::Accelerome
     void accelerometerDidAccelerate(const platform::Acceleration& reading) override;
     // Forwards a sample to the tilt sensor while inputs are forwarded (g).
     void acceleratedInX(float x, float y, float z);
+
+    // A fix of the location manager, while it updates: to locationFeedback
+    // with the description as text (none when empty).
+    void locationDidUpdate(const platform::Location& fix,
+                           const platform::Location* previous) override;
 
     // Any thread. False, opening nothing, for a text that is not a URL;
     // otherwise hands it to the UI thread to open and answers true.
@@ -59,3 +68,8 @@ class xyzApp : public platform::ApplicationDelegate, public platform::Accelerome
 // The URL opener behind MIDlet::platformRequest: launchBrowserURL of the
 // running delegate; false when no application runs.
 bool URLplatformRequest(const char* url);
+
+// Any thread (the location provider calls it on the service thread): the
+// location manager stops updating, on the UI thread. Nothing when no
+// application runs.
+void stopLocationManager();

@@ -23,6 +23,8 @@
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/location/LocationProvider.h"
+#include "javax/microedition/media/Manager.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/EGLGlue.h"
@@ -37,6 +39,7 @@
 using javax::microedition::lcdui::Canvas;
 using javax::microedition::lcdui::Display;
 using javax::microedition::lcdui::Displayable;
+using javax::microedition::location::LocationProvider;
 using javax::microedition::midlet::MIDlet;
 using javax::microedition::sensor::SensorManager;
 
@@ -232,6 +235,7 @@ void xyzLauncher() {
         &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
     core::ShellBridge::packFailed = &failLaunchForPack;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
+    LocationProvider::stopLocationManagerHook = &stopLocationManager;
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
     LCDUI_staticInit();
@@ -268,10 +272,11 @@ void* startapp_thread(void*) {
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
-        // The polls: media, then sensors, then location (media and location
-        // join with their subsystems). A listener's exception is logged and
-        // the loop goes on.
+        // The polls: media (ends of clips, loop restarts), then sensors, then
+        // location. A listener's exception is logged and the loop goes on.
+        guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
+        guarded("location delivery", [] { LocationProvider::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
             endRunWithGame();
             return nullptr;

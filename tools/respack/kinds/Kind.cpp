@@ -3,10 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
 #include "kinds/MenusKind.h"
+#include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
@@ -23,9 +25,11 @@ const FontKind FONTS;
 const GestureKind GESTURES;
 const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
+const PhysicsKind PHYSICS;
+const BikesKind BIKES;
 const MenusKind MENUS;
-const Kind* const KINDS[] = {&TABLES,   &BLOBS,        &STRINGS,      &FONTS,
-                             &GESTURES, &WIDGET_TYPES, &WIDGET_TREES, &MENUS};
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES, &MENUS};
 
 }  // namespace
 
@@ -60,9 +64,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "gesture, "
-           "widget-types, widget-tree, menus, menu-items, menu-softkeys, menu-visual-options, "
-           "menu-definitions";
+           "gesture, widget-types, widget-tree, physics, bikes, menus, menu-items, menu-softkeys, "
+           "menu-visual-options, menu-definitions";
 }
 
 }  // namespace tools::respack

@@ -37,6 +37,14 @@ struct SourceContext {
     std::vector<uint8_t> readFile(const std::string& relative, const std::string& who) const;
 };
 
+// A resource a kind writes besides the entry's own (a source that fills
+// several tables names their ids itself).
+struct ExtraResource {
+    int id = -1;
+    std::string name;
+    Encoded encoded;
+};
+
 class Kind {
   public:
     virtual ~Kind() = default;
@@ -45,6 +53,13 @@ class Kind {
     // Encodes the entry; who names it in messages. BuildError on bad data.
     virtual Encoded encode(const nlohmann::json& entry, const SourceContext& source,
                            const std::string& who) const = 0;
+    // The same, for kinds that also write further resources into extras;
+    // they take the entry's placement and compression.
+    virtual Encoded encode(const nlohmann::json& entry, const SourceContext& source,
+                           const std::string& who, std::vector<ExtraResource>& extras) const {
+        (void)extras;
+        return encode(entry, source, who);
+    }
 };
 
 class KindRegistry {
