@@ -79,6 +79,8 @@ class RM : public java::lang::Object {
     // remains; false when done or when the pack failed (see loadFailed).
     static bool load();
     static bool loadFailed();
+    // Why the main pack failed ("truncated", "damaged", ...); "" otherwise.
+    static const char* loadFailureReason();
     static bool isLoaded();
     static bool isLoaded(int id);
 

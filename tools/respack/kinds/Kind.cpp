@@ -7,6 +7,7 @@
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/MenusKind.h"
 #include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
@@ -28,8 +29,9 @@ const WidgetTreeKind WIDGET_TREES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
 const TricksKind TRICKS;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES, &TRICKS};
+const MenusKind MENUS;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,   &STRINGS, &FONTS,  &GESTURES, &WIDGET_TYPES,
+                             &WIDGET_TREES, &PHYSICS, &BIKES,   &TRICKS, &MENUS};
 
 }  // namespace
 
@@ -64,7 +66,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "gesture, widget-types, widget-tree, physics, bikes";
+           "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
+           "menu-softkeys, menu-visual-options, menu-definitions";
 }
 
 }  // namespace tools::respack
