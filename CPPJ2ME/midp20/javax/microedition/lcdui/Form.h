@@ -29,8 +29,9 @@ class Form : public Screen {
 
     VX_CLASS(Form, Screen, "javax.microedition.lcdui.Form")
 
-    // An empty form shown by canvas (a new FormCanvas when null), which
-    // becomes its corresponding canvas.
+    // An empty form shown by canvas, which becomes its corresponding canvas;
+    // canvas is a FormCanvas (or subclass) not yet constructed, whose
+    // constructor body runs here; null makes a new FormCanvas.
     Form* VELMinvokeconstructor(const JavaPtr<FormCanvas>& canvas = nullptr);
 
     // The index of item (same object) in the items, or -1.
