@@ -383,16 +383,25 @@ TEST_F(FormHighlightTest, SetCurrentItemShowsTheFormAndHighlightsTheItem) {
     EXPECT_THROW(display->setCurrentItem(itemAt(0, 10)), java::lang::IllegalStateException);
 }
 
-TEST_F(FormHighlightTest, AnItemOutlivingItsFormHasNone) {
+TEST_F(FormHighlightTest, AnItemOrCanvasOutlivingItsFormForgetsIt) {
     JavaPtr<Item> item = itemAt(0, 10);
+    JavaPtr<FormCanvas> orphan;
     {
         JavaPtr<Form> shortLived = jnew<Form>();
         shortLived->appendItem(item);
+        shortLived->setTitle(formText("T"));
+        orphan = shortLived->getFormCanvas();
         EXPECT_EQ(item->getContainingForm(), shortLived);
+        EXPECT_EQ(orphan->getForm(), shortLived);
     }
     EXPECT_EQ(item->getContainingForm(), nullptr);
     EXPECT_THROW(display->setCurrentItem(item), java::lang::IllegalStateException);
     EXPECT_EQ(display->getCurrent(), nullptr);
+
+    EXPECT_EQ(orphan->parentDisplayable, nullptr);
+    EXPECT_EQ(orphan->getForm(), nullptr);
+    orphan->reLayout();  // no title without a screen
+    EXPECT_EQ((*orphan->viewport)[1], 0);
 }
 
 using FormTidyUpTest = FormFixture;
