@@ -5,6 +5,7 @@
 
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/DisplayableCoreCanvas.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Hooks.h"
 
@@ -113,8 +114,21 @@ int32_t Canvas::getGameActionInternal(int32_t keyCode) {
     return 0;
 }
 
-int32_t Canvas::getKeyCode(int32_t) {
-    return 0;
+int32_t Canvas::getKeyCode(int32_t gameAction) {
+    switch (gameAction) {
+        case UP:
+            return DisplayableCoreCanvas::KEY_UP.load(std::memory_order_relaxed);
+        case LEFT:
+            return DisplayableCoreCanvas::KEY_LEFT.load(std::memory_order_relaxed);
+        case RIGHT:
+            return DisplayableCoreCanvas::KEY_RIGHT.load(std::memory_order_relaxed);
+        case DOWN:
+            return DisplayableCoreCanvas::KEY_DOWN.load(std::memory_order_relaxed);
+        case FIRE:
+            return DisplayableCoreCanvas::KEY_FIRE.load(std::memory_order_relaxed);
+        default:
+            return 0;
+    }
 }
 
 JavaPtr<java::lang::String> Canvas::getKeyName(int32_t keyCode) {

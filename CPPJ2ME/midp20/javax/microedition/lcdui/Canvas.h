@@ -35,7 +35,8 @@ class Canvas : public Displayable {
 
     void sizeChanged(int32_t w, int32_t h) override;
     virtual int32_t getGameAction(int32_t keyCode);
-    // 0 for every action: no key codes are configured on this platform.
+    // The key code configured for a game action (the screens' KEY_UP to
+    // KEY_FIRE, 0 on this platform); 0 for any other action.
     virtual int32_t getKeyCode(int32_t gameAction);
     virtual JavaPtr<java::lang::String> getKeyName(int32_t keyCode);
     virtual bool hasPointerEvents();

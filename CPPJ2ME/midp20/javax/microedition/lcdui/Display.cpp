@@ -6,13 +6,16 @@
 
 #include "StaticHolder.h"
 #include "java/lang/IllegalArgumentException.h"
+#include "java/lang/IllegalStateException.h"
 #include "java/lang/NullPointerException.h"
 #include "java/lang/Runnable.h"
 #include "javax/microedition/lcdui/Alert.h"
 #include "javax/microedition/lcdui/Canvas.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/Form.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/lcdui/Item.h"
 
 namespace javax::microedition::lcdui {
 
@@ -118,6 +121,18 @@ void Display::setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>
     setCurrent(JavaPtr<Displayable>(alert));
 }
 
+void Display::setCurrentItem(const JavaPtr<Item>& item) {
+    if (item == nullptr) {
+        throw java::lang::NullPointerException();
+    }
+    JavaPtr<Form> form = item->getContainingForm();
+    if (form == nullptr) {
+        throw java::lang::IllegalStateException();
+    }
+    setCurrent(JavaPtr<Displayable>(form));
+    form->m_highlightItem(form->m_indexForItem(item), 0);
+}
+
 void Display::setCurrentNonLCDUI(const JavaPtr<Displayable>& d) {
     JavaPtr<Canvas> canvas = d;
     Replaced old;
@@ -181,6 +196,7 @@ void Display::fulfilSetCurrentRequest() {
     if (alert != nullptr) {
         alert->showNotify();
     }
+    Form::tidyUp();
 }
 
 bool Display::isSetCurrentRequested() {

@@ -28,6 +28,7 @@ class Alert;
 class Canvas;
 class Displayable;
 class Graphics;
+class Item;
 
 class Display : public java::lang::Object {
   public:
@@ -65,6 +66,10 @@ class Display : public java::lang::Object {
     virtual int32_t numColors();
     virtual void setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>& next);
     virtual void setCurrent(const JavaPtr<Displayable>& d);
+    // Shows item's form and highlights the item. NullPointerException for a
+    // null item, IllegalStateException when the item has no form (or its
+    // form died).
+    virtual void setCurrentItem(const JavaPtr<Item>& item);
     virtual bool vibrate(int32_t duration);
     // The deferred path with show and hide notifications (form screens).
     virtual void setCurrentLCDUI(const JavaPtr<Displayable>& d);
@@ -75,7 +80,8 @@ class Display : public java::lang::Object {
     // The single display; the first call creates it and runs the
     // initCanvasCore hook. The MIDlet is not used.
     static JavaPtr<Display> getDisplay(const JavaPtr<midlet::MIDlet>& m = nullptr);
-    // Carries out a switch recorded by setCurrentLCDUI.
+    // Carries out a switch recorded by setCurrentLCDUI, then releases the
+    // pinned forms nobody uses any more.
     static void fulfilSetCurrentRequest();
     static bool isSetCurrentRequested();
 
