@@ -5,9 +5,11 @@
 
 #include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
+#include "kinds/ClipKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
 #include "kinds/PhysicsKind.h"
+#include "kinds/SoundTableKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
@@ -26,8 +28,10 @@ const WidgetTypesKind WIDGET_TYPES;
 const WidgetTreeKind WIDGET_TREES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES};
+const ClipKind CLIPS;
+const SoundTableKind SOUND_TABLES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,   &STRINGS, &FONTS, &GESTURES,    &WIDGET_TYPES,
+                             &WIDGET_TREES, &PHYSICS, &BIKES,   &CLIPS, &SOUND_TABLES};
 
 }  // namespace
 
