@@ -43,7 +43,11 @@ void Sound::Sound_globalStaticCreate() {
     statics.create();
 }
 
-Sound::~Sound() = default;
+// A player holds its channel as its listener: freeing the channels breaks
+// that cycle when the object goes without shutDown.
+Sound::~Sound() {
+    shutDownLocked();
+}
 
 void* Sound::castAsTypeID(int32_t id) {
     if (id == getClassTypeID()) {
