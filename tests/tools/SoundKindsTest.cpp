@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Manifest.h"
+#include "PackBuilder.h"
 #include "SoundGen.h"
 #include "kinds/ClipKind.h"
 #include "kinds/SoundTableKind.h"
@@ -80,6 +82,17 @@ TEST(SoundKinds, AClipIsTheFileWholeBehindZeroDimensions) {
     EXPECT_EQ(std::vector<uint8_t>(e.header.begin() + 4, e.header.end()),
               std::vector<uint8_t>({0, 0, 0, 0}));
     EXPECT_TRUE(ClipKind::isSound(soundFileBytes(dir / "sounds/music.ogg")));
+}
+
+TEST(SoundKinds, TheGamesSoundsBuildTheSameTwice) {
+    const fs::path manifest = fs::path(VX_CONTENT_DIR) / "manifest.json";
+    using tools::respack::PackBuilder;
+    PackBuilder::Bundle first = PackBuilder::build(tools::respack::Manifest::read(manifest));
+    PackBuilder::Bundle second = PackBuilder::build(tools::respack::Manifest::read(manifest));
+    EXPECT_EQ(first, second);
+    for (int id = 368; id <= 380; ++id) {
+        EXPECT_EQ(first.count("r" + std::to_string(id) + ".bin"), 1u) << id;
+    }
 }
 
 TEST(SoundKinds, BadClipsAndTablesAreRefusedWithTheirFault) {
