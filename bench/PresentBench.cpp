@@ -110,12 +110,14 @@ void BM_EncodePng(benchmark::State& state) {
                         ("vx-present-bench-" + std::to_string(getpid()) + ".png"))
                            .string();
     bool written = true;
-    double seconds = measureFrames(state, [&] { written = sink.writeLastFrame(path) && written; });
+    std::string error;
+    double seconds =
+        measureFrames(state, [&] { written = sink.writeLastFrame(path, error) && written; });
     std::error_code ignored;
     state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
     std::filesystem::remove(path, ignored);
     if (!written) {
-        state.SkipWithError("writing the PNG failed");
+        state.SkipWithError(("writing the PNG failed: " + error).c_str());
         return;
     }
     reportAgainstMemcpy(state, seconds);

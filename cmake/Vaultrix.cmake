@@ -3,10 +3,15 @@
 # means editing a list.
 include(GoogleTest)
 
-# vx_add_layer(NAME DIR [DEPS ...]): a static library of every .cpp under DIR
-# (but main.cpp files and paths matching VX_LAYER_EXCLUDE).
-function(vx_add_layer name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+# vx_add_layer(NAME DIRS [DEPS ...]): a static library of every .cpp under the
+# directories of the list DIRS (but main.cpp files and paths matching
+# VX_LAYER_EXCLUDE), linking DEPS.
+function(vx_add_layer name dirs)
+  set(srcs)
+  foreach(dir IN LISTS dirs)
+    file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(VX_LAYER_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${VX_LAYER_EXCLUDE}")
@@ -16,6 +21,7 @@ function(vx_add_layer name dir)
     file(WRITE ${srcs} "// This layer has no sources yet.\n")
   endif()
   add_library(${name} STATIC ${srcs})
+  list(REMOVE_ITEM ARGN "-")
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 

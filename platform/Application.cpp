@@ -89,7 +89,15 @@ int Application::run(ApplicationDelegate& delegate) {
     backend_->close(*this);
     clock_->releaseFollower();
     delegate_ = nullptr;
-    return launchFailed_ ? 1 : 0;
+    return launchFailed_ || runFailed_.load() ? 1 : 0;
+}
+
+void Application::failRun(const std::string& reason) {
+    if (runFailed_.exchange(true)) {
+        return;  // the first failure ends the run; one message is enough
+    }
+    Log::write("%s", reason.c_str());
+    requestTermination();
 }
 
 void Application::failLaunch(const std::string& reason) {

@@ -70,7 +70,8 @@ class Application {
     static bool displayAvailable();
 
     // Runs the application on the calling thread; answers the exit status:
-    // 0, or 1 when the back end could not open or the launch failed.
+    // 0, or 1 when the back end could not open, the launch failed or the run
+    // failed.
     int run(ApplicationDelegate& delegate);
 
     BackendKind backendKind() const { return options_.backend; }
@@ -87,6 +88,9 @@ class Application {
     // Ends the launch with an error: logs the reason, terminates, and run()
     // answers 1.
     void failLaunch(const std::string& reason);
+    // Any thread: ends the run with an error (a frame or dump that cannot be
+    // written): logs the reason, requests the termination, and run() answers 1.
+    void failRun(const std::string& reason);
     // Any thread: the UI thread terminates at its next turn.
     void requestTermination();
     bool isActive() const { return active_.load(std::memory_order_acquire); }  // any thread
@@ -124,6 +128,7 @@ class Application {
     std::atomic<bool> terminating_{false};
     bool launching_ = false;
     bool launchFailed_ = false;
+    std::atomic<bool> runFailed_{false};
     std::weak_ptr<View> touchView_;
     Point touchLast_;
 };

@@ -57,6 +57,7 @@ void Clock::attachFollower(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(mutex_);
     wake_ = std::move(wake);
     following_ = true;
+    released_ = false;
     acknowledged_ = virtualNow_;
 }
 
@@ -73,10 +74,16 @@ void Clock::acknowledge(int64_t timeMs) {
 void Clock::releaseFollower() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        released_ = following_ || released_;
         following_ = false;
         wake_ = nullptr;
     }
     caughtUp_.notify_all();
+}
+
+bool Clock::followerReleased() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return released_;
 }
 
 }  // namespace platform

@@ -49,6 +49,9 @@ class Clock {
     void attachFollower(std::function<void()> wake);
     void acknowledge(int64_t timeMs);
     void releaseFollower();
+    // Virtual: whether the follower was released since it was attached (the
+    // application is ending); a sleep then no longer stands for a frame.
+    bool followerReleased() const;
 
   private:
     using Steady = std::chrono::steady_clock;
@@ -60,6 +63,7 @@ class Clock {
     int64_t virtualNow_ = 0;
     int64_t acknowledged_ = 0;
     bool following_ = false;
+    bool released_ = false;
     bool paced_ = false;
     std::function<void()> wake_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/Application.h"
 #include "platform/DesktopFrameSink.h"
@@ -22,6 +24,17 @@ bool DesktopBackend::open(Application& application, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // Without a reachable display SDL falls back to its off-screen driver:
+    // a window nobody sees. Only a driver asked for by name may be one.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked == nullptr || asked[0] == '\0') && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("no display to open a window on (DISPLAY=") +
+                (display != nullptr ? display : "") + " cannot be reached); run with --headless";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::write("no game controllers: %s", SDL_GetError());
     }

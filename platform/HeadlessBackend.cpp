@@ -12,6 +12,10 @@ namespace platform {
 bool HeadlessBackend::open(Application& application, std::string&) {
     MainQueue& queue = application.mainQueue();
     application.clock().attachFollower([&queue] { queue.wake(); });
+    signals_ = std::make_unique<TerminationSignals>([&application](int number) {
+        Log::write("%s: ending the run", number == SIGINT ? "SIGINT" : "SIGTERM");
+        application.requestTermination();
+    });
     return true;
 }
 
@@ -47,6 +51,7 @@ void HeadlessBackend::run(Application& application) {
 }
 
 void HeadlessBackend::close(Application& application) {
+    signals_.reset();
     application.clock().releaseFollower();
 }
 
@@ -111,11 +116,14 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
         case Kind::AudioInterruptEnd:
             AudioSession::interrupt(false);
             break;
-        case Kind::Dump:
-            if (!application.headlessFrameSink()->writeLastFrame(event.file)) {
-                Log::write("script line %d: dump %s failed", event.line, event.file.c_str());
+        case Kind::Dump: {
+            std::string error;
+            if (!application.headlessFrameSink()->writeLastFrame(event.file, error)) {
+                application.failRun("script line " + std::to_string(event.line) + ": dump " +
+                                    event.file + ": " + error);
             }
             break;
+        }
     }
 }
 

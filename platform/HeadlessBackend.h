@@ -2,14 +2,18 @@
 // runs posted work, then delivers every scripted event and timer due by the
 // clock's time in time order (events before timers of the same time), then
 // tells the clock it caught up. A virtual clock not paced by a frame loop is
-// moved to the next due event whenever the loop is idle. UI thread only.
+// moved to the next due event whenever the loop is idle. While it is open,
+// SIGINT and SIGTERM request the termination (as closing the window does on
+// the desktop). UI thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "platform/Backend.h"
 #include "platform/HeadlessScript.h"
+#include "platform/TerminationSignals.h"
 
 namespace platform {
 
@@ -26,6 +30,7 @@ class HeadlessBackend : public Backend {
     std::optional<int64_t> nextDue(Application& application) const;
 
     size_t next_ = 0;
+    std::unique_ptr<TerminationSignals> signals_;
 };
 
 }  // namespace platform

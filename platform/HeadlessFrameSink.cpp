@@ -29,7 +29,11 @@ void HeadlessFrameSink::presentFrame(const uint32_t* topRowFirst) {
         std::string error;
         if (!Png::write(dumpPath, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(topRowFirst),
                         error)) {
-            Log::write("frame dump: %s", error.c_str());
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!dumpError_) {
+                dumpError_ = "cannot write frame " + std::to_string(count) + ": " + error;
+            }
+            dumpDirectory_.clear();
         }
     }
     if (callback) {
@@ -50,24 +54,24 @@ std::optional<uint32_t> HeadlessFrameSink::pixel(int x, int y) const {
     return last_[size_t(y) * WIDTH + x];
 }
 
-bool HeadlessFrameSink::writeLastFrame(const std::string& path) const {
+bool HeadlessFrameSink::writeLastFrame(const std::string& path, std::string& error) const {
     std::vector<uint32_t> frame = lastFrame();
     if (frame.empty()) {
-        Log::write("dump %s: no frame has been presented yet", path.c_str());
+        error = "no frame has been presented yet";
         return false;
     }
-    std::string error;
-    if (!Png::write(path, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(frame.data()), error)) {
-        Log::write("dump: %s", error.c_str());
-        return false;
-    }
-    return true;
+    return Png::write(path, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(frame.data()), error);
 }
 
 void HeadlessFrameSink::dumpEveryFrameTo(std::string directory, uint64_t last) {
     std::lock_guard<std::mutex> lock(mutex_);
     dumpDirectory_ = std::move(directory);
     lastDumped_ = last;
+}
+
+std::optional<std::string> HeadlessFrameSink::dumpError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dumpError_;
 }
 
 void HeadlessFrameSink::setFrameCallback(FrameCallback callback) {

@@ -1,7 +1,7 @@
 // The headless FrameSink: keeps the last frame, counts frames, writes PNGs on
 // request and, when given a directory, every frame as DIR/frame-00001.png,
 // ... A frame callback (e.g. to end a run after N frames) runs on the
-// presenting thread after the frame is stored. Thread-safe.
+// presenting thread after the frame is stored and dumped. Thread-safe.
 #pragma once
 
 #include <atomic>
@@ -29,13 +29,16 @@ class HeadlessFrameSink : public FrameSink {
     std::vector<uint32_t> lastFrame() const;
     // One pixel of the last frame; nothing before the first frame.
     std::optional<uint32_t> pixel(int x, int y) const;
-    // Writes the last frame; false with a logged reason when there is none or
-    // the file cannot be written.
-    bool writeLastFrame(const std::string& path) const;
+    // Writes the last frame; false with the reason when there is none or the
+    // file cannot be written.
+    bool writeLastFrame(const std::string& path, std::string& error) const;
 
     // Every later frame up to the count `last` also goes to
-    // DIR/frame-NNNNN.png (NNNNN = its count).
+    // DIR/frame-NNNNN.png (NNNNN = its count). The first frame that cannot be
+    // written stops the dumping and is kept as dumpError().
     void dumpEveryFrameTo(std::string directory, uint64_t last = UINT64_MAX);
+    // Why a frame could not be dumped; nothing while every frame was.
+    std::optional<std::string> dumpError() const;
     void setFrameCallback(FrameCallback callback);
 
   private:
@@ -44,6 +47,7 @@ class HeadlessFrameSink : public FrameSink {
     std::atomic<uint64_t> frames_{0};
     std::string dumpDirectory_;
     uint64_t lastDumped_ = UINT64_MAX;
+    std::optional<std::string> dumpError_;
     FrameCallback callback_;
 };
 

@@ -6,10 +6,35 @@
 #include <sstream>
 
 #include "platform/QuarterTurn.h"
+#include "platform/RegularFile.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
 namespace {
+
+// How much of a word a message quotes.
+constexpr size_t QUOTED_BYTES = 40;
+
+// A word as a message shows it: in quotes, bytes that are not printable
+// ASCII as \xNN (a NUL would cut the message, control bytes would garble the
+// terminal), and cut after QUOTED_BYTES with "...".
+std::string quoted(std::string_view word) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "'";
+    for (size_t i = 0; i < word.size() && i < QUOTED_BYTES; ++i) {
+        auto byte = static_cast<unsigned char>(word[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            out += char(byte);
+        } else {
+            out += {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xf]};
+        }
+    }
+    if (word.size() > QUOTED_BYTES) {
+        out += "...";
+    }
+    return out + "'";
+}
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -66,7 +91,7 @@ constexpr Verb VERBS[] = {
 // Parses one non-empty, comment-free line; answers the reason of a refusal.
 std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript::Event& event) {
     if (!parseTime(words[0], event.timeMs)) {
-        return "time '" + std::string(words[0]) + "' is not a whole number of milliseconds";
+        return "time " + quoted(words[0]) + " is not a whole number of milliseconds";
     }
     if (words.size() < 2) {
         return "an event must follow the time";
@@ -88,7 +113,7 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
         if (words[1] == "audio-interrupt") {
             return "audio-interrupt must be followed by begin or end";
         }
-        return "unknown event '" + std::string(words[1]) + "'";
+        return "unknown event " + quoted(words[1]);
     }
     event.kind = verb->kind;
     size_t first = verb->second.empty() ? 2 : 3;
@@ -108,7 +133,7 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
     double* targets[] = {&event.x, &event.y, &event.z};
     for (int i = 0; i < verb->numbers; ++i) {
         if (!parseNumber(words[first + i], *targets[i])) {
-            return "'" + std::string(words[first + i]) + "' is not a number";
+            return quoted(words[first + i]) + " is not a number";
         }
     }
     if (verb->numbers == 2 && (event.x < 0 || event.x >= QuarterTurn::VIEW_WIDTH || event.y < 0 ||
@@ -129,17 +154,16 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
 
 std::optional<HeadlessScript> HeadlessScript::parse(std::string_view text, std::string& error) {
     HeadlessScript script;
-    int lineNumber = 0;
+    // An editor's UTF-8 byte-order mark is not part of the first line.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     int64_t lastTime = 0;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        int lineNumber = lines.number();
         size_t hash = line.find('#');
         if (hash != std::string_view::npos) {
             line = line.substr(0, hash);
@@ -166,14 +190,12 @@ std::optional<HeadlessScript> HeadlessScript::parse(std::string_view text, std::
 }
 
 std::optional<HeadlessScript> HeadlessScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    // A folder would read as an empty script, a FIFO would block for ever.
+    std::string text;
+    if (!RegularFile::readAll(path, text, error)) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<HeadlessScript> script = parse(text.str(), error);
+    std::optional<HeadlessScript> script = parse(text, error);
     if (!script) {
         error = path + ": " + error;
     }

@@ -21,16 +21,20 @@ Log::Sink& currentSink() {
 }  // namespace
 
 void Log::write(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeV(format, args);
     va_end(args);
+}
+
+void Log::writeV(const char* format, va_list args) {
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
     std::lock_guard<std::mutex> lock(logMutex());
     if (currentSink()) {
         currentSink()(buffer);
     } else {
-        std::fprintf(stderr, "[platform] %s\n", buffer);
+        std::fprintf(stderr, "vaultrix: %s\n", buffer);
     }
 }
 

@@ -51,7 +51,7 @@ bool MainQueue::isUiThread() const {
 void MainQueue::post(Task task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        posted_.push_back({std::move(task), nullptr});
+        posted_.push_back({std::move(task), nullptr, nextSequence_++});
     }
     wake();
 }
@@ -70,7 +70,7 @@ bool MainQueue::postAndWait(Task task) {
         if (terminating_) {
             return false;
         }
-        posted_.push_back({std::move(task), waiter});
+        posted_.push_back({std::move(task), waiter, nextSequence_++});
     }
     wake();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -128,13 +128,22 @@ bool MainQueue::terminating() const {
 }
 
 int MainQueue::runPosted() {
-    std::deque<Entry> batch;
+    uint64_t end;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        batch.swap(posted_);
+        end = nextSequence_;
     }
     int ran = 0;
-    for (Entry& entry : batch) {
+    for (;;) {
+        Entry entry;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (posted_.empty() || posted_.front().sequence >= end) {
+                break;
+            }
+            entry = std::move(posted_.front());
+            posted_.pop_front();
+        }
         if (entry.waiter && terminating()) {
             finishWait(*entry.waiter, false);  // termination began while it was queued
             continue;

@@ -52,6 +52,8 @@ class MainQueue {
 
     // --- the UI loop's side (UI thread) ---
     // Runs the tasks posted so far (not those they post); answers how many ran.
+    // Each stays queued until its turn, so a termination that one of them
+    // begins still releases the waits queued behind it.
     int runPosted();
     bool hasPosted() const;
     // Runs the earliest timer due at or before timeMs; answers false if none.
@@ -70,6 +72,7 @@ class MainQueue {
     struct Entry {
         Task task;
         std::shared_ptr<Waiter> waiter;  // set for post-and-wait
+        uint64_t sequence = 0;           // order of posting
     };
 
     static void runGuarded(const Task& task);
@@ -82,6 +85,7 @@ class MainQueue {
     std::map<std::pair<int64_t, TimerId>, Task> timers_;
     std::map<TimerId, int64_t> timerDue_;
     TimerId nextTimerId_ = 1;
+    uint64_t nextSequence_ = 0;
     bool terminating_ = false;
     bool woken_ = false;
     std::thread::id uiThread_;

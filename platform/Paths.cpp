@@ -35,37 +35,43 @@ bool absolute(const std::string& path, std::string& out, std::string& error) {
     return true;
 }
 
-// mkdir -p: every missing directory along path, with mode 0700 (saves are
-// private to the user).
-bool makeDirectories(const std::string& path, std::string& error) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot create " + prefix + ": " + std::strerror(errno);
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
+bool holdsBundle(const std::string& directory) {
+    struct stat info;
+    for (const char* file : {"/res.bin", "/Default.png"}) {
+        if (stat((directory + file).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            return true;
         }
     }
-    if (!isDirectory(path)) {
-        error = path + " is not a directory";
-        return false;
-    }
-    return true;
+    return false;
 }
 
-bool executableDirectory(std::string& out, std::string& error) {
-    std::string buffer(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
-        error = "cannot read /proc/self/exe: pass --bundle DIR";
-        return false;
+bool findBundle(const Paths::Options& options, std::string& out, std::string& error) {
+    if (options.bundle != nullptr && options.bundle[0] != '\0') {
+        out = options.bundle;
+        struct stat info;
+        if (stat(out.c_str(), &info) != 0) {
+            error = "bundle directory " + out + " does not exist";
+            return false;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            error = "bundle " + out + " is not a directory";
+            return false;
+        }
+        return true;
     }
-    buffer.resize(static_cast<size_t>(n));
-    size_t slash = buffer.rfind('/');
-    out = slash == 0 ? std::string("/") : buffer.substr(0, slash);
-    return true;
+    if (options.bundleSearch.empty()) {
+        return Paths::executableDirectory(out, error);
+    }
+    std::string looked;
+    for (const std::string& candidate : options.bundleSearch) {
+        if (holdsBundle(candidate)) {
+            out = candidate;
+            return true;
+        }
+        looked += (looked.empty() ? "" : ", ") + candidate;
+    }
+    error = "no bundle found (looked in " + looked + "): pass --bundle DIR";
+    return false;
 }
 
 bool defaultDocuments(std::string& out, std::string& error) {
@@ -86,11 +92,40 @@ bool defaultDocuments(std::string& out, std::string& error) {
 
 }  // namespace
 
+bool Paths::makeDirectories(const std::string& path, mode_t mode, std::string& error) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+            error = "cannot create " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    if (!isDirectory(path)) {
+        error = path + " is not a directory";
+        return false;
+    }
+    return true;
+}
+
+bool Paths::executableDirectory(std::string& out, std::string& error) {
+    std::string buffer(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
+        error = "cannot read /proc/self/exe: pass --bundle DIR";
+        return false;
+    }
+    buffer.resize(static_cast<size_t>(n));
+    size_t slash = buffer.rfind('/');
+    out = slash == 0 ? std::string("/") : buffer.substr(0, slash);
+    return true;
+}
+
 bool Paths::resolve(const Options& options, Paths& out, std::string& error) {
     std::string bundle;
-    if (options.bundle != nullptr && options.bundle[0] != '\0') {
-        bundle = options.bundle;
-    } else if (!executableDirectory(bundle, error)) {
+    if (!findBundle(options, bundle, error)) {
         return false;
     }
     if (!isDirectory(bundle)) {
@@ -104,7 +139,8 @@ bool Paths::resolve(const Options& options, Paths& out, std::string& error) {
         return false;
     }
     documents = withoutTrailingSeparators(documents);
-    if (!makeDirectories(documents, error)) {
+    // Saves are private to the user.
+    if (!makeDirectories(documents, 0700, error)) {
         error = "documents directory: " + error;
         return false;
     }

@@ -2,15 +2,21 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
 namespace {
+
+// The most deflate can shrink data: 1032 bytes into 1.
+constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
 
 struct ReadSource {
     const uint8_t* data;
@@ -34,6 +40,20 @@ struct DecodeState {
 };
 
 void onPngWarning(png_structp, png_const_charp) {}
+
+struct EncodeState {
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows;
+};
+
+void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    try {
+        bytes->insert(bytes->end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");  // no C++ exception may cross libpng
+    }
+}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
     auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
@@ -79,6 +99,15 @@ std::optional<Png::Pixels> Png::decode(const uint8_t* data, size_t size, const s
     png_uint_32 height = png_get_image_height(png, info);
     int depth = png_get_bit_depth(png, info);
     int colour = png_get_color_type(png, info);
+    // The header's size is checked before anything that size is allocated:
+    // against the cap, and against the data there is, which deflate shrinks
+    // at most 1032 to 1 (a 69-byte file claiming 4096 x 4096 cannot hold it).
+    if (uint64_t(width) * height * 4 > MAX_PIXEL_BYTES) {
+        png_error(png, "image too large");
+    }
+    if (uint64_t(height) * png_get_rowbytes(png, info) > uint64_t(size) * DEFLATE_MAX_RATIO) {
+        png_error(png, "image data too short for its size");
+    }
     if (depth == 16) {
         png_set_strip_16(png);
     }
@@ -116,14 +145,11 @@ std::optional<Png::Pixels> Png::decode(const uint8_t* data, size_t size, const s
 }
 
 std::optional<Png::Pixels> Png::read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string bytes;
+    if (!RegularFile::readAll(path, bytes, error)) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return decode(bytes.data(), bytes.size(), path, error);
+    return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, error);
 }
 
 bool Png::write(const std::string& path, int width, int height, const uint8_t* rgba,
@@ -132,46 +158,35 @@ bool Png::write(const std::string& path, int width, int height, const uint8_t* r
         error = path + ": bad image size";
         return false;
     }
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
+    // Encoded in memory first, so the file is written by the one routine that
+    // replaces files whole.
     ErrorSlot slot;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &slot, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    auto* rows = new std::vector<png_bytep>(size_t(height));  // see decode on setjmp
+    auto* state = new EncodeState();  // see decode on setjmp
+    state->rows.resize(size_t(height));
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        delete rows;
-        std::fclose(file);
-        std::remove(temporary.c_str());
+        delete state;
         error = path + ": " + (slot.message[0] ? slot.message : "out of memory");
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &state->bytes, writeToMemory, nullptr);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Fast settings: frames are written by the hundred in test runs.
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        (*rows)[y] = const_cast<png_bytep>(rgba + size_t(y) * width * 4);
+        state->rows[y] = const_cast<png_bytep>(rgba + size_t(y) * width * 4);
     }
-    png_write_image(png, rows->data());
+    png_write_image(png, state->rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    delete rows;
-    bool flushed = std::fflush(file) == 0;
-    bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
-    return true;
+    bool written = AtomicFile::write(path, state->bytes.data(), state->bytes.size(), error);
+    delete state;
+    return written;
 }
 
 }  // namespace platform

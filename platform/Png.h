@@ -16,6 +16,9 @@ namespace platform {
 class Png {
   public:
     static constexpr int MAX_SIDE = 4096;  // pixels; larger images are refused
+    // Decoded pixels past this are refused before they are allocated: the
+    // cap lcdui puts on an image.
+    static constexpr uint64_t MAX_PIXEL_BYTES = uint64_t{64} << 20;
 
     struct Pixels {
         int width = 0;
@@ -26,6 +29,7 @@ class Png {
     // name is used in error messages only.
     static std::optional<Pixels> decode(const uint8_t* data, size_t size, const std::string& name,
                                         std::string& error);
+    // Only a regular file is read (see RegularFile).
     static std::optional<Pixels> read(const std::string& path, std::string& error);
     // Writes through a temporary file renamed into place, so a reader never
     // sees half a file.

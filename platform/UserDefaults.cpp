@@ -1,8 +1,5 @@
 #include "platform/UserDefaults.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -11,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
@@ -90,36 +90,20 @@ bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
     }
 }
 
-bool writeWhole(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += size_t(wrote);
-    }
-    return true;
-}
-
 }  // namespace
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, missing))) {
         return;  // no defaults yet
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
     std::string error;
-    if (text.str().size() > MAX_FILE_BYTES) {
-        Log::write("defaults %s: larger than 4 MiB, ignored", path_.c_str());
+    if (!RegularFile::readAll(path_, text, error, MAX_FILE_BYTES)) {
+        Log::write("defaults %s; starting empty", error.c_str());
         return;
     }
-    std::optional<Entries> entries = parse(text.str(), error);
+    std::optional<Entries> entries = parse(text, error);
     if (!entries) {
         Log::write("defaults %s: %s; starting empty", path_.c_str(), error.c_str());
         return;
@@ -178,16 +162,10 @@ bool UserDefaults::remove(const std::string& key) {
 std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
                                                          std::string& error) {
     Entries entries;
-    int lineNumber = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        int lineNumber = lines.number();
         if (lineNumber == 1) {
             if (line != HEADER) {
                 error = "line 1: not a defaults file (expected '" + std::string(HEADER) + "')";
@@ -227,7 +205,7 @@ std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
             return std::nullopt;
         }
     }
-    if (lineNumber == 0) {
+    if (lines.number() == 0) {
         error = "line 1: empty file";
         return std::nullopt;
     }
@@ -254,27 +232,12 @@ std::string UserDefaults::format(const Entries& entries) {
 }
 
 bool UserDefaults::save() {
-    namespace fs = std::filesystem;
     std::error_code ignored;
-    fs::create_directories(fs::path(path_).parent_path(), ignored);
-    std::string temporary = path_ + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+    std::string error;
+    if (!AtomicFile::write(path_, format(entries_), error)) {
+        Log::write("defaults %s", error.c_str());
         return false;
-    }
-    bool written = writeWhole(fd, format(entries_)) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        Log::write("defaults %s: cannot write (%s)", path_.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is synced.
-    int dir = ::open(fs::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

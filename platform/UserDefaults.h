@@ -1,7 +1,7 @@
 // Small persistent settings: strings and lists of 64-bit integers by key, in
 // one text file (by default XDG_CONFIG_HOME/vaultrix/defaults, else
 // ~/.config/vaultrix/defaults). Every change is written at once through a
-// temporary file, fsync and rename, so the file is always the old or the new
+// temporary file, fsync and rename (platform::AtomicFile), so the file is always the old or the new
 // whole. A file that cannot be read as defaults is logged and ignored (the
 // settings start empty); it is replaced by the next change. Thread-safe.
 //

@@ -4,6 +4,7 @@
 #include "StubInfo/ClassRegistry.h"
 #include "StubInfo/KeyTable.h"
 #include "StubInfo/RuntimeStatics.h"
+#include "game/Game.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
 
@@ -18,6 +19,7 @@ void installApplicationGlue() {
     Hooks::quitInvoked = &MIDlet::isQuitInvoked;
     Hooks::expectedKeypressID = &expectedKeypressID;
     registerApplicationClasses();
+    game::Game::install();
 }
 
 }  // namespace stubinfo

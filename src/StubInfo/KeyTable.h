@@ -1,6 +1,8 @@
 // The application's key-code table: the MIDP key code the runtime reports for
 // the index of a device key (digits, "#", "*", clear, the arrows, fire, the
-// soft keys and four extra keys). A pure function, safe on any thread.
+// soft keys and four extra keys): the runtime's standard table, kept in one
+// place (javax::microedition::lcdui::Hooks::standardKeypressID). A pure
+// function, safe on any thread.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "JavaInt.h"
 #include "LockObject.h"
+#include "core/FailureLog.h"
 #include "core/IQZCanvas.h"
 #include "core/RM.h"
 #include "core/graphics/IQZGraphics.h"
@@ -131,8 +132,9 @@ void GCanvas::internalTick() {
     doDrawScene(platformGraphics);
     try {
         tick();
-    } catch (java::lang::Throwable&) {
+    } catch (java::lang::Throwable& failure) {
         // A failing game tick costs only that frame's tick.
+        FailureLog::caught("game tick", failure);
     }
     onFlush();
     proxies::midp20::MIDP20Proxy::flushCanvas(canvas);
@@ -159,8 +161,9 @@ void GCanvas::doDrawScene(const JavaPtr<Graphics>& g) {
 void GCanvas::drawScene(const JavaPtr<Graphics>& g) {
     try {
         doDrawScene(g);
-    } catch (java::lang::Throwable&) {
+    } catch (java::lang::Throwable& failure) {
         // A paint from the platform never ends its thread.
+        FailureLog::caught("paint", failure);
     }
 }
 

@@ -210,28 +210,33 @@ JavaPtr<JArray<signed char>> LZ::decompressBytes(java::io::InputStream& in,
     return target;
 }
 
-void LZ::decompressShorts(java::io::InputStream& in, JArray<short>& target) {
-    Sizes sizes = readSizes(in);
+namespace {
+
+// Decodes a body into the storage of target as its big-endian image, then
+// turns each element to host order in place.
+template <class T>
+void decompressElements(java::io::InputStream& in, JArray<T>& target) {
+    LZ::Sizes sizes = LZ::readSizes(in);
     size_t count = target.length > 0 ? static_cast<size_t>(target.length) : 0;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(target.data);
-    decodeBody(in, sizes.inSize, bytes, count * 2);
-    // The output is the big-endian image: turn each element to host order.
+    LZ::decodeBody(in, sizes.inSize, bytes, count * sizeof(T));
     for (size_t i = 0; i < count; ++i) {
-        target.data[i] = static_cast<short>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+        uint32_t value = 0;
+        for (size_t k = 0; k < sizeof(T); ++k) {
+            value = (value << 8) | bytes[sizeof(T) * i + k];
+        }
+        target.data[i] = static_cast<T>(value);
     }
 }
 
+}  // namespace
+
+void LZ::decompressShorts(java::io::InputStream& in, JArray<short>& target) {
+    decompressElements(in, target);
+}
+
 void LZ::decompressInts(java::io::InputStream& in, JArray<int>& target) {
-    Sizes sizes = readSizes(in);
-    size_t count = target.length > 0 ? static_cast<size_t>(target.length) : 0;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(target.data);
-    decodeBody(in, sizes.inSize, bytes, count * 4);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* b = bytes + 4 * i;
-        target.data[i] = static_cast<int>((static_cast<uint32_t>(b[0]) << 24) |
-                                          (static_cast<uint32_t>(b[1]) << 16) |
-                                          (static_cast<uint32_t>(b[2]) << 8) | b[3]);
-    }
+    decompressElements(in, target);
 }
 
 int LZ::readVarSize(int32_t* value, int32_t firstByte, java::io::InputStream& in) {

@@ -6,6 +6,7 @@
 
 #include "LockObject.h"
 #include "StaticHolder.h"
+#include "core/FailureLog.h"
 #include "core/LoopClock.h"
 #include "core/Vantlet.h"
 #include "core/math/FM.h"
@@ -72,9 +73,11 @@ void MainThread::start(const JavaPtr<Vantlet>& m) {
         init();
     } catch (...) {
         loopState.store(NO_LOOP, std::memory_order_release);
+        loopState.notify_all();
         throw;
     }
     loopState.store(LOOPING, std::memory_order_release);
+    loopState.notify_all();
     JavaPtr<java::lang::Thread> loop =
         jnew<java::lang::Thread>(JavaPtr<java::lang::Runnable>(this));
     loop->start();
@@ -82,6 +85,7 @@ void MainThread::start(const JavaPtr<Vantlet>& m) {
     // exited flag; a loop that already ended has set it.
     if (!loop->isAlive() && !hasExited()) {
         loopState.store(NO_LOOP, std::memory_order_release);
+        loopState.notify_all();
     }
 }
 
@@ -133,8 +137,9 @@ void MainThread::runFrame() {
         timerTick();
         internalTick();
         flashBacklight();
-    } catch (java::lang::Exception&) {
+    } catch (java::lang::Exception& failure) {
         // A failed frame is dropped; the loop goes on.
+        FailureLog::caught("frame", failure);
     }
     int64_t t1 = c.nowMillis();
     ticks += 1;
@@ -171,6 +176,7 @@ void MainThread::reportExit() {
         m->notifyDestroyed();
     }
     exited.store(true, std::memory_order_release);
+    exited.notify_all();
 }
 
 int64_t MainThread::getUpTimeMillis() {
@@ -208,6 +214,19 @@ bool MainThread::hasExited() {
 bool MainThread::isLoopPending() const {
     int32_t state = loopState.load(std::memory_order_acquire);
     return state == INITIALISING || (state == LOOPING && !exited.load(std::memory_order_acquire));
+}
+
+void MainThread::awaitLoopEnd() {
+    for (;;) {
+        int32_t state = loopState.load(std::memory_order_acquire);
+        if (state == INITIALISING) {
+            loopState.wait(INITIALISING, std::memory_order_acquire);
+        } else if (state == LOOPING && !exited.load(std::memory_order_acquire)) {
+            exited.wait(false, std::memory_order_acquire);
+        } else {
+            return;
+        }
+    }
 }
 
 int32_t MainThread::getFrameTime() {

@@ -132,6 +132,9 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
     // or the loop thread runs and has not exited yet. False once it exited,
     // and when no loop ever ran (init threw, the thread could not start).
     bool isLoopPending() const;
+    // Blocks, without polling, until isLoopPending() is false (any thread but
+    // the loop's).
+    void awaitLoopEnd();
 
   protected:
     // Where start() stands; see isLoopPending.

@@ -16,6 +16,7 @@
 #include "javax/microedition/rms/RecordStore.h"
 #include "javax/microedition/rms/RecordStoreFullException.h"
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
+#include "platform/Log.h"
 
 namespace core {
 
@@ -111,7 +112,7 @@ void declare(int id, int type, int width, int height) {
 }
 
 [[noreturn]] void refuse(int id, const char* what) {
-    std::fprintf(stderr, "RM: resource %d: %s\n", id, what);
+    platform::Log::write("RM: resource %d: %s", id, what);
     throw java::io::IOException();
 }
 
@@ -183,7 +184,7 @@ void decoding(int id, F&& decode) {
     try {
         decode();
     } catch (java::io::IOException&) {
-        std::fprintf(stderr, "RM: resource %d: %s\n", id, LZ::lastError());
+        platform::Log::write("RM: resource %d: %s", id, LZ::lastError());
         throw;
     }
 }
@@ -195,6 +196,27 @@ RM::Bytes readByteBody(const RM::Stream& in, int id, int length, bool compressed
         decoding(id, [&] { LZ::decompressBytes(*in, a); });
     } else {
         readFully(in, a, 0, length);
+    }
+    return a;
+}
+
+// A body of length shorts or ints: LZ-compressed, or stored as big-endian
+// values.
+template <class T>
+JavaPtr<JArray<T>> readElementBody(const RM::Stream& in, int id, int length, bool compressed) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    checkBodyLength(id, length, static_cast<int>(sizeof(T)));
+    JavaPtr<JArray<T>> a = allocate<T>(id, length);
+    if (compressed) {
+        decoding(id, [&] {
+            if constexpr (sizeof(T) == 2) {
+                LZ::decompressShorts(*in, *a);
+            } else {
+                LZ::decompressInts(*in, *a);
+            }
+        });
+    } else {
+        readElements(in, a->data, length);
     }
     return a;
 }
@@ -219,7 +241,7 @@ RM::StringRef fileName(const RM::StringRef& prefix, int number, const RM::String
 
 bool failPack(const char* what) {
     RMStatics& s = S();
-    std::fprintf(stderr, "RM: %s: %s; loading stopped\n", s.RESPACK->val(), what);
+    platform::Log::write("RM: %s: %s; loading stopped", s.RESPACK->val(), what);
     RM::closeInputStream(s.dinPackage);
     s.dinPackage = nullptr;
     s.packState = PackState::Failed;
@@ -339,7 +361,7 @@ bool RM::load() {
                 return false;
         }
     } catch (java::io::EOFException&) {
-        std::fprintf(stderr, "RM: resource %d: the main pack ends inside it\n", s.currentLoading);
+        platform::Log::write("RM: resource %d: the main pack ends inside it", s.currentLoading);
         return failPack("truncated");
     } catch (java::lang::Exception&) {
         return failPack("damaged");
@@ -392,30 +414,12 @@ void RM::load(const Stream& stream, int id, signed char type) {
             data = readByteBody(stream, id, readHeader(stream, id), compressed);
             break;
         case TYPE_SHORTS:
-        case TYPE_USHORTS: {
-            int length = readHeader(stream, id);
-            checkBodyLength(id, length, 2);
-            Shorts a = allocate<short>(id, length);
-            if (compressed) {
-                decoding(id, [&] { LZ::decompressShorts(*stream, *a); });
-            } else {
-                readElements(stream, a->data, length);
-            }
-            data = a;
+        case TYPE_USHORTS:
+            data = readElementBody<short>(stream, id, readHeader(stream, id), compressed);
             break;
-        }
-        case TYPE_INTS: {
-            int length = readHeader(stream, id);
-            checkBodyLength(id, length, 4);
-            Ints a = allocate<int>(id, length);
-            if (compressed) {
-                decoding(id, [&] { LZ::decompressInts(*stream, *a); });
-            } else {
-                readElements(stream, a->data, length);
-            }
-            data = a;
+        case TYPE_INTS:
+            data = readElementBody<int>(stream, id, readHeader(stream, id), compressed);
             break;
-        }
         case TYPE_BLOB: {
             int length = readHeader(stream);
             if (length < 4) {
@@ -499,13 +503,13 @@ void RM::loadPackIndex(const Stream& stream, int id) {
 
 void RM::loadPack(int n) {
     if (n < 0 || n > MAX_INDEX_ID) {
-        std::fprintf(stderr, "RM: sub-pack %d: outside 0 to 31\n", n);
+        platform::Log::write("RM: sub-pack %d: outside 0 to 31", n);
         return;
     }
     StringRef name = getSubPackfileName(n);
     Stream in = getNamedResource(name);
     if (in == nullptr) {
-        std::fprintf(stderr, "RM: %s: cannot open\n", name->val());
+        platform::Log::write("RM: %s: cannot open", name->val());
         return;
     }
     if (!slotsExist()) {
@@ -551,7 +555,7 @@ void RM::loadPack(int n) {
             load(in, member, type);
         }
     } catch (java::lang::Exception&) {
-        std::fprintf(stderr, "RM: %s: not loaded\n", name->val());
+        platform::Log::write("RM: %s: not loaded", name->val());
         // Nothing of a damaged sub-pack stays: its members are declared again.
         if (members != nullptr) {
             for (int i = 0; i < members->length; ++i) {
@@ -596,7 +600,7 @@ void RM::handlePackedID(int id) {
     }
     int p = t & 31;
     if (!isIndex(p)) {
-        std::fprintf(stderr, "RM: resource %d: its sub-pack %d has no loaded index\n", id, p);
+        platform::Log::write("RM: resource %d: its sub-pack %d has no loaded index", id, p);
         return;
     }
     RMStatics& s = S();
@@ -684,7 +688,7 @@ void RM::load(const StringRef& name, int id) {
     }
     Stream in = getNamedResource(name);
     if (in == nullptr) {
-        std::fprintf(stderr, "RM: %s: cannot open\n", name->val());
+        platform::Log::write("RM: %s: cannot open", name->val());
         return;
     }
     try {
@@ -698,7 +702,7 @@ void RM::load(const StringRef& name, int id) {
         }
         load(in, id, type);
     } catch (java::lang::Exception&) {
-        std::fprintf(stderr, "RM: %s: not read\n", name->val());
+        platform::Log::write("RM: %s: not read", name->val());
     }
     closeInputStream(in);
 }
@@ -736,7 +740,7 @@ void RM::reload(int id) {
         }
         load(in, id, type);
     } catch (java::lang::Exception&) {
-        std::fprintf(stderr, "RM: %s: not read\n", name->val());
+        platform::Log::write("RM: %s: not read", name->val());
     }
     closeInputStream(in);
 }
@@ -754,7 +758,7 @@ int RM::addResource(const ObjectRef& object, signed char type, int width, int he
     }
     RMStatics& s = S();
     if (s.numResources < 0 || s.numResources >= MAX_RESOURCES) {
-        std::fprintf(stderr, "RM: addResource: all %d resource slots are taken\n", MAX_RESOURCES);
+        platform::Log::write("RM: addResource: all %d resource slots are taken", MAX_RESOURCES);
         return -1;
     }
     int id = s.numResources;
@@ -915,7 +919,7 @@ int RM::getNumChildren(int id, int row) {
     while (child >= 0) {
         if (child >= height || count >= height) {
             if (height > 0) {
-                std::fprintf(stderr, "RM: resource %d: damaged child links from row %d\n", id, row);
+                platform::Log::write("RM: resource %d: damaged child links from row %d", id, row);
             }
             return count;
         }
@@ -1174,7 +1178,7 @@ bool refused(int i) {
         m.stores != nullptr && i < m.stores->length) {
         return false;
     }
-    std::fprintf(stderr, "RM: record store %d: no such store\n", i);
+    platform::Log::write("RM: record store %d: no such store", i);
     m.lastRMSError = RM::RMS_FAILED;
     return true;
 }
@@ -1212,7 +1216,7 @@ const char* printable(const RM::StringRef& name) {
 void fail(int code, const RM::StringRef& name, const char* what) {
     M().lastRMSError = code;
     if (code != RM::RMS_MISSING) {
-        std::fprintf(stderr, "RM: record store %s: %s (error %d)\n", printable(name), what, code);
+        platform::Log::write("RM: record store %s: %s (error %d)", printable(name), what, code);
     }
 }
 

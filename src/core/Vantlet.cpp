@@ -5,7 +5,6 @@
 
 #include "StaticHolder.h"
 #include "core/MainThread.h"
-#include "game/Game.h"
 
 namespace core {
 
@@ -19,6 +18,7 @@ struct Statics {
     std::atomic<bool> creationClaimed{false};
 };
 StaticHolder<Statics> statics;
+std::atomic<Vantlet::GameFactory> gameFactory{nullptr};
 
 void setMainThread(const JavaPtr<MainThread>& game) {
     Statics& s = statics.create();
@@ -29,6 +29,10 @@ void setMainThread(const JavaPtr<MainThread>& game) {
 }  // namespace
 
 Vantlet::~Vantlet() = default;
+
+void Vantlet::setGameFactory(GameFactory factory) {
+    gameFactory.store(factory, std::memory_order_release);
+}
 
 JavaPtr<MainThread> Vantlet::getMainThread() {
     Statics& s = statics.create();
@@ -42,7 +46,8 @@ void Vantlet::startApp() {
                                                                   std::memory_order_acq_rel)) {
         return;
     }
-    JavaPtr<MainThread> game = game::Game::create();
+    GameFactory factory = gameFactory.load(std::memory_order_acquire);
+    JavaPtr<MainThread> game = factory != nullptr ? factory() : nullptr;
     setMainThread(game);
     if (game != nullptr) {
         game->start(JavaPtr<Vantlet>(this));
@@ -60,9 +65,9 @@ void Vantlet::destroyApp(bool) {
     JavaPtr<MainThread> game = getMainThread();
     if (game != nullptr) {
         game->stop();
-        while (game->isLoopPending()) {
-            MainThread::sleep(EXIT_POLL_MS);
-        }
+        // Not a poll on the loop's clock: a headless clock released by the
+        // termination no longer waits, and the poll would spin.
+        game->awaitLoopEnd();
     }
     // The ending loop reports the MIDlet destroyed; without one nobody else
     // would, and the service loop would never end.

@@ -1,6 +1,8 @@
 // core::Vantlet: the game's MIDlet, through which the platform's life cycle
 // reaches the game. It owns the single game object: the first startApp
-// creates it (game::Game::create) and starts its loop; pauseApp pauses it;
+// creates it (through the game factory, which the game layer fills at
+// start-up: the core cannot name the game's class) and starts its loop;
+// pauseApp pauses it;
 // destroyApp stops the loop and returns once it has ended, or at once when no
 // loop runs, and the MIDlet is reported destroyed either way.
 // Threads: startApp comes from the service thread (first start) and the UI
@@ -20,8 +22,11 @@ class MainThread;
 
 class Vantlet : public javax::microedition::midlet::MIDlet {
   public:
-    // The poll period of destroyApp while the loop ends.
-    static constexpr int64_t EXIT_POLL_MS = 20;
+    // Makes the game object (native constructor, then constructor body).
+    using GameFactory = JavaPtr<MainThread> (*)();
+    // Filled by the game layer before the MIDlet starts (game::Game::install);
+    // while it is null, startApp makes no game.
+    static void setGameFactory(GameFactory factory);
 
     Vantlet() noexcept = default;
     ~Vantlet() override;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/MainThread.h"
+#include "core/Vantlet.h"
 #include "game/StandInGame.h"
 
 namespace game {
@@ -21,6 +22,11 @@ JavaPtr<core::MainThread> Game::create() {
 
 void Game::setFactory(Factory factory) {
     factoryOverride.store(factory, std::memory_order_release);
+    install();
+}
+
+void Game::install() {
+    core::Vantlet::setGameFactory(&Game::create);
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // game::Game: the factory of the single game object, the only place that
 // names the game's concrete class. Until the game proper exists it makes the
-// stand-in game (StandInGame). A test or a demo may replace the factory; set
-// it before the MIDlet starts.
+// stand-in game (StandInGame). The MIDlet (core::Vantlet, a layer below)
+// makes the game through a hook that install fills at start-up. A test or a
+// demo may replace the factory; set it before the MIDlet starts.
 #pragma once
 
 #include "JavaPtr.h"
@@ -20,8 +21,10 @@ class Game {
 
     // A new game object (native constructor, then constructor body).
     static JavaPtr<core::MainThread> create();
-    // Replaces the factory; null restores the game's own.
+    // Replaces the factory (and installs it); null restores the game's own.
     static void setFactory(Factory factory);
+    // Makes create the MIDlet's game factory.
+    static void install();
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "JavaInt.h"
 #include "core/math/FM.h"
 #include "core/tables/Tables.h"
+#include "platform/Log.h"
 
 namespace game {
 
@@ -109,10 +110,10 @@ void HeightMapInts::addFragment(int32_t k, int32_t profileId, int32_t scale, int
     int32_t points = Tables::getHeight(profileId);
     if (profile == nullptr || Tables::getWidth(profileId) != 2 || points < 2 ||
         static_cast<int64_t>(points) * 2 > profile->length) {
-        std::fprintf(stderr,
-                     "HeightMapInts: profile %d of fragment %d refused: a profile is a table of "
-                     "two ints a point, with at least two points\n",
-                     profileId, k);
+        platform::Log::write(
+            "HeightMapInts: profile %d of fragment %d refused: a profile is a table of "
+            "two ints a point, with at least two points",
+            profileId, k);
         return;
     }
     (*profiles)[k] = profile;
@@ -171,10 +172,10 @@ void HeightMapInts::setHeights(int32_t placements, int32_t scale, int32_t object
         }
     }
     if (!continuous && n > MAX_MASKED_FRAGMENTS) {
-        std::fprintf(stderr,
-                     "HeightMapInts: placements %d make %d fragments; a body's solid set holds "
-                     "%d: map refused\n",
-                     placements, n, MAX_MASKED_FRAGMENTS);
+        platform::Log::write(
+            "HeightMapInts: placements %d make %d fragments; a body's solid set holds "
+            "%d: map refused",
+            placements, n, MAX_MASKED_FRAGMENTS);
         freeMemory();
         return;
     }
@@ -392,9 +393,9 @@ int32_t HeightMapInts::maskedFragments() {
     }
     if (!warnedUnmasked) {
         warnedUnmasked = true;
-        std::fprintf(stderr,
-                     "HeightMapInts: %d fragments; those from %d on are never solid for a body\n",
-                     numFragments, MAX_MASKED_FRAGMENTS);
+        platform::Log::write(
+            "HeightMapInts: %d fragments; those from %d on are never solid for a body",
+            numFragments, MAX_MASKED_FRAGMENTS);
     }
     return MAX_MASKED_FRAGMENTS;
 }

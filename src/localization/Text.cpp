@@ -14,6 +14,7 @@
 #include "java/lang/StringBuffer.h"
 #include "java/lang/Throwable.h"
 #include "javax/microedition/lcdui/Font.h"
+#include "platform/Log.h"
 
 namespace localization {
 
@@ -136,7 +137,7 @@ void Text::setLocale(int32_t locale) {
         return;
     }
     if (s.sLocaleDataIds == nullptr || locale < 0 || locale >= s.sLocaleDataIds->length) {
-        std::fprintf(stderr, "Text: no locale %d\n", locale);
+        platform::Log::write("Text: no locale %d", locale);
         return;
     }
     int32_t r = (*s.sLocaleDataIds)[locale];
@@ -146,8 +147,8 @@ void Text::setLocale(int32_t locale) {
     const char* why = nullptr;
     Strings table = readStringTable(bytes, &why);
     if (table == nullptr) {
-        std::fprintf(stderr, "Text: string table %d of locale %d not read (%s): %s\n", r, locale,
-                     why, s.sStrings != nullptr ? "the previous table stays" : "no texts");
+        platform::Log::write("Text: string table %d of locale %d not read (%s): %s", r, locale, why,
+                             s.sStrings != nullptr ? "the previous table stays" : "no texts");
         return;
     }
     s.sStrings = table;
@@ -191,7 +192,7 @@ Text::StringRef Text::t(int32_t id) {
 void Text::setString(int32_t id, const StringRef& text) {
     Statics& s = S();
     if (s.sStrings == nullptr || id < 0 || id >= s.sStrings->length) {
-        std::fprintf(stderr, "Text: setString: no text id %d\n", id);
+        platform::Log::write("Text: setString: no text id %d", id);
         return;
     }
     (*s.sStrings)[id] = text;
@@ -204,7 +205,7 @@ void Text::setString(int32_t id, int32_t source) {
 void Text::prepareVarText(int32_t id, const Strings& args) {
     Statics& s = S();
     if (s.varStrings == nullptr || id < 0 || id >= VAR_TEXTS || (*s.varStrings)[id] == nullptr) {
-        std::fprintf(stderr, "Text: prepareVarText: no template %d\n", id);
+        platform::Log::write("Text: prepareVarText: no template %d", id);
         return;
     }
     auto sb = jnew<StringBuffer>((*s.varStrings)[id]);

@@ -2,7 +2,6 @@
 
 #include "JavaInt.h"
 #include "LockObject.h"
-#include "core/math/FM.h"
 #include "java/lang/String.h"
 #include "javax/microedition/sensor/ChannelInfo.h"
 #include "javax/microedition/sensor/Data.h"
@@ -19,9 +18,12 @@ using javax::microedition::sensor::SensorInfo;
 
 namespace {
 
-// The span each axis is scaled to, in ONE units: -6, +1, +1.
-constexpr int32_t AXIS_SPAN[Accelerometer::AXES] = {-6 * core::math::FM::ONE, core::math::FM::ONE,
-                                                    core::math::FM::ONE};
+// The game's fixed point (10 fraction bits), as core::math::FM counts it; the
+// reader sits below the framework, so it names the two numbers itself.
+constexpr int32_t FM_FIX = 10;
+constexpr int32_t FM_ONE = 1 << FM_FIX;
+// The span each axis is scaled to, in FM_ONE units: -6, +1, +1.
+constexpr int32_t AXIS_SPAN[Accelerometer::AXES] = {-6 * FM_ONE, FM_ONE, FM_ONE};
 
 }  // namespace
 
@@ -73,12 +75,12 @@ void Accelerometer::open() {
         }
         const double min = ranges[0]->getSmallestValue();
         const double max = ranges[0]->getLargestValue();
-        double f = (static_cast<double>(AXIS_SPAN[i]) * core::math::FM::ONE) / (max - min);
+        double f = (static_cast<double>(AXIS_SPAN[i]) * FM_ONE) / (max - min);
         f = f + f;
         newFactors[i] = jv::d2i(f);
         // The offset brings the middle of the range to 0.
         const double mid = min + (max - min) * 0.5;
-        newOffsets[i] = -jv::shr(jv::d2i(mid * f), core::math::FM::FIX);
+        newOffsets[i] = -jv::shr(jv::d2i(mid * f), FM_FIX);
     }
     {
         JavaPtr<LockObject> sync(startSync());
@@ -123,13 +125,13 @@ void Accelerometer::dataReceived(const JavaPtr<javax::microedition::sensor::Sens
                 if (samples != nullptr && samples->length > 0) {
                     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(f[j]) *
                                                                  static_cast<uint32_t>(samples[0]));
-                    built[j] += o[j] + jv::shr(product, core::math::FM::FIX);
+                    built[j] += o[j] + jv::shr(product, FM_FIX);
                 }
             } else if (types[i] == ChannelInfo::TYPE_DOUBLE) {
                 JavaPtr<JArray<double>> samples = data[i]->getDoubleValues();
                 if (samples != nullptr && samples->length > 0) {
                     const double product = f[j] * samples[0];
-                    built[j] += o[j] + jv::shr(jv::d2i(product), core::math::FM::FIX);
+                    built[j] += o[j] + jv::shr(jv::d2i(product), FM_FIX);
                 }
             }
         }

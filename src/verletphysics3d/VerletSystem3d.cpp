@@ -8,6 +8,7 @@
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "core/tables/Tables.h"
+#include "platform/Log.h"
 
 namespace verletphysics3d {
 
@@ -164,8 +165,8 @@ void VerletSystem3d::init(int32_t tableId, int32_t rowIndex, int32_t handleId) {
 }
 
 void VerletSystem3d::refuse(const std::string& why) {
-    std::fprintf(stderr, "VerletSystem3d: definition row %d of table %d refused: %s\n", row, table,
-                 why.c_str());
+    platform::Log::write("VerletSystem3d: definition row %d of table %d refused: %s", row, table,
+                         why.c_str());
     numParts = 0;
     mainPart = 0;
     numSticks = numVirtualParts = numPlaneSeparations = numPlaneConstraints = numReachCones =

@@ -273,7 +273,7 @@ class VerletSystem3d : public java::lang::Object {
 
   protected:
     JavaPtr<VerletSystem3d> self() { return JavaPtr<VerletSystem3d>(this); }
-    // Leaves the system without parts and deactivated, saying why on stderr.
+    // Leaves the system without parts and deactivated, saying why in the log (platform::Log).
     void refuse(const std::string& why);
     void loadSubTable(int32_t column, int32_t& count, IntArray& ints);
     void loadReachConePlanes();

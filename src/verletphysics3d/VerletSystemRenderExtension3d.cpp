@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/tables/Tables.h"
+#include "platform/Log.h"
 
 namespace verletphysics3d {
 
@@ -25,19 +26,18 @@ void VerletSystemRenderExtension3d::init(int32_t tableId, int32_t rowIndex, int3
 bool VerletSystemRenderExtension3d::meshTableFits() {
     int32_t height = Tables::getHeight(meshTable);
     if (Tables::getWidth(meshTable) != MESH_WIDTH) {
-        std::fprintf(stderr,
-                     "VerletSystemRenderExtension3d: mesh table %d is %d wide, 3 expected\n",
-                     meshTable, Tables::getWidth(meshTable));
+        platform::Log::write("VerletSystemRenderExtension3d: mesh table %d is %d wide, 3 expected",
+                             meshTable, Tables::getWidth(meshTable));
         return false;
     }
     for (int32_t i = 0; i < height; ++i) {
         int32_t part = Tables::getValue(meshTable, i, 1);
         int32_t frameRow = Tables::getValue(meshTable, i, 2);
         if (part < 0 || part >= numParts || frameRow < 0 || frameRow >= numPoseRows) {
-            std::fprintf(stderr,
-                         "VerletSystemRenderExtension3d: mesh row %d of table %d names part %d "
-                         "and frame row %d of %d parts and %d frame rows\n",
-                         i, meshTable, part, frameRow, numParts, numPoseRows);
+            platform::Log::write(
+                "VerletSystemRenderExtension3d: mesh row %d of table %d names part %d "
+                "and frame row %d of %d parts and %d frame rows",
+                i, meshTable, part, frameRow, numParts, numPoseRows);
             return false;
         }
     }

@@ -93,8 +93,8 @@ TEST_F(GLView, ClearsThroughTheBindingReachThePngTopRowFirst) {
         EXPECT_EQ(gl->jglGetError(), GL_NO_ERROR);
         EGLstop();  // lets the context go for the UI thread to destroy
     });
-    ASSERT_TRUE(sink.writeLastFrame(tmp.string()));
     std::string error;
+    ASSERT_TRUE(sink.writeLastFrame(tmp.string(), error)) << error;
     std::optional<platform::Png::Pixels> png = platform::Png::read(tmp.string(), error);
     std::filesystem::remove(tmp);
     ASSERT_TRUE(png) << error;

@@ -3,10 +3,14 @@
 // faded out over 0.5 s and then removed; a clean-up right after a dismissal
 // was scheduled leaves nothing behind to fire.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ShellHarness.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/splashView.h"
+#include "platform/Log.h"
+#include "platform/Png.h"
+#include "platform/QuarterTurn.h"
 #include "platform/Window.h"
 
 using namespace shelltest;
@@ -172,3 +176,57 @@ TEST(Splash, AnimationsAndTouchRules) {
 }
 
 }  // namespace
+
+#ifdef VX_SPLASH_PNG
+// The splash the build drew reads upright in the landscape window: after the
+// window's quarter turn, the window's top row is all dusk sky (blue above
+// red) and its bottom row all dark ground.
+TEST(Splash, BuiltSplashReadsUprightInTheLandscapeWindow) {
+    std::string error;
+    std::optional<platform::Png::Pixels> png = platform::Png::read(VX_SPLASH_PNG, error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_EQ(png->width, platform::QuarterTurn::VIEW_WIDTH);
+    ASSERT_EQ(png->height, platform::QuarterTurn::VIEW_HEIGHT);
+    std::vector<uint32_t> frame(png->rgba.size() / 4);
+    std::memcpy(frame.data(), png->rgba.data(), png->rgba.size());
+    std::vector<uint32_t> window(frame.size());
+    platform::QuarterTurn::turnFrame(frame.data(), window.data());
+    auto channel = [](uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); };
+    const int width = platform::QuarterTurn::WINDOW_WIDTH;
+    const int bottom = platform::QuarterTurn::WINDOW_HEIGHT - 1;
+    for (int x = 0; x < width; ++x) {
+        uint32_t top = window[size_t(x)];
+        EXPECT_GT(channel(top, 16), channel(top, 0)) << "top row, x " << x;
+        uint32_t ground = window[size_t(bottom) * width + x];
+        EXPECT_LT(channel(ground, 0) + channel(ground, 8) + channel(ground, 16), 120)
+            << "bottom row, x " << x;
+    }
+}
+#endif
+
+// A folder or a FIFO where the splash should be: the launch logs it and goes
+// on without a splash (it neither throws nor waits for a writer).
+TEST(Splash, FolderOrFifoAsTheSplashIsSkipped) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        ShellDirs dirs;
+        const std::filesystem::path splashPath = dirs.bundle() / "Default.png";
+        std::filesystem::remove(splashPath);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(splashPath.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directories(splashPath);
+        }
+        std::vector<std::string> logged;
+        platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        Scenario scenario;
+        ShellRun run;
+        run.script = "3000 terminate\n";
+        EXPECT_EQ(run.run(scenario, dirs), 0);
+        platform::Log::setSink(nullptr);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                             "image " + splashPath.string() + ": is not a regular file"),
+                  1);
+        EXPECT_EQ(scenario.journal.count("destroy"), 1);
+    }
+}

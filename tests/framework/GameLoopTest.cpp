@@ -14,6 +14,7 @@
 #include "java/lang/Error.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -148,6 +149,20 @@ TEST_F(GameLoopTest, FrameThatThrowsAnExceptionStillSleepsAndCounts) {
     EXPECT_EQ(game->getAverageNetFrameTime(), 10);
     EXPECT_TRUE(game->hasExited());
     EXPECT_EQ(game->exitGameRuns, 1);
+}
+
+TEST_F(GameLoopTest, FrameThatAlwaysThrowsIsLoggedOnceASecondNotOnceAFrame) {
+    // Far past the other tests' times: the log remembers a cause across tests.
+    clock.advance(1'000'000);
+    std::vector<std::string> logged;
+    platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+    game->failure = Failure::Exception;
+    game->stopAfter = 30;  // 48 ms a frame: frames 0 and 21 start a new second
+    game->run();
+    platform::Log::setSink(nullptr);
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "frame failed: java::io::IOException",
+                          "frame failed: java::io::IOException (20 more like it held back)"}));
 }
 
 TEST_F(GameLoopTest, ErrorThatIsNoExceptionEndsTheLoopAndStillReportsTheExit) {

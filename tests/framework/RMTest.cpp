@@ -309,6 +309,12 @@ TEST_F(RMTest, DamagedMainPackStopsLoadingWithAnError) {
     loadAll();
     EXPECT_TRUE(RM::isLoaded()) << "the good pack itself loads";
     EXPECT_EQ(RM::getValue(1, 3, 3), 7);
+
+    // The largest count there is loads, one below the refused 472.
+    MemoryBundle::install({{"res.bin", pack(std::vector<std::vector<uint8_t>>(471, {0x00}))}});
+    loadAll();
+    EXPECT_FALSE(RM::loadFailed()) << "count 471";
+    EXPECT_TRUE(RM::isLoaded()) << "count 471";
 }
 
 TEST_F(RMTest, SubPackAccessFailsCleanlyOnBadData) {

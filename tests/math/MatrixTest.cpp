@@ -67,6 +67,19 @@ TEST_F(MatrixTest, IdentityAndQuarterTurn) {
     EXPECT_TRUE(p->isEqual(p3(0, 0, -FM::ONE)));
     m->invTransform(p);
     EXPECT_TRUE(p->isEqual(Point3D::X()));
+
+    // The array form of invTransform agrees with the vector form for a
+    // matrix that is not symmetric.
+    m->setRotationZ(100);
+    JavaPtr<Point3D> inverted = p3(300, -700, 900);
+    m->invTransform(inverted);
+    JavaPtr<JArray<int32_t>> out(new JArray<int32_t>(5));
+    m->invTransform(300, -700, 900, out, 1);
+    EXPECT_EQ((*out)[1], inverted->x);
+    EXPECT_EQ((*out)[2], inverted->y);
+    EXPECT_EQ((*out)[3], inverted->z);
+    EXPECT_EQ((*out)[0], 0);
+    EXPECT_EQ((*out)[4], 0);
     m->setIdentity();
     EXPECT_TRUE(m->isIdentity());
     EXPECT_EQ(m->getAxis(3), nullptr);

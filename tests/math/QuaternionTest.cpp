@@ -94,6 +94,16 @@ TEST_F(QuaternionTest, ProductsComposeRotations) {
     alsoYx->set(qx);
     alsoYx->prepend(qy);
     EXPECT_TRUE(alsoYx->isEqual(yx));
+    // General quaternions, every component non-zero and distinct: prepend
+    // is append the other way round, component for component.
+    JavaPtr<Quaternion> a = quat(700, -300, 450, 200), b = quat(-500, 600, 250, -350);
+    JavaPtr<Quaternion> ba = jnew<Quaternion>();
+    ba->set(b);
+    ba->append(a);
+    JavaPtr<Quaternion> alsoBa = jnew<Quaternion>();
+    alsoBa->set(a);
+    alsoBa->prepend(b);
+    EXPECT_TRUE(isQuat(alsoBa, ba->w, ba->x, ba->y, ba->z));
     JavaPtr<Point3D> viaQuat = p3(100, 200, 300);
     JavaPtr<Point3D> viaSteps = p3(100, 200, 300);
     yx->transform(viaQuat);

@@ -3,7 +3,11 @@
 // each call with the clock's time.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/Application.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/ImageView.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -217,22 +222,68 @@ TEST(Application, FailedLaunchTerminatesAndAnswersOne) {
     EXPECT_EQ(recorder.calls, (Calls{"0 launch", "0 terminate"}));
 }
 
-TEST(Application, DumpWritesTheLastFrameOrLogsThatThereIsNone) {
-    Recorder recorder;
-    std::string path = testing::TempDir() + "vx-dump-test.png";
-    std::remove(path.c_str());
-    recorder.onLaunch = [&](Application& app) {
-        app.mainQueue().postAfter(150, [&app] {
-            std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF0000FFu);
-            app.frameSink().presentFrame(frame.data());
-        });
+// A scripted dump writes the last frame; one that cannot (no frame yet, an
+// unwritable path, a FIFO or a symbolic link in the way) ends the run with
+// status 1 and one message naming the line, and leaves what was there alone.
+TEST(Application, DumpWritesTheLastFrameOrEndsTheRunWithTheReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "vx-dump-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "frame.png").string();
+    const std::string fifo = (dir / "fifo").string();
+    const std::string link = (dir / "link.png").string();
+    const std::string linked = (dir / "linked.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(linked) << "keep me";
+    fs::create_symlink(linked, link);
+    struct Case {
+        std::string target;
+        int dumpAt;
+        int status;
+        std::string message;  // empty: nothing logged
     };
-    std::string text = "100 dump " + path + "\n200 dump " + path + "\n";
-    runHeadless(text.c_str(), recorder);
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-    std::remove(path.c_str());
+    const Case cases[] = {
+        {path, 200, 0, ""},
+        {path, 100, 1, "script line 1: dump " + path + ": no frame has been presented yet"},
+        {path + "-missing/x.png", 200, 1, "script line 1: dump " + path + "-missing/x.png: "},
+        {fifo, 200, 1, "script line 1: dump " + fifo + ": " + fifo + ": is not a regular file"},
+        {link, 200, 1, "script line 1: dump " + link + ": " + link + ": is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        fs::remove(path);
+        Recorder recorder;
+        recorder.onLaunch = [&](Application& app) {
+            app.mainQueue().postAfter(150, [&app] {
+                std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF0000FFu);
+                app.frameSink().presentFrame(frame.data());
+            });
+        };
+        std::string text = std::to_string(c.dumpAt) + " dump " + c.target + "\n300 terminate\n";
+        std::vector<std::string> logged;
+        Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        int status = runHeadless(text.c_str(), recorder);
+        Log::setSink(nullptr);
+        EXPECT_EQ(status, c.status);
+        if (c.message.empty()) {
+            EXPECT_TRUE(logged.empty());
+            EXPECT_TRUE(fs::is_regular_file(path));
+        } else {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].rfind(c.message, 0), 0u) << logged[0];
+            EXPECT_NE(recorder.calls.back(), "300 terminate") << "ended at the dump";
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::ifstream kept(linked);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "keep me");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Application, RealtimeRunDeliversEventsNoEarlierThanTheirTime) {

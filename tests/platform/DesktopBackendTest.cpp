@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopFrameSink.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -96,4 +97,42 @@ TEST(DesktopBackend, DummyVideoRunsTheLifeCycleAndTheFinger) {
                                         "began " + expect(10, 20), "moved " + expect(30, 40),
                                         "ended " + expect(31, 41), "terminate"}));
     EXPECT_EQ(expect(10, 20), "299.5,10.5");
+}
+
+// DISPLAY names a server nobody answers on: SDL would fall back to drawing
+// off screen, for ever and unseen. The run ends at once with the reason.
+TEST(DesktopBackend, UnreachableDisplayEndsTheRunWithTheReason) {
+    struct SavedVariable {
+        const char* name;
+        std::optional<std::string> value;
+        explicit SavedVariable(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) {
+                value = v;
+            }
+        }
+        ~SavedVariable() {
+            if (value) {
+                setenv(name, value->c_str(), 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+    } display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":4079", 1);  // no X server listens there
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::vector<std::string> logged;
+    Log::setSink([&](const std::string& line) { logged.push_back(line); });
+    Application::Options options;
+    options.backend = Application::BackendKind::Desktop;
+    Application application(options);
+    Recorder recorder;
+    int status = application.run(recorder);
+    Log::setSink(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(recorder.calls.empty());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("DISPLAY=:4079 cannot be reached); run with --headless"),
+              std::string::npos)
+        << logged[0];
 }

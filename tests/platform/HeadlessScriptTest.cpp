@@ -5,7 +5,11 @@
 #include "TempDir.h"
 #include "platform/HeadlessScript.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 using platform::HeadlessScript;
 using Kind = HeadlessScript::Kind;
@@ -111,4 +115,46 @@ TEST(HeadlessScript, EmptyScriptAndMissingFile) {
     std::ofstream(dir.file("bad.txt")) << "100 resign\n200 fly\n";
     EXPECT_FALSE(HeadlessScript::load(dir.file("bad.txt"), error));
     EXPECT_NE(error.find("bad.txt: line 2: unknown event 'fly'"), std::string::npos) << error;
+}
+
+// A message quotes what it refuses readably: bytes that are not printable
+// ASCII escaped (a NUL no longer cuts it), a long word cut; an editor's
+// byte-order mark before the first line is not part of it.
+TEST(HeadlessScript, MessagesEscapeBinaryBytesAndCutLongWords) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"100 j\0mp\x1b[2J\n"s, "line 1: unknown event 'j\\x00mp\\x1b[2J'"},
+        {"100 caf\xc3\xa9 1 2\n"s, "line 1: unknown event 'caf\\xc3\\xa9'"},
+        {"100 a\\b\n"s, "line 1: unknown event 'a\\x5cb'"},
+        {"100 " + std::string(10'000'000, 'x') + "\n",
+         "line 1: unknown event '" + std::string(40, 'x') + "...'"},
+        {"\xEF\xBB\xBF"
+         "100 resign\n\xEF\xBB\xBF"
+         "200 active\n"s,
+         "line 2: time '\\xef\\xbb\\xbf200' is not a whole number of milliseconds"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(HeadlessScript::parse(c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    auto marked = HeadlessScript::parse("\xEF\xBB\xBF# a comment\n100 resign\n", error);
+    ASSERT_TRUE(marked) << error;
+    EXPECT_EQ(marked->events().size(), 1u);
+}
+
+TEST(HeadlessScript, FolderOrFifoIsRefusedWithoutReading) {
+    platform_test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const char* name : {"folder", "fifo"}) {
+        std::string error;
+        EXPECT_FALSE(HeadlessScript::load(dir.file(name), error));
+        EXPECT_EQ(error, dir.file(name) + ": is not a regular file");
+    }
 }

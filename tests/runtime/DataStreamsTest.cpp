@@ -61,6 +61,7 @@ TEST(DataStreams, GoldenBytesRoundTrip) {
     const std::vector<unsigned short> mixed = {0x41, 0x00, 0xE9, 0x20AC};
     // A surrogate pair is stored unit by unit, three bytes each.
     const std::vector<unsigned short> pair = {0xD83D, 0xDE00};
+    const std::vector<unsigned short> borders = {0x7F, 0x80, 0x7FF, 0x800};
     const Golden cases[] = {
         {"writeInt 258",
          [](auto& o) { o.writeInt(258); },
@@ -127,6 +128,10 @@ TEST(DataStreams, GoldenBytesRoundTrip) {
          [&](auto& o) { o.writeUTF(textOf(mixed)); },
          {0, 7, 0x41, 0x00, 0xC3, 0xA9, 0xE2, 0x82, 0xAC},
          [&](auto& i) { EXPECT_EQ(unitsOf(i.readUTF()), mixed); }},
+        {"writeUTF at the borders of one, two and three bytes",
+         [&](auto& o) { o.writeUTF(textOf(borders)); },
+         {0, 8, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80},
+         [&](auto& i) { EXPECT_EQ(unitsOf(i.readUTF()), borders); }},
         {"writeUTF surrogates",
          [&](auto& o) { o.writeUTF(textOf(pair)); },
          {0, 6, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80},

@@ -69,7 +69,7 @@ TEST(String, LiteralDecodesBackslashU) {
     } cases[] = {
         {"A\\u00e9B", u"A\u00e9B"},
         {"\\u20AC", u"\u20ac"},
-        {"x\\u00e", u"x\\u00e"},                      // cut off by the end: plain bytes
+        {"x\\u00e", u"x\\u00e"},                        // cut off by the end: plain bytes
         {"\\u00zzy", std::u16string(1, u'\0') + u"y"},  // non-hex bytes count as 0
         {"\\u12", u"\\u12"},
         {"\xe9\xff", u"\u00e9\u00ff"},  // bytes taken unsigned
@@ -161,6 +161,9 @@ TEST(String, Search) {
     EXPECT_EQ(jstr("")->indexOf(jstr("")), -1);
     EXPECT_EQ(jstr("x")->indexOf(jstr("")), 0);
     EXPECT_EQ(jstr("ab")->indexOf(jstr("abc")), -1);
+    // Matches that end at the last character.
+    EXPECT_EQ(jstr("abc")->indexOf(jstr("bc")), 1);
+    EXPECT_EQ(jstr("ab")->indexOf(jstr("ab")), 0);
     EXPECT_TRUE(s->endsWith(jstr("bc\xff")));
     EXPECT_TRUE(s->endsWith(jstr("")));
     EXPECT_FALSE(jstr("bc")->endsWith(jstr("abc")));

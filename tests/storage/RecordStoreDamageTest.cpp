@@ -163,16 +163,22 @@ TEST_F(DamagedStores, DamagedRecordsAreListedButNotReadAndDoNotBlockSaves) {
 }
 
 TEST_F(DamagedStores, ANextIdAlreadyTakenIsSkipped) {
-    Bytes file = goodStore();
-    file[21] = 2;  // next id 2, taken by record 2 (header check fixed below)
-    Bytes fixed = RecordStoreFormat::newFile({'a', 'b', 'c'}, 2, 0, 2);
-    std::copy(fixed.begin(), fixed.begin() + 26, file.begin());
-    writeDoc("rs_1", file);
-    JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
-    EXPECT_EQ(store->addRecord(jbytes("new"), 0, 3), 3);
-    EXPECT_EQ(text(store->getRecord(3)), "new");
-    EXPECT_EQ(text(store->getRecord(2)), "two");
-    EXPECT_EQ(store->getNextRecordID(), 4);
+    // Next id 2 collides once; next id 1 collides with records 1 and 2 in turn.
+    for (uint8_t headerNextId : {2, 1}) {
+        SCOPED_TRACE("header next id " + std::to_string(headerNextId));
+        RecordStore::forgetAllStores();
+        Bytes file = goodStore();
+        // The header with its check, rewritten for the damaged next id.
+        Bytes fixed = RecordStoreFormat::newFile({'a', 'b', 'c'}, 2, 0, headerNextId);
+        std::copy(fixed.begin(), fixed.begin() + 26, file.begin());
+        writeDoc("rs_1", file);
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+        EXPECT_EQ(store->addRecord(jbytes("new"), 0, 3), 3);
+        EXPECT_EQ(text(store->getRecord(3)), "new");
+        EXPECT_EQ(text(store->getRecord(1)), "one");
+        EXPECT_EQ(text(store->getRecord(2)), "two");
+        EXPECT_EQ(store->getNextRecordID(), 4);
+    }
 }
 
 // A clock that moves on every reading, so an early commit of the time shows.

@@ -1,11 +1,11 @@
 #include "PackBuilder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 
 #include "LzCompressor.h"
 #include "kinds/IndexKind.h"
+#include "platform/AtomicFile.h"
 
 namespace tools::respack {
 
@@ -114,17 +114,11 @@ PackBuilder::Bundle PackBuilder::build(const std::vector<Resource>& resources) {
 void PackBuilder::write(const Bundle& bundle, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : bundle) {
-        std::filesystem::path target = dir / name;
-        std::filesystem::path temporary = dir / (name + ".tmp");
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) {
-                throw BuildError("cannot write \"" + temporary.string() + "\"");
-            }
+        std::string error;
+        if (!platform::AtomicFile::write((dir / name).string(), bytes.data(), bytes.size(),
+                                         error)) {
+            throw BuildError(error);
         }
-        std::filesystem::rename(temporary, target);
     }
     static const std::regex bundleFile("(res|g[0-9]+|r[0-9]+)\\.bin");
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -24,7 +24,7 @@ class PackBuilder {
     using Bundle = std::map<std::string, std::vector<uint8_t>>;
 
     static Bundle build(const std::vector<Resource>& resources);
-    // Writes every file (through a temporary and a rename) and removes the
+    // Writes every file whole (platform::AtomicFile) and removes the
     // bundle files in dir that this bundle no longer has.
     static void write(const Bundle& bundle, const std::filesystem::path& dir);
 

@@ -9,6 +9,7 @@
 #include "javax/microedition/lcdui/Font.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace core::graphics {
 
@@ -57,12 +58,12 @@ AbstractGraphics* AbstractGraphics::VELMinvokeconstructor() {
 }
 
 void AbstractGraphics::complain(const char* what) {
-    std::fprintf(stderr, "graphics: %s\n", what);
+    platform::Log::write("graphics: %s", what);
 }
 
 Graphics* AbstractGraphics::target(const char* operation) {
     if (graphics == nullptr) {
-        std::fprintf(stderr, "graphics: %s without a target: ignored\n", operation);
+        platform::Log::write("graphics: %s without a target: ignored", operation);
     }
     return graphics.get();
 }

@@ -9,6 +9,7 @@
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace core::graphics {
 
@@ -142,8 +143,8 @@ void BitmapFont::init(int32_t table) {
     if (cells == nullptr) {
         rows = 0;
     } else if (static_cast<int64_t>(rows) * FONT_ROW > cells->length) {
-        std::fprintf(stderr, "BitmapFont: font table %d holds fewer than %d rows of %d\n", table,
-                     rows, FONT_ROW);
+        platform::Log::write("BitmapFont: font table %d holds fewer than %d rows of %d", table,
+                             rows, FONT_ROW);
         rows = cells->length / FONT_ROW;
     }
     s.fonts = 0;
@@ -159,8 +160,8 @@ void BitmapFont::init(int32_t table) {
         }
         Bytes data = RM::getBytes(dataId);
         if (const char* why = validate(data)) {
-            std::fprintf(stderr, "BitmapFont: font %d (data resource %d) refused: %s\n", r, dataId,
-                         why);
+            platform::Log::write("BitmapFont: font %d (data resource %d) refused: %s", r, dataId,
+                                 why);
             continue;
         }
         (*s.mFontData)[r] = data;

@@ -8,6 +8,7 @@
 #include "java/lang/Throwable.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Image.h"
+#include "platform/Log.h"
 
 namespace core::graphics {
 
@@ -85,7 +86,7 @@ int32_t MIDP10Graphics::createImage(int32_t, int32_t w, int32_t h) {
     try {
         image = Image::createImage(w, h);
     } catch (java::lang::Throwable&) {
-        std::fprintf(stderr, "graphics: createImage(%d, %d): refused\n", w, h);
+        platform::Log::write("graphics: createImage(%d, %d): refused", w, h);
         return -1;
     }
     return RM::addResource(image, RM::TYPE_IMAGE, w, h);
@@ -105,7 +106,7 @@ void MIDP10Graphics::checkImage(int32_t id) {
 JavaPtr<IQZGraphics> MIDP10Graphics::allocateImageGraphics(int32_t id) {
     JavaPtr<Image> image = imageOf(id);
     if (image == nullptr) {
-        std::fprintf(stderr, "graphics: resource %d is not an image: no graphics\n", id);
+        platform::Log::write("graphics: resource %d is not an image: no graphics", id);
         return nullptr;
     }
     JavaPtr<MIDP10Graphics> g = jnew<MIDP10Graphics>();

@@ -8,6 +8,7 @@
 #include "java/lang/Class.h"
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/Graphics.h"
+#include "platform/Log.h"
 
 namespace core::graphics {
 
@@ -29,8 +30,8 @@ JavaPtr<JArray<int32_t>> MIDP20Graphics::pixelsOf(int32_t id, int32_t& w, int32_
     w = RM::getWidth(id);
     h = RM::getHeight(id);
     if (pixels == nullptr || static_cast<int64_t>(w) * h > pixels->length) {
-        std::fprintf(stderr, "graphics: image %d holds fewer than %d x %d pixels: not drawn\n", id,
-                     w, h);
+        platform::Log::write("graphics: image %d holds fewer than %d x %d pixels: not drawn", id, w,
+                             h);
         return nullptr;
     }
     return pixels;

@@ -6,6 +6,7 @@
 #include "StaticHolder.h"
 #include "core/RM.h"
 #include "java/io/IOException.h"
+#include "platform/Log.h"
 
 namespace core::math {
 
@@ -30,8 +31,8 @@ bool isUsableSineTable(const JavaPtr<JArray<short>>& table) {
 JavaPtr<JArray<short>> loadSineTable() {
     JavaPtr<JArray<short>> table = core::RM::getShorts(FM::SINE_TABLE_RESOURCE);
     if (table == nullptr) {
-        std::fprintf(stderr, "FM: the sine table (resource %d) is not available\n",
-                     FM::SINE_TABLE_RESOURCE);
+        platform::Log::write("FM: the sine table (resource %d) is not available",
+                             FM::SINE_TABLE_RESOURCE);
         throw java::io::IOException();
     }
     return table;
@@ -77,8 +78,8 @@ void FM::FM_globalStaticCreate() {
 
 void FM::installSineTable(const JavaPtr<JArray<short>>& table) {
     if (!isUsableSineTable(table)) {
-        std::fprintf(stderr, "FM: the sine table (resource %d) needs at least %d entries\n",
-                     SINE_TABLE_RESOURCE, SINE_TABLE_ENTRIES);
+        platform::Log::write("FM: the sine table (resource %d) needs at least %d entries",
+                             SINE_TABLE_RESOURCE, SINE_TABLE_ENTRIES);
         throw java::io::IOException();
     }
     statics.create().sineTable = table;

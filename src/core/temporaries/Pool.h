@@ -19,6 +19,7 @@
 #include "java/lang/IllegalStateException.h"
 #include "java/lang/String.h"
 #include "java/util/Vector.h"
+#include "platform/Log.h"
 
 namespace core::temporaries {
 
@@ -53,8 +54,8 @@ class Pool {
         Statics& s = holder.get();
         JavaPtr<T> local = Temporaries::allocate(s.locals, s.localStackPtr, s.CLASSNAME);
         if (local == nullptr) {
-            std::fprintf(stderr, "Pool: the registry made something else than a \"%s\"\n",
-                         s.CLASSNAME->val());
+            platform::Log::write("Pool: the registry made something else than a \"%s\"",
+                                 s.CLASSNAME->val());
             throw java::lang::IllegalStateException();
         }
         ++s.localStackPtr;

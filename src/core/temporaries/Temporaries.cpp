@@ -6,6 +6,7 @@
 #include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/IllegalStateException.h"
+#include "platform/Log.h"
 
 namespace core::temporaries {
 
@@ -47,14 +48,14 @@ JavaPtr<java::lang::Object> Temporaries::allocate(const JavaPtr<java::util::Vect
     if (index == size) {
         JavaPtr<java::lang::Object> instance = createByName(className);
         if (instance == nullptr) {
-            std::fprintf(stderr, "Temporaries: cannot create an instance of \"%s\" for its pool\n",
-                         nameText(className));
+            platform::Log::write("Temporaries: cannot create an instance of \"%s\" for its pool",
+                                 nameText(className));
             throw java::lang::IllegalStateException();
         }
         pool->addElement(instance);
     } else if (index < 0 || index > size) {
-        std::fprintf(stderr, "Temporaries: position %d is outside the pool of \"%s\" (size %d)\n",
-                     index, nameText(className), size);
+        platform::Log::write("Temporaries: position %d is outside the pool of \"%s\" (size %d)",
+                             index, nameText(className), size);
         throw java::lang::IllegalStateException();
     }
     return pool->elementAt(index);

@@ -23,7 +23,7 @@ class Temporaries {
 
     // Element index of pool; when index equals the pool's size a new instance
     // of className is appended first. An index beyond the size, or a class
-    // the registry cannot create, is reported on stderr (naming the class)
+    // the registry cannot create, is logged (platform::Log, naming the class)
     // and throws java::lang::IllegalStateException; nothing is appended then.
     static JavaPtr<java::lang::Object> allocate(const JavaPtr<java::util::Vector>& pool,
                                                 int32_t index,

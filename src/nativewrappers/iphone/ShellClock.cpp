@@ -72,6 +72,14 @@ void ShellClock::sleepMillis(int64_t ms) {
         gate.opened.wait(guard, [&] { return gate.open || gate.starter == self; });
     }
     clock->sleepFor(ms);
+    if (clock->isVirtual() && clock->followerReleased()) {
+        // The application is ending: this sleep was cut short, not slept out.
+        // The game loop must not run another frame, or the number of frames
+        // a run presents would depend on how soon the UI thread stops it.
+        if (JavaPtr<core::MainThread> game = core::Vantlet::getMainThread()) {
+            game->stop();
+        }
+    }
 }
 
 void ShellClock::yieldNow() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/MainThread.h"
 #include "java/io/AppPaths.h"
@@ -23,35 +24,85 @@ int refuse(const std::string& message) {
     return 1;
 }
 
-// Prints how the run went: `what` and the loop's frame statistics. The loop
-// counts a frame when it ends; `framesUnderWay` is 1 when called from inside
-// one (a frame being presented).
-void reportRun(const char* what, uint64_t count, int32_t framesUnderWay) {
-    JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
-    if (loop == nullptr) {
-        std::printf("vaultrix: %llu %s\n", (unsigned long long)count, what);
-    } else {
-        std::printf("vaultrix: %llu %s, %d loop frames, %d ms a frame, %d FPS\n",
-                    (unsigned long long)count, what, loop->getTicks() + framesUnderWay,
-                    loop->getFrameTime(), loop->getFPS());
-    }
-    std::fflush(stdout);
+std::string counted(uint64_t count, const char* thing) {
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
+
+// What a headless run prints when it ends: the frames presented, the game
+// loop's frames, and the pace over the presented frames (from the first to
+// the last, on the run's clock). Printed once, whatever ends the run.
+class RunReport {
+  public:
+    explicit RunReport(platform::Clock& clock) : clock_(clock) {}
+
+    // On the presenting thread, for each presented frame.
+    void framePresented(uint64_t count) {
+        std::lock_guard<std::mutex> guard(lock_);
+        int64_t now = clock_.nowMillis();
+        if (count == 1) {
+            firstMs_ = now;
+        }
+        lastMs_ = now;
+        frames_ = count;
+    }
+
+    // framesUnderWay: 1 when called from inside a loop frame (the loop
+    // counts a frame when it ends).
+    void print(int32_t framesUnderWay) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (printed_) {
+            return;
+        }
+        printed_ = true;
+        std::string line = "vaultrix: " + counted(frames_, "frame") + " presented";
+        if (JavaPtr<core::MainThread> loop = core::MainThread::getInstance()) {
+            line += ", " + counted(uint64_t(loop->getTicks() + framesUnderWay), "loop frame");
+        }
+        int64_t span = lastMs_ - firstMs_;
+        if (frames_ >= 2 && span > 0) {
+            uint64_t intervals = frames_ - 1;
+            line += ", " + std::to_string((span + int64_t(intervals) / 2) / int64_t(intervals)) +
+                    " ms a frame, " +
+                    std::to_string((intervals * 1000 + uint64_t(span) / 2) / uint64_t(span)) +
+                    " FPS";
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    void printLoopFramesOnly(uint64_t loopFrames) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!printed_) {
+            printed_ = true;
+            std::printf("vaultrix: %s, none presented\n",
+                        counted(loopFrames, "loop frame").c_str());
+            std::fflush(stdout);
+        }
+    }
+
+  private:
+    platform::Clock& clock_;
+    std::mutex lock_;
+    uint64_t frames_ = 0;
+    int64_t firstMs_ = 0;
+    int64_t lastMs_ = 0;
+    bool printed_ = false;
+};
 
 // --frames counts presented frames; until the first one is presented (a game
 // that draws nothing) it counts the game loop's frames: a check on the UI
 // thread every frame period ends the run once the loop has run `limit`
 // frames and still no frame was presented.
-void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
+void endAfterLoopFrames(platform::Application& application, RunReport& report, uint64_t limit) {
     auto check = std::make_shared<std::function<void()>>();
-    *check = [&application, limit, weak = std::weak_ptr<std::function<void()>>(check)] {
+    *check = [&application, &report, limit, weak = std::weak_ptr<std::function<void()>>(check)] {
         platform::HeadlessFrameSink* sink = application.headlessFrameSink();
         if (sink != nullptr && sink->frameCount() > 0) {
             return;  // presented frames count from now on
         }
         JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
         if (loop != nullptr && static_cast<uint64_t>(loop->getTicks()) >= limit) {
-            reportRun("loop frames, none presented", limit, 0);
+            report.printLoopFramesOnly(limit);
             application.requestTermination();
             return;
         }
@@ -65,16 +116,22 @@ void endAfterLoopFrames(platform::Application& application, uint64_t limit) {
     keeper = check;
 }
 
-// Ends the run at the limit-th presented frame (on the presenting thread);
-// frames presented while the run ends are not dumped.
-void endAfterPresentedFrames(platform::Application& application, platform::HeadlessFrameSink& sink,
-                             uint64_t limit, const std::string& dump) {
+// Notes every presented frame; with a limit, ends the run at the limit-th
+// (on the presenting thread). Frames presented while the run ends are not
+// dumped.
+void followPresentedFrames(platform::Application& application, platform::HeadlessFrameSink& sink,
+                           RunReport& report, uint64_t limit, const std::string& dump) {
     if (!dump.empty()) {
-        sink.dumpEveryFrameTo(dump, limit);
+        sink.dumpEveryFrameTo(dump, limit == 0 ? UINT64_MAX : limit);
     }
-    sink.setFrameCallback([&application, limit](uint64_t count) {
+    sink.setFrameCallback([&application, &sink, &report, limit](uint64_t count) {
+        report.framePresented(count);
+        if (std::optional<std::string> error = sink.dumpError()) {
+            application.failRun(*error);
+            return;
+        }
         if (count == limit) {
-            reportRun("frames presented", count, 1);
+            report.print(1);
             application.requestTermination();
         }
     });
@@ -82,10 +139,11 @@ void endAfterPresentedFrames(platform::Application& application, platform::Headl
 
 }  // namespace
 
-int runApplication(const CommandLine& line) {
+int runApplication(const CommandLine& line, const std::vector<std::string>& bundleSearch) {
     platform::Paths::Options where;
     where.bundle = line.bundle.empty() ? nullptr : line.bundle.c_str();
     where.documents = line.documents.empty() ? nullptr : line.documents.c_str();
+    where.bundleSearch = bundleSearch;
     platform::Paths paths;
     std::string error;
     if (!platform::Paths::resolve(where, paths, error)) {
@@ -105,6 +163,9 @@ int runApplication(const CommandLine& line) {
             }
             options.script = std::move(*script);
         }
+        if (!line.dump.empty() && !platform::Paths::makeDirectories(line.dump, 0755, error)) {
+            return refuse("--dump: " + error);
+        }
         options.realtime = line.realtime;
         options.terminateAfterScript = line.frames == 0;
     } else {
@@ -115,15 +176,19 @@ int runApplication(const CommandLine& line) {
     }
 
     platform::Application application(std::move(options));
-    if (platform::HeadlessFrameSink* sink = application.headlessFrameSink()) {
-        if (line.frames != 0) {
-            uint64_t limit = static_cast<uint64_t>(line.frames);
-            endAfterPresentedFrames(application, *sink, limit, line.dump);
-            endAfterLoopFrames(application, limit);
-        } else if (!line.dump.empty()) {
-            sink->dumpEveryFrameTo(line.dump);
+    RunReport report(application.clock());
+    platform::HeadlessFrameSink* sink = application.headlessFrameSink();
+    if (sink != nullptr) {
+        uint64_t limit = static_cast<uint64_t>(line.frames);
+        followPresentedFrames(application, *sink, report, limit, line.dump);
+        if (limit != 0) {
+            endAfterLoopFrames(application, report, limit);
         }
     }
     xyzApp delegate;
-    return application.run(delegate);
+    int status = application.run(delegate);
+    if (sink != nullptr) {
+        report.print(0);
+    }
+    return status;
 }

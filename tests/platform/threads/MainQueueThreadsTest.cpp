@@ -85,3 +85,36 @@ TEST(MainQueue, WaitQueuedBehindTheTerminationIsDroppedUnrun) {
     EXPECT_FALSE(answer);
     EXPECT_FALSE(ran);
 }
+
+// The task that begins the termination then waits for the thread whose wait
+// is queued behind it (the UI thread ending the game while the game's loop
+// asks it for a hook): the wait must be released at once, not after the task.
+TEST(MainQueue, TaskThatTerminatesAndJoinsReleasesTheWaitBehindIt) {
+    Clock clock(Clock::Mode::Real);
+    MainQueue queue(clock);
+    queue.bindToCurrentThread();
+    std::latch queued(1);
+    std::atomic<int> wakes{0};
+    queue.setWakeHook([&] {
+        if (++wakes == 2) {
+            queued.count_down();
+        }
+    });
+
+    std::atomic<bool> ran{false};
+    bool answer = true;
+    std::thread worker;
+    bool joinedInTask = false;
+    queue.post([&] {  // wake 1
+        queue.beginTermination();
+        worker.join();
+        joinedInTask = true;
+    });
+    worker = std::thread([&] { answer = queue.postAndWait([&] { ran = true; }); });  // wake 2
+    queued.wait();
+    queue.setWakeHook(nullptr);
+    queue.runPosted();
+    EXPECT_TRUE(joinedInTask);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(ran);
+}

@@ -6,6 +6,7 @@
 
 #include "java/io/File.h"
 #include "java/lang/String.h"
+#include "platform/RegularFile.h"
 
 namespace java::io {
 
@@ -20,14 +21,13 @@ FileInputStream* FileInputStream::VELMinvokeconstructor(const JavaPtr<File>& sou
     if (path == nullptr) {
         return this;
     }
-    stream = std::fopen(path->val(), "rb");
+    // Only a regular file: a directory reads nothing sensible, a FIFO would
+    // block.
+    stream = platform::RegularFile::openForReading(path->val());
     if (stream == nullptr) {
         return this;
     }
-    // A directory opens under Linux but reads nothing sensible.
-    struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode) ||
-        std::fseek(stream, 0, SEEK_END) != 0) {
+    if (std::fseek(stream, 0, SEEK_END) != 0) {
         close();
         return this;
     }

@@ -14,6 +14,8 @@
 #include "java/io/AppPaths.h"
 #include "java/io/FileFaults.h"
 #include "java/lang/String.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
 
 namespace java::io {
 
@@ -66,16 +68,13 @@ void listInto(const std::string& dir, const std::string& prefix, std::vector<std
     closedir(handle);
 }
 
-void syncDocumentsDirectory() {
-    int fd = open(savePathIs, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool failed = fd < 0 || FileFaults::shouldFail(FileFaults::DIR_FSYNC) || fsync(fd) != 0;
-    int error = errno;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (failed) {
-        std::fprintf(stderr, "vaultrix: cannot sync the documents directory %s: %s\n", savePathIs,
-                     std::strerror(error));
+// A failed sync after the rename is only logged: the new file is in place.
+void syncDirectoryOf(const char* path) {
+    std::string error;
+    if (FileFaults::shouldFail(FileFaults::DIR_FSYNC)) {
+        platform::Log::write("cannot sync the directory of %s: injected failure", path);
+    } else if (!platform::AtomicFile::syncDirectoryOf(path, error)) {
+        platform::Log::write("%s", error.c_str());
     }
 }
 
@@ -126,11 +125,12 @@ bool FileSystem::replaceFile(const JavaPtr<java::lang::String>& from,
                              const JavaPtr<java::lang::String>& to) {
     JavaPtr<java::lang::String> fromPath = documentsPath(from);
     JavaPtr<java::lang::String> toPath = documentsPath(to);
+    std::string error;
     if (fromPath == nullptr || toPath == nullptr || FileFaults::shouldFail(FileFaults::RENAME) ||
-        std::rename(fromPath->val(), toPath->val()) != 0) {
+        !platform::AtomicFile::replace(fromPath->val(), toPath->val(), error)) {
         return false;
     }
-    syncDocumentsDirectory();
+    syncDirectoryOf(toPath->val());
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "java/lang/IndexOutOfBoundsException.h"
 #include "java/lang/NullPointerException.h"
+#include "platform/RegularFile.h"
 
 namespace java::io {
 
@@ -15,13 +16,13 @@ JavaPtr<InputStream> StdioInputStream::open(const char* path) {
     if (path == nullptr) {
         return nullptr;
     }
-    std::FILE* f = std::fopen(path, "rb");
+    // Only regular files count: a directory reads nothing, a FIFO would block.
+    std::FILE* f = platform::RegularFile::openForReading(path);
     if (f == nullptr) {
         return nullptr;
     }
-    // A directory opens on Linux but reads nothing: only regular files count.
     struct stat info {};
-    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fileno(f), &info) != 0) {
         std::fclose(f);
         return nullptr;
     }

@@ -14,6 +14,7 @@
 #include "java/lang/OutOfMemoryError.h"
 #include "java/lang/String.h"
 #include "java/lang/Thread.h"
+#include "platform/Log.h"
 
 namespace java::lang {
 
@@ -197,9 +198,9 @@ void ThreadImp::markEnded() {
 void ThreadImp::logFailure(const char* what, int code) const {
     const char* name = thread != nullptr && thread->name != nullptr ? thread->name->val() : nullptr;
     if (code != 0) {
-        std::fprintf(stderr, "%s %s (error %d)\n", name != nullptr ? name : "Thread", what, code);
+        platform::Log::write("%s %s (error %d)", name != nullptr ? name : "Thread", what, code);
     } else {
-        std::fprintf(stderr, "%s %s\n", name != nullptr ? name : "Thread", what);
+        platform::Log::write("%s %s", name != nullptr ? name : "Thread", what);
     }
 }
 

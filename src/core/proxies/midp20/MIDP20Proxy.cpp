@@ -6,6 +6,7 @@
 #include "javax/microedition/lcdui/Canvas.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/game/GameCanvas.h"
+#include "platform/Log.h"
 
 namespace core::proxies::midp20 {
 
@@ -35,7 +36,7 @@ void MIDP20Proxy::drawImage(const JavaPtr<Graphics>& g, const JavaPtr<JArray<int
                             int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
                             int32_t scanlength, bool processAlpha) {
     if (g == nullptr || rgb == nullptr) {
-        std::fprintf(stderr, "MIDP20Proxy: drawImage without a target or pixels: ignored\n");
+        platform::Log::write("MIDP20Proxy: drawImage without a target or pixels: ignored");
         return;
     }
     int32_t tx = g->getTranslateX();
@@ -56,10 +57,10 @@ void MIDP20Proxy::drawImage(const JavaPtr<Graphics>& g, const JavaPtr<JArray<int
         if (blockInside(offset, scanlength, cw, ch, rgb->length)) {
             g->drawRGB(rgb, static_cast<int32_t>(offset), scanlength, cx, cy, cw, ch, processAlpha);
         } else if (cw > 0 && ch > 0) {
-            std::fprintf(stderr,
-                         "MIDP20Proxy: drawImage: block (%d, %d) %d x %d, rows of %d, lies "
-                         "outside the %d pixels: ignored\n",
-                         srcX, srcY, w, h, scanlength, rgb->length);
+            platform::Log::write(
+                "MIDP20Proxy: drawImage: block (%d, %d) %d x %d, rows of %d, lies "
+                "outside the %d pixels: ignored",
+                srcX, srcY, w, h, scanlength, rgb->length);
         }
     }
     g->translate(tx, ty);

@@ -12,6 +12,7 @@
 #include "java/lang/Class.h"
 #include "java/lang/String.h"
 #include "java/lang/Throwable.h"
+#include "platform/Log.h"
 
 namespace javax::microedition::lcdui {
 
@@ -111,7 +112,7 @@ bool BitmapFontSystem::init(const char* name) {
         in->close();
         return load(bytes);
     } catch (java::lang::Throwable&) {
-        std::fprintf(stderr, "BitmapFontSystem: font resource /%s unreadable\n", name);
+        platform::Log::write("BitmapFontSystem: font resource /%s unreadable", name);
         return false;
     }
 }
@@ -126,7 +127,7 @@ bool BitmapFontSystem::load(const JavaPtr<JArray<signed char>>& bytes) {
     Tables loaded;
     const char* why = "";
     if (!parse(bytes, loaded, &why)) {
-        std::fprintf(stderr, "BitmapFontSystem: font resource refused: %s\n", why);
+        platform::Log::write("BitmapFontSystem: font resource refused: %s", why);
         return false;
     }
     Tables& target = published.create();

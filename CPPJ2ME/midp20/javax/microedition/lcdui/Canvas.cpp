@@ -19,52 +19,9 @@ constexpr int32_t KEY_ID_UP = 18;
 constexpr int32_t KEY_ID_DOWN = 19;
 constexpr int32_t KEY_ID_FIRE = 20;
 
-// The key-code table used until the application installs its own.
-int32_t defaultKeypressID(int32_t id) {
-    if (id >= 0 && id <= 9) {
-        return 48 + id;
-    }
-    switch (id) {
-        case 10:
-            return 35;
-        case 11:
-            return 42;
-        case 12:
-            return -8;
-        case 14:
-            return -236;
-        case 15:
-            return -237;
-        case KEY_ID_LEFT:
-            return -3;
-        case KEY_ID_RIGHT:
-            return -4;
-        case KEY_ID_UP:
-            return -1;
-        case KEY_ID_DOWN:
-            return -2;
-        case KEY_ID_FIRE:
-            return -5;
-        case 24:
-            return -6;
-        case 25:
-            return -7;
-        case 26:
-            return -234;
-        case 27:
-            return -235;
-        case 28:
-            return -238;
-        case 65536:
-            return 0;
-        default:
-            return -1;
-    }
-}
-
 int32_t keypressID(int32_t id) {
     return Hooks::expectedKeypressID != nullptr ? Hooks::expectedKeypressID(id)
-                                                : defaultKeypressID(id);
+                                                : Hooks::standardKeypressID(id);
 }
 
 bool quitInvoked() {
@@ -79,6 +36,48 @@ struct MidRepaintScope {
 };
 
 }  // namespace
+
+int32_t Hooks::standardKeypressID(int32_t id) {
+    if (id >= 0 && id <= 9) {
+        return 48 + id;  // the digits "0" to "9"
+    }
+    switch (id) {
+        case 10:
+            return 35;  // "#"
+        case 11:
+            return 42;  // "*"
+        case 12:
+            return -8;  // clear
+        case 14:
+            return -236;
+        case 15:
+            return -237;
+        case KEY_ID_LEFT:
+            return -3;  // left
+        case KEY_ID_RIGHT:
+            return -4;  // right
+        case KEY_ID_UP:
+            return -1;  // up
+        case KEY_ID_DOWN:
+            return -2;  // down
+        case KEY_ID_FIRE:
+            return -5;  // fire
+        case 24:
+            return -6;  // left soft key
+        case 25:
+            return -7;  // right soft key
+        case 26:
+            return -234;
+        case 27:
+            return -235;
+        case 28:
+            return -238;
+        case 65536:
+            return 0;
+        default:
+            return -1;
+    }
+}
 
 Canvas::~Canvas() = default;
 

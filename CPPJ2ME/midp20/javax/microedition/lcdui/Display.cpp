@@ -40,6 +40,31 @@ DisplayStatics& state() {
 
 using Guard = std::lock_guard<std::mutex>;
 
+// What making a displayable current takes out of the display state. The
+// caller drops it after releasing the lock: a last reference may run a
+// destructor that takes the lock again.
+struct Replaced {
+    JavaPtr<Displayable> displayable;
+    JavaPtr<Canvas> canvas;
+    JavaPtr<Graphics> graphics;
+};
+
+// Makes d (whose canvas, or null, is canvas) current. Holds: the state lock.
+Replaced makeCurrentLocked(DisplayStatics& s, const JavaPtr<Displayable>& d,
+                           const JavaPtr<Canvas>& canvas) {
+    Replaced old;
+    old.displayable = std::move(s.myDisplayable);
+    old.canvas = std::move(s.myDisplayableCanvas);
+    s.myDisplayable = d;
+    s.myDisplayableCanvas = canvas;
+    // A displayable that is no canvas has nothing to draw with.
+    if (canvas != nullptr) {
+        old.graphics = std::move(canvas->myGraphics);
+        canvas->myGraphics = s.masterGraphics;
+    }
+    return old;
+}
+
 }  // namespace
 
 Display::Display() {
@@ -95,21 +120,10 @@ void Display::setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>
 
 void Display::setCurrentNonLCDUI(const JavaPtr<Displayable>& d) {
     JavaPtr<Canvas> canvas = d;
-    JavaPtr<Displayable> oldDisplayable;
-    JavaPtr<Canvas> oldCanvas;
-    JavaPtr<Graphics> oldGraphics;
+    Replaced old;
     {
         Guard guard(Displayable::stateLock());
-        DisplayStatics& s = state();
-        oldDisplayable = std::move(s.myDisplayable);
-        oldCanvas = std::move(s.myDisplayableCanvas);
-        s.myDisplayable = d;
-        s.myDisplayableCanvas = canvas;
-        // A displayable that is no canvas has nothing to draw with.
-        if (canvas != nullptr) {
-            oldGraphics = std::move(canvas->myGraphics);
-            canvas->myGraphics = s.masterGraphics;
-        }
+        old = makeCurrentLocked(state(), d, canvas);
     }
     // The old references are dropped here, outside the lock.
 }
@@ -151,23 +165,14 @@ void Display::fulfilSetCurrentRequest() {
     }
     JavaPtr<Displayable> next;
     JavaPtr<Canvas> nextCanvas;
-    JavaPtr<Displayable> oldDisplayable;
-    JavaPtr<Canvas> oldCanvas;
-    JavaPtr<Graphics> oldGraphics;
+    Replaced old;
     {
         Guard guard(Displayable::stateLock());
         DisplayStatics& s = state();
         next = std::move(s.myNextDisplayable);
         nextCanvas = std::move(s.myNextDisplayableCanvas);
         s.setCurrentRequested = false;
-        oldDisplayable = std::move(s.myDisplayable);
-        oldCanvas = std::move(s.myDisplayableCanvas);
-        s.myDisplayable = next;
-        s.myDisplayableCanvas = nextCanvas;
-        if (nextCanvas != nullptr) {
-            oldGraphics = std::move(nextCanvas->myGraphics);
-            nextCanvas->myGraphics = s.masterGraphics;
-        }
+        old = makeCurrentLocked(s, next, nextCanvas);
     }
     if (nextCanvas != nullptr) {
         nextCanvas->showNotify();

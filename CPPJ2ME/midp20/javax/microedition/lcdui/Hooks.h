@@ -27,8 +27,12 @@ struct Hooks {
     // Default: false.
     static inline bool (*quitInvoked)() = nullptr;
     // The application's key-code table: a key code for a table id.
-    // Default: the MIDP codes of the game keys (see Canvas.cpp).
+    // Default: standardKeypressID.
     static inline int32_t (*expectedKeypressID)(int32_t id) = nullptr;
+    // The one standard key-code table (defined in Canvas.cpp): the MIDP codes
+    // of the digits, "#", "*", clear, the arrows, fire, the soft keys and four
+    // extra keys; -1 for an id without a key (and for "up", id 18).
+    static int32_t standardKeypressID(int32_t id);
     // Plays the vibration for a duration in milliseconds. Default: a log line.
     static inline void (*vibrate)(int32_t durationMs) = nullptr;
 };

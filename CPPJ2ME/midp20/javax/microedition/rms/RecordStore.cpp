@@ -21,6 +21,7 @@
 #include "javax/microedition/rms/RecordStoreFullException.h"
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
 #include "javax/microedition/rms/RecordStoreNotOpenException.h"
+#include "platform/Log.h"
 
 namespace javax::microedition::rms {
 
@@ -206,8 +207,8 @@ bool moveAside(const JavaPtr<String>& fileName) {
     if (!fileSystem().replaceFile(fileName, target)) {
         return false;
     }
-    std::fprintf(stderr, "vaultrix: record store file %s has a damaged header; kept as %s\n",
-                 bytesOf(fileName).c_str(), bytesOf(target).c_str());
+    platform::Log::write("record store file %s has a damaged header; kept as %s",
+                         bytesOf(fileName).c_str(), bytesOf(target).c_str());
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "java/nio/IntBuffer.h"
 #include "java/nio/ShortBuffer.h"
 #include "javax/microedition/khronos/opengles/CompressedTextureUpload.h"
+#include "platform/Log.h"
 
 namespace javax::microedition::khronos::opengles {
 
@@ -71,9 +72,7 @@ BindingState& state() {
 void log(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::fputs("vaultrix: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    platform::Log::writeV(format, args);
     va_end(args);
 }
 
