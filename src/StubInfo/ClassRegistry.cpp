@@ -9,6 +9,7 @@
 #include "core/canvas/midp20/CanvasMIDP20GameTouchscreen.h"
 #include "core/graphics/MIDP20Graphics.h"
 #include "render3d/opengles/RendererGLES.h"
+#include "sound/mmapi/Sound.h"
 
 namespace stubinfo {
 
@@ -31,7 +32,7 @@ constexpr ApplicationClass CLASSES[APPLICATION_CLASS_COUNT] = {
     {"core.Matrix33", &create<core::Matrix33>},
     {"core.Matrix34", &create<core::Matrix34>},
     {"core.Quaternion", &create<core::Quaternion>},
-    {"sound.mmapi.Sound", nullptr},
+    {"sound.mmapi.Sound", &create<sound::mmapi::Sound>},
 };
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
+#include "kinds/ClipKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
 #include "kinds/MenusKind.h"
 #include "kinds/PhysicsKind.h"
+#include "kinds/SoundTableKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/TricksKind.h"
@@ -30,8 +32,11 @@ const PhysicsKind PHYSICS;
 const BikesKind BIKES;
 const TricksKind TRICKS;
 const MenusKind MENUS;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,   &STRINGS, &FONTS,  &GESTURES, &WIDGET_TYPES,
-                             &WIDGET_TREES, &PHYSICS, &BIKES,   &TRICKS, &MENUS};
+const ClipKind CLIPS;
+const SoundTableKind SOUND_TABLES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,     &FONTS, &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,     &BIKES, &TRICKS,
+                             &MENUS,        &CLIPS,        &SOUND_TABLES};
 
 }  // namespace
 
@@ -67,7 +72,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
            "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
-           "menu-softkeys, menu-visual-options, menu-definitions";
+           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table";
 }
 
 }  // namespace tools::respack
