@@ -142,8 +142,9 @@ class CameraOracle : public ::testing::Test {
 constexpr double MARGIN = 256 / UNIT;
 // A projected point is within one FM unit of tangent of the model, plus the
 // view corner's offset. The tangent u = (-axis . d) / depth is cut toward
-// zero (under one unit short) and the depth is floored (under hx units too
-// long at a depth of one world unit), so u is off by less than one unit. The
+// zero (under one unit short) over a floored depth (which makes it under
+// halfFov / 1024 units too long at a depth of one world unit), so u is off by
+// less than one unit. The
 // corner (cornerX, cornerY) is the corner ray dotted with the camera's axes:
 // it equals -halfFovX / -halfFovY only for an exactly orthonormal basis, and
 // the FM axes of a turned camera (squared lengths off by up to 0.002, axes
