@@ -144,12 +144,11 @@ constexpr double MARGIN = 256 / UNIT;
 // view corner's offset. The tangent u = (-axis . d) / depth is cut toward
 // zero (under one unit short) over a floored depth (which makes it under
 // halfFov / 1024 units too long at a depth of one world unit), so u is off by
-// less than one unit. The
-// corner (cornerX, cornerY) is the corner ray dotted with the camera's axes:
-// it equals -halfFovX / -halfFovY only for an exactly orthonormal basis, and
-// the FM axes of a turned camera (squared lengths off by up to 0.002, axes
-// off square by up to 0.001) plus the truncated products of the ray move it
-// by up to 3 units. One unit is 1024 / focal pixels (0.41 at 480 pixels and
+// less than one unit. The corner (cornerX, cornerY) is the corner ray dotted
+// with the camera's axes: it equals -halfFovX / -halfFovY only for an exactly
+// orthonormal basis, and the FM axes of a turned camera (squared lengths off
+// by up to 0.002, axes off square by up to 0.001) plus the truncated products
+// of the ray move it by up to 3 units. One unit is 1024 / focal pixels (0.41 at 480 pixels and
 // the default field of view).
 double pixelBound(int32_t corner, int32_t halfFov, double pixelsPerUnit) {
     constexpr double ROUNDING = 1.0 / 64;  // focal length and final shift
