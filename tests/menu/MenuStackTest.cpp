@@ -14,10 +14,11 @@ namespace {
 
 using core::ActionHandler;
 using menu::Menu;
-using vx::test::MenuSetTest;
+// The stack tests run over the fixture's small menu set.
+class MenuStack : public vx::test::MenuSetTest {};
 using Lines = std::vector<std::string>;
 
-TEST_F(MenuSetTest, ChangeRunsTheOldExitThenTheNewEnterBeforeTheScreenIsBuilt) {
+TEST_F(MenuStack, ChangeRunsTheOldExitThenTheNewEnterBeforeTheScreenIsBuilt) {
     menu->changeMenu(0, 0);
     // Selectable items are numbered 0, 1, 2: the label between them takes no id.
     EXPECT_EQ(menu->takeLog(),
@@ -39,7 +40,7 @@ TEST_F(MenuSetTest, ChangeRunsTheOldExitThenTheNewEnterBeforeTheScreenIsBuilt) {
     EXPECT_FALSE(menu->isCheatActive(2)) << "the exit action ran";
 }
 
-TEST_F(MenuSetTest, PushingTheCurrentMenuDoesNothing) {
+TEST_F(MenuStack, PushingTheCurrentMenuDoesNothing) {
     menu->changeMenu(0, 0);
     auto screen = menu->getGuiRoot();
     menu->takeLog();
@@ -49,7 +50,7 @@ TEST_F(MenuSetTest, PushingTheCurrentMenuDoesNothing) {
     EXPECT_EQ(menu->getMenuCaller(0), -1);
 }
 
-TEST_F(MenuSetTest, PopKeepsTheRememberedItemOnlyOnMenusThatRememberIt) {
+TEST_F(MenuStack, PopKeepsTheRememberedItemOnlyOnMenusThatRememberIt) {
     // Menu 1 remembers: the selected item's id survives the pop.
     menu->changeMenu(0, 0);
     menu->pushMenu(1);
@@ -67,14 +68,14 @@ TEST_F(MenuSetTest, PopKeepsTheRememberedItemOnlyOnMenusThatRememberIt) {
     EXPECT_EQ(menu->getCurrentMenu(), 0);
 }
 
-TEST_F(MenuSetTest, PushRemembersTheSelectionOfTheMenuItLeaves) {
+TEST_F(MenuStack, PushRemembersTheSelectionOfTheMenuItLeaves) {
     menu->changeMenu(0, 0);
     menu->itemActivated(menu->getGuiRoot()->findByMenuItemID(2));
     menu->pushMenu(1);
     EXPECT_EQ(menu->getMenuInitialSelection(0), 2);
 }
 
-TEST_F(MenuSetTest, SoftkeyAnchorsFollowTheOrientation) {
+TEST_F(MenuStack, SoftkeyAnchorsFollowTheOrientation) {
     struct Case {
         int orientation, left, right;
     };
@@ -86,7 +87,7 @@ TEST_F(MenuSetTest, SoftkeyAnchorsFollowTheOrientation) {
     }
 }
 
-TEST_F(MenuSetTest, TheSoftkeyAreaTakesTheOnlySoftkeysAnchorOrTheCommonBits) {
+TEST_F(MenuStack, TheSoftkeyAreaTakesTheOnlySoftkeysAnchorOrTheCommonBits) {
     struct Case {
         int orientation, menu, areaAnchor;
         bool bottomHeight;
@@ -123,7 +124,7 @@ TEST_F(MenuSetTest, TheSoftkeyAreaTakesTheOnlySoftkeysAnchorOrTheCommonBits) {
     EXPECT_EQ(menu->getSoftkeyRow(0), -1);
 }
 
-TEST_F(MenuSetTest, TheKeyThatChangedTheMenuDoesNotActOnTheNewScreen) {
+TEST_F(MenuStack, TheKeyThatChangedTheMenuDoesNotActOnTheNewScreen) {
     menu->changeMenu(0, 0);
     menu->softkeyPressed(Menu::SOFT_LEFT);
     menu->simulateVKeyPress(Menu::MASK_FIRE);
@@ -132,7 +133,7 @@ TEST_F(MenuSetTest, TheKeyThatChangedTheMenuDoesNotActOnTheNewScreen) {
     EXPECT_FALSE(menu->consumeSoftkey(Menu::SOFT_LEFT));
 }
 
-TEST_F(MenuSetTest, HiddenMenusBuildNothingAndRunOnlyTheExitActionOnTheWayOut) {
+TEST_F(MenuStack, HiddenMenusBuildNothingAndRunOnlyTheExitActionOnTheWayOut) {
     menu->changeMenu(0, 0);
     menu->takeLog();
     menu->pushHiddenMenu(2);
@@ -147,7 +148,7 @@ TEST_F(MenuSetTest, HiddenMenusBuildNothingAndRunOnlyTheExitActionOnTheWayOut) {
     EXPECT_EQ(menu->takeLog(), (Lines{"action 4 2"}));
 }
 
-TEST_F(MenuSetTest, StackOperationsBeforeTheFirstChangeCreateTheirArrays) {
+TEST_F(MenuStack, StackOperationsBeforeTheFirstChangeCreateTheirArrays) {
     menu->pushHiddenMenu(1);
     EXPECT_EQ(menu->getMenuCaller(1), -1);
     menu->setMenuCaller(2, 1);
@@ -156,7 +157,7 @@ TEST_F(MenuSetTest, StackOperationsBeforeTheFirstChangeCreateTheirArrays) {
     EXPECT_EQ(menu->getMenuInitialSelection(2), 5);
 }
 
-TEST_F(MenuSetTest, NumbersOutsideTheMenusTableAreLoggedAndChangeNothing) {
+TEST_F(MenuStack, NumbersOutsideTheMenusTableAreLoggedAndChangeNothing) {
     menu->changeMenu(0, 0);
     menu->pushMenu(1);
     menu->takeLog();
@@ -197,7 +198,7 @@ TEST_F(MenuSetTest, NumbersOutsideTheMenusTableAreLoggedAndChangeNothing) {
     EXPECT_TRUE(menu->takeLog().empty());
 }
 
-TEST_F(MenuSetTest, AChangeOutsideTheTableLeavesNoMenuCurrent) {
+TEST_F(MenuStack, AChangeOutsideTheTableLeavesNoMenuCurrent) {
     for (int target : {-1, 4, 99, 200}) {
         menu->changeMenu(0, 0);
         menu->takeLog();
@@ -220,7 +221,7 @@ TEST_F(MenuSetTest, AChangeOutsideTheTableLeavesNoMenuCurrent) {
     }
 }
 
-TEST_F(MenuSetTest, AHiddenPopWithoutCallerLeavesNoMenuAndASecondDoesNothing) {
+TEST_F(MenuStack, AHiddenPopWithoutCallerLeavesNoMenuAndASecondDoesNothing) {
     menu->changeMenu(2, 0);
     menu->takeLog();
     menu->popHiddenMenu();
@@ -231,7 +232,7 @@ TEST_F(MenuSetTest, AHiddenPopWithoutCallerLeavesNoMenuAndASecondDoesNothing) {
     EXPECT_TRUE(menu->takeLog().empty());
 }
 
-TEST_F(MenuSetTest, AnEnterActionChangingBackToItsOwnMenuStopsAtDepthFour) {
+TEST_F(MenuStack, AnEnterActionChangingBackToItsOwnMenuStopsAtDepthFour) {
     // respack refuses such data; a damaged table must still not recurse.
     core::RM::setValue(vx::test::MENUS_ID, 2, Menu::MENU_ENTER_ACTION,
                        ActionHandler::createAction(Menu::ACTION_CHANGE_MENU, 2));
@@ -251,7 +252,7 @@ TEST_F(MenuSetTest, AnEnterActionChangingBackToItsOwnMenuStopsAtDepthFour) {
     EXPECT_NE(menu->getGuiRoot(), nullptr);
 }
 
-TEST_F(MenuSetTest, TheBaseHookWithoutContainerPutsItemsAtTheRoot) {
+TEST_F(MenuStack, TheBaseHookWithoutContainerPutsItemsAtTheRoot) {
     menu->changeMenu(0, 0);
     auto screen = menu->getGuiRoot();
     // The softkey area, then the four rows of the items table.
@@ -265,7 +266,7 @@ TEST_F(MenuSetTest, TheBaseHookWithoutContainerPutsItemsAtTheRoot) {
 
 namespace {
 
-TEST_F(MenuSetTest, TheMenuIsKnownByItsClassAndItsInterface) {
+TEST_F(MenuStack, TheMenuIsKnownByItsClassAndItsInterface) {
     EXPECT_NE(menu->castAsTypeID(menu::Menu::getClassTypeID()), nullptr);
     EXPECT_NE(menu->castAsTypeID(menu::MenuFeatures::getClassTypeID()), nullptr);
     EXPECT_NE(menu->castAsTypeID(core::GCanvas::getClassTypeID()), nullptr);
