@@ -53,8 +53,12 @@ TEST_F(CanvasRepaint, APaintThatRepaintsIsRepaintedOnceMore) {
 TEST_F(CanvasRepaint, ASerialCallThatQueuesItselfAndRepaintsReturns) {
     JavaPtr<Display> display = Display::getDisplay();
     int runs = 0;
+    bool finished = false;
     JavaPtr<java::lang::Runnable> self;
     self = vx::test::task([&] {
+        if (finished) {
+            return;
+        }
         ++runs;
         display->callSerially(self);
         canvas->repaint();
@@ -63,6 +67,9 @@ TEST_F(CanvasRepaint, ASerialCallThatQueuesItselfAndRepaintsReturns) {
     canvas->repaint();
     EXPECT_EQ(canvas->paints, 2);
     EXPECT_EQ(runs, 2);
+    // It waits queued once more: empty the slot while its captures live.
+    finished = true;
+    Display::runSerialCalls();
     self = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/lcdui/Texture2DOver3D.h"
 
 namespace javax::microedition::lcdui {
 
@@ -256,7 +257,14 @@ void Canvas::flushGraphics(int32_t, int32_t, int32_t, int32_t) {
         std::printf(": NULL\n");
         return;
     }
-    if (isShown() && Hooks::frameBufferUpdate != nullptr) {
+    if (!isShown()) {
+        return;
+    }
+    const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire) &&
+                        !DisplayModes::uses3DGraphics.load(std::memory_order_acquire);
+    if (overGL) {
+        Texture2DOver3D::closeFrame();  // presents the frame the screen drew, if one is open
+    } else if (Hooks::frameBufferUpdate != nullptr) {
         Hooks::frameBufferUpdate();
     }
 }

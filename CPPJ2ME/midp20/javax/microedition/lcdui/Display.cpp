@@ -222,7 +222,9 @@ void Display::setMasterGraphics(const JavaPtr<Graphics>& g) {
 JavaPtr<Graphics> Display::createMasterGraphics(uint32_t* frameBufferPixels) {
     JavaPtr<Graphics> g(new Graphics());
     g->screen = true;
-    g->setSurface(frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
+    // Over GL the screen has no pixels: its drawing goes to GL.
+    const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire);
+    g->setSurface(overGL ? nullptr : frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
     setMasterGraphics(g);
     return g;
 }

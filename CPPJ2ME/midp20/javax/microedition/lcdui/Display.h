@@ -89,7 +89,8 @@ class Display : public java::lang::Object {
     static void setMasterGraphics(const JavaPtr<Graphics>& g);
     // Creates the master Graphics over the shell's frame buffer
     // (SCREEN_WIDTH x SCREEN_HEIGHT words, not owned), marked as the screen,
-    // and stores it. Called once by the launcher after getDisplay.
+    // and stores it. Called once by the launcher after getDisplay. Over GL
+    // (DisplayModes' attempts2DOver3D) it has no pixels.
     static JavaPtr<Graphics> createMasterGraphics(uint32_t* frameBufferPixels);
     // The service loop's hand-over: when a displayable is current, makes sure
     // its myGraphics is the master Graphics (no write when it already is) and
