@@ -189,7 +189,7 @@ TEST_F(TwoDOverGL, ADroppedImageLeavesTheRegistryAtTheNextFrameOpening) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(TwoDOverGL, TextAndReadBackLeaveScreenAndArrayAlone) {
+TEST_F(TwoDOverGL, TextCopyAndReadBackLeaveScreenAndArrayAlone) {
     screen->setColor(0xFFFFFF);
     screen->drawString(JavaPtr<java::lang::String>(new java::lang::String("Vaultrix")), 5, 5,
                        Graphics::TOP | Graphics::LEFT);
@@ -198,6 +198,7 @@ TEST_F(TwoDOverGL, TextAndReadBackLeaveScreenAndArrayAlone) {
         (*probe)[i] = 0x12345678;
     }
     screen->getRGB(probe, 0, 2, 0, 0, 2, 2);
+    screen->copyArea(0, 0, 50, 50, 100, 100, Graphics::TOP | Graphics::LEFT);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ((*probe)[i], 0x12345678);
     }
