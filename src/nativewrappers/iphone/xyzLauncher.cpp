@@ -236,6 +236,8 @@ void xyzLauncher() {
     core::ShellBridge::packFailed = &failLaunchForPack;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
+    // Only with the threaded repaint mode; the game runs without it.
+    Display::threadedRepaintSetup();
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
     LCDUI_staticInit();
@@ -278,6 +280,7 @@ void* startapp_thread(void*) {
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         guarded("location delivery", [] { LocationProvider::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
+            Display::threadedRepaintTidyUp();  // only with the threaded repaint mode
             endRunWithGame();
             return nullptr;
         }
