@@ -172,11 +172,11 @@ void checkBodyLength(int id, int length, int elementBytes) {
 
 template <class T>
 JavaPtr<JArray<T>> allocate(int id, int length) {
-    JavaPtr<JArray<T>> a(new JArray<T>(length));
-    if (length > 0 && a->data == nullptr) {
+    try {
+        return JavaPtr<JArray<T>>(new JArray<T>(length));
+    } catch (java::lang::OutOfMemoryError&) {
         refuse(id, "no memory for the body");
     }
-    return a;
 }
 
 // Runs an LZ decode and names the refusal in the log.

@@ -6,6 +6,7 @@
 
 #include "JavaInt.h"
 #include "java/lang/Math.h"
+#include "java/lang/OutOfMemoryError.h"
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Display.h"
@@ -916,9 +917,11 @@ void Graphics::copyArea(int32_t xSrc, int32_t ySrc, int32_t width, int32_t heigh
         !insideSurface(xSrc, ySrc, width, height)) {
         return;
     }
-    JavaPtr<JArray<int32_t>> copy(new JArray<int32_t>(width * height));
-    if (copy->data == nullptr) {
-        return;
+    JavaPtr<JArray<int32_t>> copy;
+    try {
+        copy = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(width * height));
+    } catch (java::lang::OutOfMemoryError&) {
+        return;  // no room for the copy: nothing is drawn
     }
     getRGB(copy, 0, width, xSrc, ySrc, width, height);
     anchorBox(xDest, yDest, width, height, anchor);
