@@ -4,11 +4,11 @@
 
 #include "JavaInt.h"
 #include "core/RM.h"
-#include "game/GestureDirections.h"
+#include "packformat/GestureDirections.h"
 
 namespace game {
 
-namespace dir = GestureDirections;
+using dir = packformat::GestureDirections;
 
 Gesture* Gesture::VELMinvokeconstructor(int32_t templateCount) {
     costMatrix = JavaPtr<JArray<short>>(new JArray<short>(MATRIX_SIDE * MATRIX_SIDE));

@@ -1,6 +1,6 @@
 // game::Gesture: recognises the finger strokes that request tricks in the air.
 // A stroke (view pixels) is reduced to at most 64 direction codes (see
-// GestureDirections.h) and matched against the templates by an edit distance
+// packformat/GestureDirections.h) and matched against the templates by an edit distance
 // in which every step costs the angular distance of the two codes; the best
 // template wins only when it is good enough (normalised cost <= 800, 1024 per
 // code) and clearly better than the runner-up (by more than 256).

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/GestureDirections.h"
+#include "packformat/GestureDirections.h"
 
 namespace tools::respack {
 
-namespace dir = game::GestureDirections;
+using dir = packformat::GestureDirections;
 
 namespace {
 
