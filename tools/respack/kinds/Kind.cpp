@@ -7,6 +7,7 @@
 #include "kinds/BlobKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/MeshKind.h"
 #include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
@@ -28,8 +29,9 @@ const WidgetTreeKind WIDGET_TREES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
 const TricksKind TRICKS;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES, &TRICKS};
+const MeshKind MESHES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,   &STRINGS, &FONTS,  &GESTURES, &WIDGET_TYPES,
+                             &WIDGET_TREES, &PHYSICS, &BIKES,   &TRICKS, &MESHES};
 
 }  // namespace
 
