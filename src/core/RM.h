@@ -67,6 +67,9 @@ class RM : public java::lang::Object {
     static constexpr int TYPE_INDEX = 12;
     static constexpr int TYPE_USHORTS = 13;
     static constexpr int TYPE_BLOB = 18;
+    // Textures stored like a blob (the image size in the first four bytes).
+    static constexpr int TYPE_TEXTURE_565 = 19;
+    static constexpr int TYPE_TEXTURE_PALETTED = 20;
     static constexpr int TYPE_FRAMED_BLOB = 21;
 
     // Static set-up: path names, the LZ answer cell, sprite and cache state.
