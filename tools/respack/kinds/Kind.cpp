@@ -11,6 +11,7 @@
 #include "kinds/PhysicsKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/TextureKind.h"
 #include "kinds/TricksKind.h"
 #include "kinds/WidgetTreeKind.h"
 #include "kinds/WidgetTypesKind.h"
@@ -30,8 +31,9 @@ const PhysicsKind PHYSICS;
 const BikesKind BIKES;
 const TricksKind TRICKS;
 const MeshKind MESHES;
+const TextureKind TEXTURES;
 const Kind* const KINDS[] = {&TABLES,       &BLOBS,   &STRINGS, &FONTS,  &GESTURES, &WIDGET_TYPES,
-                             &WIDGET_TREES, &PHYSICS, &BIKES,   &TRICKS, &MESHES};
+                             &WIDGET_TREES, &PHYSICS, &BIKES,   &TRICKS, &MESHES,   &TEXTURES};
 
 }  // namespace
 
