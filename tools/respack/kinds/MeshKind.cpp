@@ -1,5 +1,6 @@
 #include "kinds/MeshKind.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -156,6 +157,10 @@ std::vector<uint8_t> MeshKind::build(const std::string& objText, const nlohmann:
                               : nrm->type == 2 ? 127
                               : nrm->type == 3 ? 32767
                                                : 1;
+    double vTop = 1.0;
+    for (size_t i = 1; i < a.texcoords.size(); i += 2) {
+        vTop = std::max(vTop, std::ceil(double(a.texcoords[i])));
+    }
     std::vector<tinyobj::index_t> corners;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
         size_t first = 0;
@@ -200,11 +205,13 @@ std::vector<uint8_t> MeshKind::build(const std::string& objText, const nlohmann:
                 }
             }
             if (uv) {
-                // OBJ's v runs up the image; the texture's rows run down.
+                // OBJ's v runs up the image, the texture's rows run down:
+                // top - v, with top the whole number at or above every v, is
+                // 1 - v in every repeat and never negative.
                 putComponent(vertices, at + uvOffset, *uv,
                              a.texcoords[2 * idx.texcoord_index] * uvScale, who);
                 putComponent(vertices, at + uvOffset + uv->width, *uv,
-                             (1.0 - a.texcoords[2 * idx.texcoord_index + 1]) * uvScale, who);
+                             (vTop - a.texcoords[2 * idx.texcoord_index + 1]) * uvScale, who);
             }
             if (colors) {
                 for (int c = 0; c < 3; ++c) {
