@@ -151,7 +151,9 @@ void RendererGLES::init(int32_t table) {
     initObjects(table);
 }
 
-// Table columns 4 (material) and 5 (mesh resource).
+// Table columns 4 (material) and 5 (mesh resource). A row without a mesh
+// resource (0 or below) keeps an empty mesh that draws nothing, and unloads
+// nothing: resource 0 belongs to the pack, not to the row.
 void RendererGLES::initObjects(int32_t table) {
     loadTextures(-1);
     ensureGL();
@@ -159,10 +161,14 @@ void RendererGLES::initObjects(int32_t table) {
     meshes.assign(std::max(rows, 0), nullptr);
     for (int32_t r = 0; r < rows; ++r) {
         meshes[r] = jnew<Mesh>();
-        meshes[r]->init(this, RM::getValue(table, r, 4), RM::getValue(table, r, 5));
+        if (RM::getValue(table, r, 5) > 0) {
+            meshes[r]->init(this, RM::getValue(table, r, 4), RM::getValue(table, r, 5));
+        }
     }
     for (int32_t r = 0; r < rows; ++r) {
-        RM::unload(RM::getValue(table, r, 5));
+        if (RM::getValue(table, r, 5) > 0) {
+            RM::unload(RM::getValue(table, r, 5));
+        }
     }
 }
 
@@ -173,6 +179,9 @@ void RendererGLES::reloadObject(int32_t table, int32_t row) {
     }
     ensureGL();
     const int32_t resource = RM::getValue(table, row, 5);
+    if (resource <= 0) {
+        return;
+    }
     RM::reload(resource);
     meshes[row]->init(this, RM::getValue(table, row, 4), resource);
 }
