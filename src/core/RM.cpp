@@ -426,7 +426,9 @@ void RM::load(const Stream& stream, int id, signed char type) {
         case TYPE_INTS:
             data = readElementBody<int>(stream, id, readHeader(stream, id), compressed);
             break;
-        case TYPE_BLOB: {
+        case TYPE_BLOB:
+        case TYPE_TEXTURE_565:
+        case TYPE_TEXTURE_PALETTED: {
             int length = readHeader(stream);
             if (length < 4) {
                 refuse(id, "blob shorter than its four dimension bytes");

@@ -70,6 +70,8 @@ class RM : public java::lang::Object {
     static constexpr int TYPE_INDEX = Format::TYPE_INDEX;
     static constexpr int TYPE_USHORTS = Format::TYPE_USHORTS;
     static constexpr int TYPE_BLOB = Format::TYPE_BLOB;
+    static constexpr int TYPE_TEXTURE_565 = Format::TYPE_TEXTURE_565;
+    static constexpr int TYPE_TEXTURE_PALETTED = Format::TYPE_TEXTURE_PALETTED;
     static constexpr int TYPE_FRAMED_BLOB = Format::TYPE_FRAMED_BLOB;
 
     // Static set-up: path names, the LZ answer cell, sprite and cache state.

@@ -34,7 +34,10 @@ struct PackFormat {
     static constexpr int TYPE_UBYTES = 8;
     static constexpr int TYPE_INDEX = 12;
     static constexpr int TYPE_USHORTS = 13;
-    static constexpr int TYPE_BLOB = 18;         // dimensions in the first four data bytes
+    static constexpr int TYPE_BLOB = 18;  // dimensions in the first four data bytes
+    // Textures stored like a blob (the image size in the first four bytes).
+    static constexpr int TYPE_TEXTURE_565 = 19;
+    static constexpr int TYPE_TEXTURE_PALETTED = 20;
     static constexpr int TYPE_FRAMED_BLOB = 21;  // dimensions in two words after the length
 };
 

@@ -7,9 +7,12 @@ namespace tools::respack {
 
 namespace {
 
-const std::set<std::string> KNOWN_FIELDS = {"id",       "name",    "type",   "place",   "subpack",
-                                            "compress", "comment", "values", "file",    "hex",
-                                            "width",    "height",  "codes",  "gesture", "spacing"};
+const std::set<std::string> KNOWN_FIELDS = {"id", "name", "type", "place", "subpack", "compress",
+                                            "comment", "values", "file", "hex", "width", "height",
+                                            "codes", "gesture", "spacing",
+                                            // mesh and texture encodings
+                                            "position", "positionScale", "normals", "uv", "uvUnit",
+                                            "uvScale", "colors", "pad", "format", "mipmap"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);

@@ -41,6 +41,8 @@ enum ElementType : uint8_t {
     TYPE_INDEX = PackFormat::TYPE_INDEX,
     TYPE_USHORTS = PackFormat::TYPE_USHORTS,
     TYPE_BLOB = PackFormat::TYPE_BLOB,
+    TYPE_TEXTURE_565 = PackFormat::TYPE_TEXTURE_565,
+    TYPE_TEXTURE_PALETTED = PackFormat::TYPE_TEXTURE_PALETTED,
     TYPE_FRAMED_BLOB = PackFormat::TYPE_FRAMED_BLOB,
 };
 

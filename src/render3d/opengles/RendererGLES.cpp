@@ -8,12 +8,17 @@
 #include "core/GCanvas.h"
 #include "core/RM.h"
 #include "core/math/FM.h"
+#include "core/util/HashtableFast.h"
+#include "java/nio/ByteBuffer.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/khronos/egl/jEGLConfig.h"
 #include "javax/microedition/khronos/egl/jEGLContext.h"
 #include "javax/microedition/khronos/egl/jEGLDisplay.h"
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "render3d/opengles/DetailMapper.h"
+#include "render3d/opengles/Motif.h"
+#include "render3d/opengles/PVRTextureHeader.h"
 
 namespace render3d::opengles {
 
@@ -101,6 +106,7 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     materialCount = RM::getHeight(MATERIAL_TABLE);
     materials = RM::getInts(MATERIAL_TABLE);
     deferredScenes.reserve(DEFERRED_SCENES);
+    textureCache = jnew<core::util::HashtableFast>(TEXTURE_CACHE);
     colorComponents = FloatArray(new JArray<float>(4));
     softLights.fill(-1);
     glLights.fill(-1);
@@ -125,6 +131,9 @@ void RendererGLES::initializeGL(const Graphics&) {
     gl = GL11Ref(eglContext->getGL());
     gl->jglHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
     gl->jglHint(GL_FOG_HINT, GL_FASTEST);
+    // Texture levels are tightly packed; GL's default row alignment of 4
+    // would read rows of 1- to 3-byte-wide levels with the wrong stride.
+    gl->jglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
 // Set-up (init, setViewport, lights, meshes) may come before the first
@@ -142,13 +151,64 @@ void RendererGLES::init(int32_t table) {
     initObjects(table);
 }
 
-void RendererGLES::initObjects(int32_t) {
+// Table columns 4 (material) and 5 (mesh resource). A row without a mesh
+// resource (0 or below) keeps an empty mesh that draws nothing, and unloads
+// nothing: resource 0 belongs to the pack, not to the row.
+void RendererGLES::initObjects(int32_t table) {
     loadTextures(-1);
+    ensureGL();
+    const int32_t rows = RM::getHeight(table);
+    meshes.assign(std::max(rows, 0), nullptr);
+    for (int32_t r = 0; r < rows; ++r) {
+        meshes[r] = jnew<Mesh>();
+        if (RM::getValue(table, r, 5) > 0) {
+            meshes[r]->init(this, RM::getValue(table, r, 4), RM::getValue(table, r, 5));
+        }
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (RM::getValue(table, r, 5) > 0) {
+            RM::unload(RM::getValue(table, r, 5));
+        }
+    }
 }
 
-void RendererGLES::reloadObject(int32_t, int32_t) {}
+void RendererGLES::reloadObject(int32_t table, int32_t row) {
+    if (row < 0 || row >= int32_t(meshes.size())) {
+        logRefused("reloadObject", "row", row);
+        return;
+    }
+    ensureGL();
+    const int32_t resource = RM::getValue(table, row, 5);
+    if (resource <= 0) {
+        return;
+    }
+    RM::reload(resource);
+    meshes[row]->init(this, RM::getValue(table, row, 4), resource);
+}
 
-void RendererGLES::discardTexture(int32_t) {}
+JavaPtr<Mesh> RendererGLES::getMesh(int32_t objectId) {
+    if (objectId < 0 || objectId >= int32_t(meshes.size())) {
+        return nullptr;
+    }
+    return meshes[objectId];
+}
+
+void RendererGLES::setObjectColor(int32_t objectId, int32_t color) {
+    if (JavaPtr<Mesh> mesh = getMesh(objectId)) {
+        mesh->setColor(color);
+    }
+}
+
+// The bound records are left alone: a unit that still records the resource
+// answers with the old info until something else is bound there.
+void RendererGLES::discardTexture(int32_t resource) {
+    JavaPtr<TextureInfo> info = textureCache->remove(resource);
+    if (info != nullptr && ensureGL()) {
+        JavaPtr<JArray<int32_t>> names(new JArray<int32_t>(1));
+        (*names)[0] = info->glName;
+        gl->jglDeleteTextures(1, names, 0);
+    }
+}
 
 // The binding answers null for the display and the window surface, yet
 // destroying the surface is what stops GL drawing on the view and lets go of
@@ -354,7 +414,33 @@ void RendererGLES::setCameraTransform(const Mat& m, const FloatArray& buffer, in
 
 // ---- scenes -----------------------------------------------------------------------
 
-void RendererGLES::drawObject(int32_t, int32_t, const Mat&, const Vec&, const Vec&, int32_t) {}
+void RendererGLES::drawObject(int32_t objectId, int32_t, const Mat& rotation, const Vec& position,
+                              const Vec& scale, int32_t) {
+    JavaPtr<Mesh> mesh = getMesh(objectId);
+    if (mesh == nullptr || !ensureGL()) {
+        return;
+    }
+    gl->jglPushMatrix();
+    gl->jglTranslatef(float(position->x), float(position->y), float(position->z));
+    if (rotation != nullptr && !rotation->isIdentity()) {
+        float m[16] = {};
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            for (int32_t c = 0; c < 3; ++c) {
+                m[4 * axis + c] = float(rotation->getAxisComponent(axis, c)) * UNFIX;
+            }
+        }
+        m[15] = 1.0f;
+        JavaPtr<JArray<float>> matrix(new JArray<float>(16));
+        std::copy(m, m + 16, &(*matrix)[0]);
+        gl->jglMultMatrixf(matrix, 0);
+    }
+    if (scale != nullptr) {
+        gl->jglScalef(float(scale->x) * UNFIX, float(scale->y) * UNFIX, float(scale->z) * UNFIX);
+    }
+    mesh->render(this);
+    gl->jglPopMatrix();
+    ++drawnObjects;
+}
 
 void RendererGLES::prepareRendering() {}
 
@@ -409,7 +495,19 @@ void RendererGLES::drawParticles(const Particles&) {}
 
 void RendererGLES::drawLine(const Vec&, const Vec&, int32_t) {}
 
-void RendererGLES::annotateObject(int32_t, const JavaPtr<java::lang::Object>&) {}
+// Neither annotation class has instances; the branches stay for the day one
+// is made.
+void RendererGLES::annotateObject(int32_t objectId, const JavaPtr<java::lang::Object>& note) {
+    JavaPtr<Mesh> mesh = getMesh(objectId);
+    if (mesh == nullptr || note == nullptr) {
+        return;
+    }
+    if (note->castAsTypeID(Motif::getClassTypeID()) != nullptr) {
+        mesh->addMotif(note);
+    } else if (note->castAsTypeID(DetailMapper::getClassTypeID()) != nullptr) {
+        mesh->setDetailMapper(this, note);
+    }
+}
 
 void RendererGLES::setRendererProperty(int32_t key, int32_t value) {
     if (key != 0) {
@@ -474,6 +572,12 @@ int32_t RendererGLES::getCurrentTexture(int32_t unit) {
 
 int32_t RendererGLES::getNextBuffer() {
     return ++bufferCounter;
+}
+
+void RendererGLES::genBuffers(int32_t n, const JavaPtr<JArray<int32_t>>& array, int32_t offset) {
+    for (int32_t i = 0; i < n; ++i) {
+        (*array)[offset + i] = getNextBuffer();
+    }
 }
 
 void RendererGLES::checkGLErrors() {}
@@ -617,9 +721,6 @@ int32_t RendererGLES::bindMaterial(int32_t m) {
     return streamMask;
 }
 
-// The texture cache binds here (upload on first use, per-unit records).
-void RendererGLES::vlptr_bindTexture(int32_t, int32_t, int32_t) {}
-
 // Column 11 or 12 above 0 names a texture; 0 only enables the unit.
 void RendererGLES::loadTextures(int32_t level) {
     if (level < 0) {
@@ -637,6 +738,257 @@ void RendererGLES::loadTextures(int32_t level) {
             vlptr_bindTexture(r[12], r[14], GL_TEXTURE0);
         }
     }
+}
+
+// ---- the texture cache -----------------------------------------------------------------
+
+RendererGLES::TextureRef RendererGLES::vlptr_getTextureInfo(int32_t resource) {
+    return textureCache->get(resource);
+}
+
+RendererGLES::TextureRef RendererGLES::vlptr_bindTexture(int32_t resource, int32_t wrap,
+                                                         int32_t unit) {
+    const int32_t u = unitIndex(unit);
+    if (boundTextures[u] == resource) {
+        return boundTextureInfos[u];
+    }
+    if (resource < 0) {
+        return nullptr;
+    }
+    TextureRef info = vlptr_getTextureInfo(resource);
+    if (info != nullptr) {
+        setActiveTexture(unit);
+        gl->jglBindTexture(GL_TEXTURE_2D, info->glName);
+    } else {
+        info = vlptr_cacheTexture(resource, wrap, unit);
+    }
+    boundTextures[u] = resource;
+    boundTextureInfos[u] = info;
+    return info;
+}
+
+RendererGLES::TextureRef RendererGLES::vlptr_defineTexture(int32_t resource, int32_t wrap) {
+    if (resource < 0) {
+        return nullptr;
+    }
+    if (TextureRef info = vlptr_getTextureInfo(resource)) {
+        return info;
+    }
+    TextureRef info = vlptr_cacheTexture(resource, wrap, GL_TEXTURE1);
+    boundTextures[1] = -1;
+    boundTextureInfos[1] = nullptr;
+    return info;
+}
+
+RendererGLES::TextureRef RendererGLES::vlptr_cacheTexture(int32_t resource, int32_t wrap,
+                                                          int32_t unit) {
+    ensureGL();
+    JavaPtr<JArray<int32_t>> names(new JArray<int32_t>(1));
+    gl->jglGenTextures(1, names, 0);
+    RM::load(resource);
+    TextureRef info = jnew<TextureInfo>();
+    info->glName = (*names)[0];
+    textureCache->put(resource, info);
+    setActiveTexture(unit);
+    gl->jglBindTexture(GL_TEXTURE_2D, info->glName);
+    bool mipmapped = false;
+    switch (RM::getType(resource)) {
+        case TEXTURE_PLAIN:
+        case TEXTURE_565:
+            mipmapped = loadOGLTexture(resource, info, false);
+            break;
+        case TEXTURE_PALETTED:
+            mipmapped = loadOGLTexture(resource, info, true);
+            break;
+        case TEXTURE_PVR:
+            mipmapped = loadPVRTexture(resource, info);
+            break;
+        default:
+            break;
+    }
+    RM::unload(resource);
+    gl->jglTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->jglTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                         mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (wrap == WRAP_CLAMP) {
+        gl->jglTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->jglTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return info;
+}
+
+namespace {
+
+constexpr int32_t TEXTURE_HEADER = 16;
+constexpr int32_t PVRTC_RGB_4BPP = 0x8C00;
+constexpr int32_t PVRTC_RGB_2BPP = 0x8C01;
+constexpr int32_t PVRTC_RGBA_4BPP = 0x8C02;
+constexpr int32_t PVRTC_RGBA_2BPP = 0x8C03;
+constexpr int32_t S3TC_DXT1_RGB = 0x83F0;
+constexpr int32_t S3TC_DXT5_RGBA = 0x83F3;
+constexpr int32_t PALETTE4_RGB8 = 0x8B90;
+constexpr int32_t PALETTE4_RGB5_A1 = 0x8B94;
+constexpr int32_t PALETTE8_RGB5_A1 = 0x8B99;
+
+void refuseTexture(int32_t resource, const char* why) {
+    std::fprintf(stderr, "RendererGLES: texture %d refused: %s\n", resource, why);
+}
+
+int32_t signed16(const RM::Bytes& b, int32_t at) {
+    return int16_t(RM::getShortFromBytes(b, at));
+}
+
+int32_t unsigned16(const RM::Bytes& b, int32_t at) {
+    return RM::getShortFromBytes(b, at) & 0xFFFF;
+}
+
+// Levels a w x h chain has down to 1 x 1.
+int32_t chainLength(int32_t w, int32_t h) {
+    int32_t levels = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+        ++levels;
+    }
+    return levels;
+}
+
+// Bytes a paletted block of the OES formats needs: the palette, then each
+// level's indices (4 or 8 bits a texel, rows packed); -1 for another format.
+int64_t palettedBytes(int32_t format, int32_t w, int32_t h, int32_t levels) {
+    if (format < PALETTE4_RGB8 || format > PALETTE8_RGB5_A1) {
+        return -1;
+    }
+    static constexpr int32_t ENTRY_BYTES[] = {3, 4, 2, 2, 2};
+    const bool four = format <= PALETTE4_RGB5_A1;
+    const int32_t entry = ENTRY_BYTES[(format - PALETTE4_RGB8) % 5];
+    int64_t bytes = int64_t(four ? 16 : 256) * entry;
+    for (int32_t k = 0; k < levels; ++k) {
+        bytes += (int64_t(w) * h * (four ? 4 : 8) + 7) / 8;
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool RendererGLES::loadOGLTexture(int32_t resource, const TextureRef& info, bool paletted) {
+    RM::Bytes bytes = RM::getOGLTexture(resource);
+    if (bytes == nullptr || bytes->length < TEXTURE_HEADER) {
+        refuseTexture(resource, bytes == nullptr ? "missing" : "shorter than its header");
+        return false;
+    }
+    const int32_t imageWidth = signed16(bytes, 0);
+    const int32_t imageHeight = signed16(bytes, 2);
+    const int32_t textureWidth = signed16(bytes, 4);
+    const int32_t textureHeight = signed16(bytes, 6);
+    const int32_t levels = signed16(bytes, 8);
+    const int32_t format = unsigned16(bytes, 10);
+    const int32_t type = unsigned16(bytes, 12);
+    const int32_t bytesPerPixel = signed16(bytes, 14);
+    if (imageWidth <= 0 || imageHeight <= 0 || textureWidth <= 0 || textureHeight <= 0) {
+        refuseTexture(resource, "size");
+        return false;
+    }
+    if (levels < 1 || levels > chainLength(textureWidth, textureHeight)) {
+        refuseTexture(resource, "level count");
+        return false;
+    }
+    const int64_t available = bytes->length - TEXTURE_HEADER;
+    int64_t needed = 0;
+    if (paletted) {
+        needed = palettedBytes(format, textureWidth, textureHeight, levels);
+    } else if (bytesPerPixel > 0) {
+        for (int32_t k = 0, w = textureWidth, h = textureHeight; k < levels; ++k) {
+            needed += int64_t(bytesPerPixel) * w * h;
+            w = std::max(1, w >> 1);
+            h = std::max(1, h >> 1);
+        }
+    } else {
+        needed = -1;
+    }
+    if (needed < 0 || needed > available) {
+        refuseTexture(resource, "pixel data");
+        return false;
+    }
+    info->width = imageWidth;
+    info->height = imageHeight;
+    info->uScale = 1.0f / float(textureWidth);
+    info->vScale = 1.0f / float(textureHeight);
+    JavaPtr<java::nio::ByteBuffer> buffer = java::nio::ByteBuffer::wrap(bytes);
+    if (paletted) {
+        buffer->position(TEXTURE_HEADER);
+        gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 1 - levels, format, textureWidth, textureHeight,
+                                    0, buffer->remaining(), buffer);
+        return levels > 1;
+    }
+    int32_t offset = TEXTURE_HEADER;
+    for (int32_t k = 0, w = textureWidth, h = textureHeight; k < levels; ++k) {
+        buffer->position(offset);
+        gl->jglTexImage2D(GL_TEXTURE_2D, k, format, w, h, 0, format, type, buffer);
+        offset += bytesPerPixel * h * w;
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+    }
+    return levels > 1;
+}
+
+bool RendererGLES::loadPVRTexture(int32_t resource, const TextureRef& info) {
+    RM::Bytes bytes = RM::getBytes(resource, TEXTURE_PVR);
+    if (bytes == nullptr || bytes->length < PVRTextureHeader::SIZE) {
+        refuseTexture(resource, bytes == nullptr ? "missing" : "PVR file under 52 bytes");
+        return false;
+    }
+    JavaPtr<PVRTextureHeader> header = jnew<PVRTextureHeader>(bytes);
+    if (header->width <= 0 || header->height <= 0 || header->width > 0x8000 ||
+        header->height > 0x8000) {
+        refuseTexture(resource, "PVR size");
+        return false;
+    }
+    info->uScale = 1.0f / float(header->width);
+    info->vScale = 1.0f / float(header->height);
+    info->width = RM::getWidth(resource);
+    info->height = RM::getHeight(resource);
+    const bool alpha = header->alphaMask != 0;
+    const int32_t format = header->bitCount == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP)
+                                                 : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
+    JavaPtr<java::nio::ByteBuffer> buffer = java::nio::ByteBuffer::wrap(bytes);
+    buffer->rewind();
+    gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, format, header->width, header->height, 0,
+                                buffer->remaining(), buffer);
+    return header->mipMapCount > 0;
+}
+
+bool RendererGLES::loadDDSTexture(int32_t resource, const TextureRef& info) {
+    constexpr int32_t DDS_HEADER = 128;
+    RM::Bytes bytes = RM::getBytes(resource, TEXTURE_PVR);
+    if (bytes == nullptr || bytes->length < DDS_HEADER) {
+        refuseTexture(resource, bytes == nullptr ? "missing" : "DDS file under 128 bytes");
+        return false;
+    }
+    const int32_t height = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 12));
+    const int32_t width = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 16));
+    int32_t levels = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 28));
+    if (width <= 0 || height <= 0) {
+        refuseTexture(resource, "DDS size");
+        return false;
+    }
+    info->uScale = 1.0f / float(width);
+    info->vScale = 1.0f / float(height);
+    info->width = RM::getWidth(resource);
+    info->height = RM::getHeight(resource);
+    if (levels == 0) {
+        (*bytes)[28] = 1;
+        levels = 1;
+    }
+    const int32_t format =
+        RM::getIntFromBytes(bytes, 84) == 0x44585431 ? S3TC_DXT1_RGB : S3TC_DXT5_RGBA;
+    JavaPtr<java::nio::ByteBuffer> buffer = java::nio::ByteBuffer::wrap(bytes);
+    buffer->rewind();
+    gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, buffer->remaining(),
+                                buffer);
+    return levels > 1;
 }
 
 // ---- texture matrices -----------------------------------------------------------------

@@ -7,9 +7,12 @@
 // (table 28, rows by id), texture units, depth mask, environment modes,
 // materials (table 328, 19 ints a row) and five GL plus five slot-only lights.
 // Every GL capability change goes through the cache, so GL is always as the
-// cache believes it. World units stay FM units all the way into GL. Meshes,
-// textures and the 2D batches are seams here (initObjects, vlptr_bindTexture,
-// renderImage, fillRect2D, drawLine) filled in by their own classes later.
+// cache believes it. World units stay FM units all the way into GL. One Mesh
+// per object-table row (initObjects) draws the objects; the texture cache
+// uploads a texture resource on its first bind and keeps one TextureInfo per
+// resource id, with the resource bound on each unit recorded so that binding
+// it again costs nothing. The 2D batches are seams here (renderImage,
+// fillRect2D, drawLine) filled in by their own classes later.
 // Game loop thread only; nothing locks.
 #pragma once
 
@@ -20,6 +23,8 @@
 #include "JArray.h"
 #include "JavaPtr.h"
 #include "render3d/AbstractRenderer.h"
+#include "render3d/opengles/Mesh.h"
+#include "render3d/opengles/TextureInfo.h"
 
 namespace javax::microedition::khronos::egl {
 class jEGL10;
@@ -28,6 +33,10 @@ class jEGLContext;
 class jEGLDisplay;
 class jEGLSurface;
 }  // namespace javax::microedition::khronos::egl
+
+namespace core::util {
+class HashtableFast;
+}  // namespace core::util
 
 namespace javax::microedition::khronos::opengles {
 class GL11;
@@ -72,6 +81,16 @@ class RendererGLES : public AbstractRenderer {
     static constexpr int32_t FOG_START_PERCENT = 90;
     // The depth-only queue's first size; it grows beyond.
     static constexpr int32_t DEFERRED_SCENES = 32;
+    // Texture cache capacity at start; it grows beyond.
+    static constexpr int32_t TEXTURE_CACHE = 58;
+    // Texture resource types.
+    static constexpr int32_t TEXTURE_PLAIN = 18;
+    static constexpr int32_t TEXTURE_565 = 19;
+    static constexpr int32_t TEXTURE_PALETTED = 20;
+    static constexpr int32_t TEXTURE_PVR = 21;
+    // Wrap value that clamps both axes; others repeat.
+    static constexpr int32_t WRAP_CLAMP = 3;
+    using TextureRef = JavaPtr<TextureInfo>;
 
     VX_CLASS_ID("render3d.opengles.RendererGLES")
     void* castAsTypeID(int32_t id) override;
@@ -105,7 +124,9 @@ class RendererGLES : public AbstractRenderer {
     void clearDepthBuffer() override;
     void fillColorBuffer() override;
     void onCameraChanged() override;
-    // The mesh class draws objects; nothing is drawn until it comes.
+    // Pushes the modelview, moves to position, turns by rotation (when not
+    // the identity), scales by scale (FM factors, may be null) and draws the
+    // row's mesh; an id without a mesh draws nothing.
     void drawObject(int32_t objectId, int32_t frustumHint, const Mat& rotation, const Vec& position,
                     const Vec& scale, int32_t renderState) override;
     void renderSkyGeometry(const Scene& sky, int32_t factor) override;
@@ -115,6 +136,10 @@ class RendererGLES : public AbstractRenderer {
     int32_t setLight(int32_t table, int32_t row) override;
     void disableLight(int32_t light) override;
     void annotateObject(int32_t objectId, const JavaPtr<java::lang::Object>& note) override;
+    using AbstractRenderer::setObjectColor;
+    // color: 0xAARRGGBB for the row's mesh, -1 for none; before initObjects
+    // nothing happens.
+    void setObjectColor(int32_t objectId, int32_t color) override;
     // 0 replaces the materials with table value; others are ignored.
     void setRendererProperty(int32_t key, int32_t value) override;
     void drawParticles(const Particles& system) override;
@@ -122,6 +147,8 @@ class RendererGLES : public AbstractRenderer {
 
     // ---- own operations, in slot order -------------------------------------
     virtual JavaPtr<JArray<int32_t>> getMaterials();
+    // The mesh of an object-table row, or null.
+    virtual JavaPtr<Mesh> getMesh(int32_t objectId);
     virtual void setColor2D(int32_t argb);
     // a: 0..255.
     virtual void setAlpha2D(int32_t a);
@@ -134,6 +161,8 @@ class RendererGLES : public AbstractRenderer {
     // Resource bound on unit (GL_TEXTURE0 or GL_TEXTURE1), -1 for none.
     virtual int32_t getCurrentTexture(int32_t unit);
     virtual int32_t getNextBuffer();
+    // n names from the same counter into array[offset..].
+    virtual void genBuffers(int32_t n, const JavaPtr<JArray<int32_t>>& array, int32_t offset);
     virtual void enableState(int32_t id);
     virtual void disableState(int32_t id);
     virtual bool isStateEnabled(int32_t id);
@@ -144,9 +173,20 @@ class RendererGLES : public AbstractRenderer {
     // The stream mask the material needs; -1 (logged) for a row outside
     // the table.
     virtual int32_t bindMaterial(int32_t material);
-    // Binds texture resource on unit with wrap parameter; the texture cache
-    // fills this in.
-    virtual void vlptr_bindTexture(int32_t resource, int32_t wrap, int32_t unit);
+    // Binds texture resource on unit (GL_TEXTURE0/1), uploading it on first
+    // use; wrap 3 clamps. Null for a negative id.
+    virtual TextureRef vlptr_bindTexture(int32_t resource, int32_t wrap, int32_t unit);
+    // Uploads without keeping it bound (unit 1 then records nothing).
+    virtual TextureRef vlptr_defineTexture(int32_t resource, int32_t wrap);
+    // The cached info of resource, or null.
+    virtual TextureRef vlptr_getTextureInfo(int32_t resource);
+    virtual TextureRef vlptr_cacheTexture(int32_t resource, int32_t wrap, int32_t unit);
+    // Each fills info from the resource and uploads into the bound texture;
+    // true when the texture has more than one level. A refused resource
+    // (logged) leaves info's sizes and scales 0 and uploads nothing.
+    virtual bool loadOGLTexture(int32_t resource, const TextureRef& info, bool paletted);
+    virtual bool loadPVRTexture(int32_t resource, const TextureRef& info);
+    virtual bool loadDDSTexture(int32_t resource, const TextureRef& info);
     // Identity times 1/32767 on unit 0 (mesh coordinates), identity on unit 1.
     virtual void applyDefaultUVScale(int32_t unit);
     virtual void applyDefaultUVScale2D();
@@ -186,6 +226,10 @@ class RendererGLES : public AbstractRenderer {
     std::vector<Scene> deferredScenes;
     int32_t bufferCounter = 0;
     std::array<int32_t, 2> boundTextures{-1, -1};
+    std::array<TextureRef, 2> boundTextureInfos;
+    JavaPtr<core::util::HashtableFast> textureCache;
+    // One per object-table row after initObjects.
+    std::vector<JavaPtr<Mesh>> meshes;
     std::array<int32_t, 2> texEnvModes{0x2100, 0x2100};  // GL_MODULATE
     bool depthMask = true;                               // GL's initial mask
     std::array<int32_t, 4> textureStates{0, 0, 0, 0};

@@ -9,10 +9,12 @@
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
 #include "kinds/MenusKind.h"
+#include "kinds/MeshKind.h"
 #include "kinds/PhysicsKind.h"
 #include "kinds/SoundTableKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
+#include "kinds/TextureKind.h"
 #include "kinds/TricksKind.h"
 #include "kinds/WidgetTreeKind.h"
 #include "kinds/WidgetTypesKind.h"
@@ -34,9 +36,11 @@ const TricksKind TRICKS;
 const MenusKind MENUS;
 const ClipKind CLIPS;
 const SoundTableKind SOUND_TABLES;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,     &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,     &BIKES, &TRICKS,
-                             &MENUS,        &CLIPS,        &SOUND_TABLES};
+const MeshKind MESHES;
+const TextureKind TEXTURES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,      &FONTS,  &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,      &BIKES,  &TRICKS,
+                             &MENUS,        &CLIPS,        &SOUND_TABLES, &MESHES, &TEXTURES};
 
 }  // namespace
 
@@ -72,7 +76,7 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
            "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
-           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table";
+           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table, mesh, texture";
 }
 
 }  // namespace tools::respack
