@@ -5,8 +5,11 @@
 
 #include "core/RM.h"
 #include "core/ShellBridge.h"
+#include "core/Vantlet.h"
 #include "core/graphics/IQZGraphics.h"
 #include "core/tables/Tables.h"
+#include "java/lang/Integer.h"
+#include "java/lang/String.h"
 #include "localization/Text.h"
 
 namespace menu {
@@ -671,14 +674,44 @@ void Menu::languageChanged() {
     executeAction(core::ActionHandler::createAction(ACTION_REFRESH, 0));
 }
 
-void Menu::loadJadParams() {}
+namespace {
 
-Menu::StringRef Menu::readJad(const StringRef&) {
-    return nullptr;
+// The runtime joins a missing string as "null".
+JavaPtr<java::lang::String> joinedText(const JavaPtr<java::lang::String>& s) {
+    return s != nullptr ? s : JavaPtr<java::lang::String>(new java::lang::String("null"));
 }
 
-int32_t Menu::readJadInt(const StringRef&, int32_t fallback) {
-    return fallback;
+JavaPtr<java::lang::String> jadKey(const char* key) {
+    return JavaPtr<java::lang::String>(new java::lang::String(key));
+}
+
+}  // namespace
+
+void Menu::loadJadParams() {
+    jadValues = JavaPtr<JArray<StringRef>>(new JArray<StringRef>(2));
+    // A missing name joins as "null", so the stores take the prefix of "NULL".
+    (*jadValues)[0] = joinedText(readJad(jadKey("MIDlet-Name")))->toUpperCase();
+    (*jadValues)[1] = joinedText(readJad(jadKey("MIDlet-Version")));
+}
+
+Menu::StringRef Menu::readJad(const StringRef& key) {
+    JavaPtr<javax::microedition::midlet::MIDlet> midlet = getVantlet();
+    if (midlet == nullptr) {
+        // Before start (and in tests) the properties are still there: they
+        // come from a hook every MIDlet shares.
+        midlet = jnew<javax::microedition::midlet::MIDlet>();
+        midlet->VELMinvokeconstructor();
+    }
+    StringRef value = midlet->getAppProperty(key);
+    return value == nullptr ? nullptr : value->trim();
+}
+
+int32_t Menu::readJadInt(const StringRef& key, int32_t fallback) {
+    StringRef value = readJad(key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    return java::lang::Integer::parseInt(value, 10);
 }
 
 // ---- input
@@ -897,6 +930,7 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
 
 void Menu::initialize() {
     GCanvas::initialize();
+    loadJadParams();
 }
 
 void Menu::onGameloopStart() {

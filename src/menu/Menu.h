@@ -261,6 +261,11 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     }
     int32_t getSoftkeyRow(int32_t index) const { return index == 0 ? leftSoftkey : rightSoftkey; }
     Ints getOptions() const { return options; }
+    // Descriptor value 0 (the upper-cased name) or 1 (the version); null
+    // before loadJadParams.
+    StringRef getJadValue(int32_t i) const {
+        return jadValues == nullptr || i < 0 || i > 1 ? nullptr : (*jadValues)[i];
+    }
 
   protected:
     // One step of action 8.

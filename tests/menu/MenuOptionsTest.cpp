@@ -10,10 +10,12 @@
 #include <filesystem>
 
 #include "../framework/TextFixture.h"
+#include "JavaStrings.h"
 #include "core/RM.h"
 #include "java/io/AppPaths.h"
 #include "java/io/FileFaults.h"
 #include "java/lang/String.h"
+#include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "menu/Menu.h"
 
@@ -186,6 +188,37 @@ TEST_F(MenuOptionsTest, OptionsBeforeLoadingReadZero) {
     JavaPtr<OptionsMenu> m = jnew<OptionsMenu>();
     m->VELMinvokeconstructor();
     EXPECT_EQ(m->getOption(4), 0);
+}
+
+JavaPtr<java::lang::String> versionOnly(const JavaPtr<java::lang::String>& key) {
+    if (key != nullptr &&
+        key->equals(JavaPtr<java::lang::String>(new java::lang::String("MIDlet-Version")))) {
+        return JavaPtr<java::lang::String>(new java::lang::String(" 1.2 "));
+    }
+    return nullptr;
+}
+
+JavaPtr<java::lang::String> namedVaultrix(const JavaPtr<java::lang::String>& key) {
+    if (key != nullptr &&
+        key->equals(JavaPtr<java::lang::String>(new java::lang::String("MIDlet-Name")))) {
+        return JavaPtr<java::lang::String>(new java::lang::String(" Vaultrix "));
+    }
+    return nullptr;
+}
+
+TEST_F(MenuOptionsTest, DescriptorValuesAreTrimmedAndAMissingNameIsNULL) {
+    using javax::microedition::midlet::MIDlet;
+    JavaPtr<OptionsMenu> m = jnew<OptionsMenu>();
+    m->VELMinvokeconstructor();
+    MIDlet::setAppPropertyLookup(versionOnly);
+    m->loadJadParams();
+    EXPECT_EQ(text(m->getJadValue(0)), "NULL");
+    EXPECT_EQ(text(m->getJadValue(1)), "1.2");
+    MIDlet::setAppPropertyLookup(namedVaultrix);
+    m->loadJadParams();
+    EXPECT_EQ(text(m->getJadValue(0)), "VAULTRIX");
+    EXPECT_EQ(text(m->getJadValue(1)), "null");
+    MIDlet::setAppPropertyLookup(nullptr);
 }
 
 }  // namespace
