@@ -36,6 +36,10 @@ std::vector<std::string> RecordingGraphics::only(const std::vector<std::string>&
 }
 
 void RecordingGraphics::record(const char* name, std::initializer_list<int32_t> args) {
+    if (countOnly) {
+        ++count;
+        return;
+    }
     std::string line = name;
     const char* sep = " ";
     for (int32_t a : args) {
@@ -92,6 +96,12 @@ void RecordingGraphics::setAlpha(int32_t a) {
 }
 
 int32_t RecordingGraphics::setColor(int32_t argb) {
+    if (countOnly) {
+        ++count;
+        int32_t old = color;
+        color = argb;
+        return old;
+    }
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X", static_cast<uint32_t>(argb));
     calls.push_back(std::string("setColor ") + hex);

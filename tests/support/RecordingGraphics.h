@@ -2,7 +2,8 @@
 // every call, in order, as one line "name a, b, c" (decimal arguments,
 // colours in hex). It keeps the state a caller reads back (translation,
 // colour, alpha, font, clip stack) so code that saves and restores it runs
-// as it would on a real graphics. Getters are not recorded. Test thread only.
+// as it would on a real graphics. Getters are not recorded. With countOnly
+// set, calls are only counted. Test thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class RecordingGraphics : public java::lang::Object, public virtual core::graphi
     // Only the lines that start with one of the names.
     std::vector<std::string> only(const std::vector<std::string>& names) const;
     void clear() { calls.clear(); }
+    // Benchmarks count the calls instead of writing them.
+    bool countOnly = false;
+    int64_t count = 0;
 
     void setGraphics(const Target& g) override;
     Target getGraphics() override { return nullptr; }
