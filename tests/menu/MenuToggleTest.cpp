@@ -1,0 +1,47 @@
+// Toggling an option through the visual options table of a built menu set:
+// the two values, the action built from the row's type and the new value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+
+namespace vx::test {
+namespace {
+
+using MenuToggleTest = MenuSetTest;
+
+// The set's row: option 4 between 0 (first) and 1 (second), action "sound".
+TEST_F(MenuToggleTest, ToggleAlternatesAndRunsTheRowsAction) {
+    menu->setInitialOptions(true);
+    struct Step {
+        int32_t before;
+        int32_t after;
+        std::vector<std::string> log;
+    } steps[] = {
+        {0, 1, {"action 12 1"}},
+        {1, 0, {"action 12 0"}},
+        {7, 1, {"action 12 1"}},  // neither value: the second
+    };
+    for (const Step& s : steps) {
+        menu->setOption(menu::Menu::OPTION_SOUND, s.before);
+        menu->takeLog();
+        menu->toggleOption(menu::Menu::OPTION_SOUND);
+        EXPECT_EQ(menu->getOption(menu::Menu::OPTION_SOUND), s.after) << s.before;
+        EXPECT_EQ(menu->takeLog(), s.log) << s.before;
+    }
+}
+
+TEST_F(MenuToggleTest, ActionWordThirteenKeepsAnOrientationItHasNoRotationFor) {
+    menu->setInitialOptions(true);
+    menu->setOption(menu::Menu::OPTION_ORIENTATION, 3);
+    menu->executeAction(menu::Menu::ACTION_APPLY_ORIENTATION);
+    EXPECT_EQ(menu->getLogicalScreenOrientation(), 3);
+    menu->setOption(menu::Menu::OPTION_ORIENTATION, 9);
+    menu->executeAction(menu::Menu::ACTION_APPLY_ORIENTATION);
+    EXPECT_EQ(menu->getLogicalScreenOrientation(), 3);
+}
+
+}  // namespace
+}  // namespace vx::test
