@@ -1,11 +1,12 @@
-// Toggling an option through the visual options table of a built menu set:
-// the two values, the action built from the row's type and the new value.
+// Options, orientation and transitions on a built menu set: toggling through
+// the visual options table, action 13, and a push out of a hidden menu.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "MenuFixture.h"
+#include "RecordingGraphics.h"
 
 namespace vx::test {
 namespace {
@@ -41,6 +42,24 @@ TEST_F(MenuToggleTest, ActionWordThirteenKeepsAnOrientationItHasNoRotationFor) {
     menu->setOption(menu::Menu::OPTION_ORIENTATION, 9);
     menu->executeAction(menu::Menu::ACTION_APPLY_ORIENTATION);
     EXPECT_EQ(menu->getLogicalScreenOrientation(), 3);
+}
+
+using MenuInputHiddenPush = MenuSetTest;
+
+// A push right after a hidden push (the end of a ride) has no old screen:
+// the transition runs its frames and draws only the new one.
+TEST_F(MenuInputHiddenPush, TransitionDrawsOnlyTheNewScreen) {
+    menu->pushHiddenMenu(1);
+    menu->pushMenu(2);
+    ASSERT_NE(menu->getTransitionDirection(), 0);
+    JavaPtr<RecordingGraphics> g = jnew<RecordingGraphics>();
+    g->VELMinvokeconstructor();
+    for (int32_t frame = 0; frame < 11; ++frame) {
+        menu->draw(g);
+    }
+    EXPECT_EQ(menu->getTransitionDirection(), 0);
+    EXPECT_EQ(menu->getGuiRoot()->getNumChildren() > 0, true);
+    EXPECT_FALSE(g->only({"setAlpha"}).empty());
 }
 
 }  // namespace
