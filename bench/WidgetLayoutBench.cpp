@@ -3,7 +3,10 @@
 // - initWidget + validate of a screen (title, softkeys, a scrollable list of
 //   30 rows of a text and an icon) at 480 x 320: the work of a menu change,
 //   which must fit well inside the 48 ms frame that builds it (goal < 1 ms);
-// - Text::breakLine of the same 30 row texts and the title, the baseline.
+// - Text::breakLine of the same 30 row texts and the title, the baseline;
+// - one menu frame on the built screen: conditions, a finger dragging the
+//   list, and the draw of the whole tree through a graphics that only counts
+//   its calls (goal < 0.5 ms, 1% of the frame).
 // Texts are 20 to 40 characters of a fixed-width bitmap font (6 pixels a
 // character, 12-pixel lines).
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include "FontDataWriter.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
+#include "RecordingGraphics.h"
 #include "TableStore.h"
 #include "core/ActionHandler.h"
 #include "core/RM.h"
@@ -226,5 +230,32 @@ void BreakTheSameTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(BreakTheSameTexts)->Unit(benchmark::kMicrosecond);
+
+// One frame of a menu over the built screen: the condition pass, a drag
+// step of the list (up and down over 300 pixels) and the draw.
+void MenuFrame(benchmark::State& state) {
+    Screen& s = screen();
+    JavaPtr<Widget> w = s.build();
+    JavaPtr<Widget> list = w->findFirst(Widget::FLAG_SCROLLABLE);
+    JavaPtr<vx::test::RecordingGraphics> g = jnew<vx::test::RecordingGraphics>();
+    g->VELMinvokeconstructor();
+    g->countOnly = true;
+    list->startScrolling(0, 0);
+    int32_t finger = 0;
+    int32_t step = -3;
+    for (auto _ : state) {
+        w->handleConditions(s.handler);
+        finger += step;
+        if (finger < -300 || finger > 0) {
+            step = -step;
+        }
+        list->setScrollPosition(0, finger);
+        w->draw(g);
+    }
+    benchmark::DoNotOptimize(g->count);
+    state.counters["calls/frame"] =
+        benchmark::Counter(static_cast<double>(g->count), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(MenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

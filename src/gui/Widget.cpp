@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StaticHolder.h"
+#include "core/graphics/IQZGraphics.h"
 #include "core/tables/Tables.h"
 #include "localization/Text.h"
 
@@ -1144,6 +1145,411 @@ bool Widget::hasEvenChildHeights() {
         }
     }
     return true;
+}
+
+// ------------------------------------------------------------ drawing
+
+namespace {
+
+// Ticker motion: the clock grows by TICKER_STEP a frame and the text moves
+// by (clock - TICKER_HOLD) >> 10 pixels, so it stands still for 43 frames.
+constexpr int32_t TICKER_HOLD = 180000;
+constexpr int32_t TICKER_STEP = 4200;
+constexpr int32_t STRIPE_EVEN = 0x30C0C0C0;
+constexpr int32_t STRIPE_ODD = 0x30101010;
+// Momentum factors, 1024 = 1.0.
+constexpr int32_t MOMENTUM_START = 1024;
+constexpr int32_t MOMENTUM_DECAY = 900;
+constexpr int32_t DRAGGING = -1;
+
+int32_t abs32(int32_t v) {
+    return v < 0 ? -v : v;
+}
+
+// factor x v / 1024 rounded towards 0.
+int32_t momentumStep(int32_t factor, int32_t v) {
+    int32_t magnitude = static_cast<int32_t>((static_cast<int64_t>(factor) * abs32(v)) >> 10);
+    return v < 0 ? -magnitude : magnitude;
+}
+
+// Half way from p to t; a 1-pixel gap closes at once (halving never would).
+int32_t easeHalf(int32_t p, int32_t t) {
+    int32_t d = t - p;
+    return abs32(d) == 1 ? t : p + (d >> 1);
+}
+
+}  // namespace
+
+void Widget::draw(const GraphicsRef& g) {
+    int32_t savedColor = g->setColor(color);
+    bool up = false;
+    bool down = false;
+    if (isScrollable()) {
+        updateScrollPosition();
+        if (scrollFactor == 0) {
+            easeTowardsTarget();
+        }
+        WidgetStatics& s = S();
+        bool anyIndicator = s.sScrollIndicatorUpImage >= 0 || s.sScrollIndicatorDownImage >= 0;
+        if (!isCenterSelection() && anyIndicator && visibleArea != nullptr) {
+            int32_t lowest = s.sScrollIndicatorDownHeight + s.sScrollIndicatorUpHeight +
+                             visibleArea->getHeight() - bounds->getHeight();
+            down = lowest < scrollTarget->y && s.sScrollIndicatorDownImage >= 0;
+            up = scrollTarget->y < 0 && s.sScrollIndicatorUpImage >= 0;
+        }
+    }
+    if (isVisible()) {
+        core::Point::Local p;
+        p->set(0, 0);
+        bounds->placePoint(p, alignment);
+        if ((alignment & Rect::LEFT) != 0) {
+            p->x += spacingX;
+        } else if ((alignment & Rect::RIGHT) != 0) {
+            p->x -= spacingX;
+        }
+        if ((alignment & Rect::TOP) != 0) {
+            p->y += spacingY;
+        } else if ((alignment & Rect::BOTTOM) != 0) {
+            p->y -= spacingY;
+        }
+        if ((flags & FLAG_FILL) != 0) {
+            g->fillRect(bounds->left, bounds->top, bounds->getWidth(), bounds->getHeight());
+        }
+        drawContent(g, p->x, p->y, up, down);
+    }
+    g->setColor(savedColor);
+}
+
+void Widget::drawImageContent(const GraphicsRef& g, int32_t x, int32_t y, bool fixedAsRegion) {
+    if (image < 0) {
+        return;
+    }
+    if (fixedAsRegion && (fixedWidth > 0 || fixedHeight > 0)) {
+        int32_t w = fixedWidth > 0 ? fixedWidth : imageWidth();
+        int32_t h = fixedHeight > 0 ? fixedHeight : imageHeight();
+        g->drawImageRegion(image, bounds->left, bounds->top, 0, 0, w, h);
+        return;
+    }
+    g->drawImageAligned(image, x, y, alignment);
+}
+
+void Widget::drawTextContent(const GraphicsRef& g, int32_t x, int32_t y) {
+    int32_t savedFont = g->getFont();
+    g->setFont(font);
+    g->drawString(text, x, y, alignment);
+    g->setFont(savedFont);
+}
+
+void Widget::drawTicker(const GraphicsRef& g, int32_t x, int32_t y) {
+    int32_t savedFont = g->getFont();
+    g->setFont(font);
+    int32_t w = Text::getStringWidth(text, font);
+    if (w <= bounds->getWidth() - 2 * spacingX) {
+        g->drawString(text, x, y, alignment);
+    } else {
+        if (tickerClock > TICKER_HOLD) {
+            x -= (tickerClock - TICKER_HOLD) >> 10;
+        }
+        g->drawString(text, x, y, alignment);
+        int32_t gap = bounds->getWidth() / 3;
+        if (x + w <= bounds->right - gap) {
+            int32_t second = x + w + gap;
+            g->drawString(text, second, y, alignment);
+            if (second <= bounds->left + spacingX) {
+                tickerClock = TICKER_HOLD;
+            }
+        }
+        tickerClock += TICKER_STEP;
+    }
+    g->setFont(savedFont);
+}
+
+void Widget::drawContent(const GraphicsRef& g, int32_t x, int32_t y, bool up, bool down) {
+    switch (type) {
+        case TYPE_IMAGE:
+            drawImageContent(g, x, y, true);
+            break;
+        case TYPE_TEXT:
+            if (text >= 0) {
+                drawTextContent(g, x, y);
+            }
+            break;
+        case TYPE_TICKER:
+            if (text >= 0) {
+                drawTicker(g, x, y);
+            }
+            break;
+        case TYPE_IMAGE_OR_TEXT:
+            if (image >= 0) {
+                drawImageContent(g, x, y, false);
+            } else if (text >= 0) {
+                drawTextContent(g, x, y);
+            }
+            break;
+        case TYPE_CONTAINER:
+            drawImageContent(g, x, y, true);
+            drawContainer(g);
+            if (up || down) {
+                drawScrollIndicators(g, up, down);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+int32_t Widget::childOffsetY() {
+    return getScrollPositionY() + S().sScrollIndicatorUpHeight;
+}
+
+void Widget::drawChildFaded(const GraphicsRef& g, const WidgetRef& child) {
+    // A visible area 0 pixels high (every row hidden) has no centre to fade
+    // towards: the children draw unfaded.
+    int32_t visibleHeight = visibleArea->getHeight();
+    if (visibleHeight <= 0) {
+        child->draw(g);
+        return;
+    }
+    RectRef cb = child->bounds;
+    int32_t d = abs32(g->getTranslation()->y - visibleArea->getCenterY() + cb->getCenterY());
+    int32_t factor = 255 - static_cast<int32_t>((static_cast<int64_t>(d) * 512) / visibleHeight);
+    int32_t savedAlpha = g->getAlpha();
+    g->setAlpha((factor * savedAlpha) >> 8);
+    child->draw(g);
+    g->setAlpha(savedAlpha);
+}
+
+void Widget::drawContainer(const GraphicsRef& g) {
+    JavaPtr<core::Point> translation = g->getTranslation();
+    int32_t savedX = translation->x;
+    int32_t savedY = translation->y;
+    bool clipped = visibleArea != nullptr;
+    if (clipped) {
+        g->pushClip();
+        g->clipRect(visibleArea->left, visibleArea->top, visibleArea->getWidth(),
+                    visibleArea->getHeight());
+        g->translate(getScrollPositionX(), childOffsetY());
+    }
+    int32_t n = getNumChildren();
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        RectRef cb = (*children)[i]->bounds;
+        if (!(*children)[i]->isListItem()) {
+            continue;
+        }
+        int32_t saved = g->setColor((k & 1) == 0 ? STRIPE_EVEN : STRIPE_ODD);
+        g->fillRect(cb->left, cb->top - spacingY / 2, cb->getWidth(), cb->getHeight() + spacingY);
+        g->setColor(saved);
+        ++k;
+    }
+    bool faded = isCenterSelection() && visibleArea != nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        if (faded) {
+            drawChildFaded(g, (*children)[i]);
+        } else {
+            (*children)[i]->draw(g);
+        }
+    }
+    g->setTranslation(savedX, savedY);
+    if (clipped) {
+        g->popClip();
+    }
+}
+
+void Widget::drawScrollIndicators(const GraphicsRef& g, bool up, bool down) {
+    if (visibleArea == nullptr) {
+        return;
+    }
+    WidgetStatics& s = S();
+    int32_t x = visibleArea->left + spacingX;
+    int32_t horizontal = 0;
+    if ((anchor & Rect::RIGHT) != 0) {
+        x = visibleArea->right - spacingX;
+        horizontal = Rect::RIGHT;
+    } else if ((anchor & Rect::HCENTER) != 0) {
+        x = visibleArea->getCenterX();
+        horizontal = Rect::HCENTER;
+    }
+    if (up && s.sScrollIndicatorUpImage >= 0) {
+        g->drawImageAligned(s.sScrollIndicatorUpImage, x, visibleArea->top,
+                            Rect::BOTTOM | horizontal);
+    }
+    if (down && s.sScrollIndicatorDownImage >= 0) {
+        g->drawImageAligned(s.sScrollIndicatorDownImage, x, visibleArea->bottom,
+                            Rect::TOP | horizontal);
+    }
+}
+
+// ------------------------------------------------------------ scrolling
+
+void Widget::easeTowardsTarget() {
+    scrollPosition->x = easeHalf(scrollPosition->x, scrollTarget->x);
+    scrollPosition->y = easeHalf(scrollPosition->y, scrollTarget->y);
+}
+
+void Widget::startScrolling(int32_t x, int32_t y) {
+    if (!isScrollable()) {
+        return;
+    }
+    dragAnchor->set(x - scrollPosition->x, y - scrollPosition->y);
+    scrollFactor = DRAGGING;
+}
+
+void Widget::setScrollPosition(int32_t x, int32_t y) {
+    if (!isScrollable()) {
+        return;
+    }
+    int32_t tx = x - dragAnchor->x;
+    int32_t ty = y - dragAnchor->y;
+    setScrollPositionTarget(tx, ty);
+    scrollVelocity->set(tx - scrollPosition->x, ty - scrollPosition->y);
+    scrollPosition->set(tx, ty);
+}
+
+void Widget::stopScrolling() {
+    if (isScrollable()) {
+        scrollFactor = MOMENTUM_START;
+    }
+}
+
+void Widget::updateScrollPosition() {
+    if (!isScrollable() || scrollFactor <= 0) {
+        return;
+    }
+    easeTowardsTarget();
+    int32_t stepX = momentumStep(scrollFactor, scrollVelocity->x);
+    int32_t stepY = momentumStep(scrollFactor, scrollVelocity->y);
+    int32_t minHeight = getMinChildHeight();
+    int64_t pitch = static_cast<int64_t>(minHeight) + spacingY;
+    if (stepY == 0 && minHeight != NO_VISIBLE_CHILD_HEIGHT && pitch > 0 &&
+        scrollTarget->y % pitch != 0) {
+        // Momentum spent between two rows: creep to the next whole row.
+        stepY = scrollVelocity->y < 0 ? -1 : 1;
+        ++scrollFactor;
+    }
+    int32_t oldX = scrollTarget->x;
+    int32_t oldY = scrollTarget->y;
+    setScrollPositionTarget(oldX + stepX, oldY + stepY);
+    scrollFactor = (scrollFactor * MOMENTUM_DECAY) >> 10;
+    // A clamped end that is not a whole row stops the creep for good, and
+    // the creep keeps the factor from decaying: end the momentum there, or
+    // the list never comes to rest.
+    if (scrollTarget->x == oldX && scrollTarget->y == oldY) {
+        scrollFactor = 0;
+    }
+}
+
+void Widget::setScrollPositionTarget(int32_t x, int32_t y) {
+    if (!isScrollable()) {
+        return;
+    }
+    if (visibleArea != nullptr && !isCenterSelection()) {
+        WidgetStatics& s = S();
+        int32_t lowest = s.sScrollIndicatorDownHeight + s.sScrollIndicatorUpHeight +
+                         visibleArea->getHeight() - bounds->getHeight();
+        if (y < lowest) {
+            y = lowest;
+        }
+        if (y > 0) {
+            y = 0;
+        }
+    }
+    scrollTarget->set(x, y);
+}
+
+int32_t Widget::getScrollPositionX() {
+    return isScrollable() ? scrollPosition->x : 0;
+}
+
+int32_t Widget::getScrollPositionY() {
+    return isScrollable() ? scrollPosition->y : 0;
+}
+
+void Widget::pageUp() {
+    if (!isScrollable() || visibleArea == nullptr || visibleArea->contains(bounds)) {
+        return;
+    }
+    setScrollPositionTarget(scrollPosition->x,
+                            scrollPosition->y + visibleArea->getHeight() - getMinChildHeight());
+}
+
+void Widget::pageDown() {
+    if (!isScrollable() || visibleArea == nullptr || visibleArea->contains(bounds)) {
+        return;
+    }
+    setScrollPositionTarget(scrollPosition->x,
+                            scrollPosition->y - (visibleArea->getHeight() - getMinChildHeight()));
+}
+
+void Widget::ensureVisible(const WidgetRef& child) {
+    if (!isScrollable() || scrollFactor != 0 || child == nullptr || visibleArea == nullptr) {
+        return;
+    }
+    int32_t i = child->childIndex;
+    if (child->parent != this || i < 0 || i >= getNumChildren() || (*children)[i] != child) {
+        return;
+    }
+    if (isCenterSelection()) {
+        setScrollPositionTarget(0, visibleArea->getCenterY() - child->bounds->getCenterY());
+    } else {
+        Rect::Local moved;
+        moved->set(child->bounds);
+        moved->move(scrollTarget->x, scrollTarget->y);
+        if (!visibleArea->contains(moved.get())) {
+            setScrollPositionTarget(0, bounds->top - child->bounds->top);
+        }
+    }
+    Rect::Local area;
+    area->set(visibleArea);
+    area->move(0, -scrollPosition->y);
+    updateVisibility(area.get());
+}
+
+Widget::WidgetRef Widget::getMaxVisibleChild() {
+    if (!isScrollable() || visibleArea == nullptr) {
+        return nullptr;
+    }
+    WidgetRef best;
+    int64_t bestArea = 0;
+    for (int32_t i = 0; i < getNumChildren(); ++i) {
+        WidgetRef child = (*children)[i];
+        if (!child->isVisible()) {
+            continue;
+        }
+        Rect::Local shown;
+        shown->set(child->bounds);
+        shown->move(scrollTarget->x, scrollTarget->y);
+        shown->intersect(visibleArea);
+        int64_t a = static_cast<int64_t>(shown->getWidth()) * shown->getHeight();
+        if (best == nullptr || a > bestArea) {
+            best = child;
+            bestArea = a;
+        }
+    }
+    return best;
+}
+
+// ------------------------------------------------------------ picking
+
+Widget::WidgetRef Widget::pick(int32_t x, int32_t y, int32_t mask) {
+    if (visibleArea != nullptr && !visibleArea->contains(x, y)) {
+        return nullptr;
+    }
+    // The same shift as drawContainer's, so every drawn pixel of a row
+    // picks that row.
+    if (visibleArea != nullptr) {
+        x -= getScrollPositionX();
+        y -= childOffsetY();
+    }
+    if ((flags & mask) == mask && bounds->contains(x, y)) {
+        return WidgetRef(this);
+    }
+    for (int32_t i = 0; i < getNumChildren(); ++i) {
+        if (WidgetRef found = (*children)[i]->pick(x, y, mask); found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace gui

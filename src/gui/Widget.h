@@ -24,6 +24,10 @@
 #include "core/Rect.h"
 #include "java/lang/Object.h"
 
+namespace core::graphics {
+class IQZGraphics;
+}
+
 namespace gui {
 
 class Widget : public java::lang::Object {
@@ -33,6 +37,7 @@ class Widget : public java::lang::Object {
     using RectRef = JavaPtr<core::Rect>;
     using PointRef = JavaPtr<core::Point>;
     using HandlerRef = JavaPtr<core::ActionHandler>;
+    using GraphicsRef = JavaPtr<core::graphics::IQZGraphics>;
 
     VX_CLASS(Widget, Object, "gui.Widget")
 
@@ -261,6 +266,39 @@ class Widget : public java::lang::Object {
     virtual void setFlag(int32_t bits, bool on);
     virtual void setEnabled(bool enabled);
 
+    // ---- drawing (once per frame from the root; pixels in g's translation)
+    virtual void draw(const GraphicsRef& g);
+    // The content by type at content point (x, y); up and down ask for the
+    // scroll indicators of a container.
+    virtual void drawContent(const GraphicsRef& g, int32_t x, int32_t y, bool up, bool down);
+    // Children clipped to the visible area and shifted by the scroll position.
+    virtual void drawContainer(const GraphicsRef& g);
+    virtual void drawScrollIndicators(const GraphicsRef& g, bool up, bool down);
+
+    // ---- scrolling of a scrollable container (pixels; the position and the
+    // target are offsets, 0 at the top, negative when scrolled down)
+    virtual void startScrolling(int32_t x, int32_t y);
+    // During a drag: the position follows the finger, the target is clamped.
+    virtual void setScrollPosition(int32_t x, int32_t y);
+    // Release: momentum starts at factor 1024.
+    virtual void stopScrolling();
+    // One frame of momentum; ends on a whole row.
+    virtual void updateScrollPosition();
+    virtual void setScrollPositionTarget(int32_t x, int32_t y);
+    // 0 for a widget that is not scrollable.
+    virtual int32_t getScrollPositionX();
+    virtual int32_t getScrollPositionY();
+    virtual void pageUp();
+    virtual void pageDown();
+    // Only at rest and only for a real child of this widget.
+    virtual void ensureVisible(const WidgetRef& child);
+    // The visible child showing the most of itself; null unless scrollable.
+    virtual WidgetRef getMaxVisibleChild();
+
+    // ---- picking: the first widget, enclosing before enclosed, whose flags
+    // hold all of mask and whose bounds contain the screen point; or null.
+    virtual WidgetRef pick(int32_t x, int32_t y, int32_t mask);
+
     // Scroll indicator images of every widget (resource ids, negative: none);
     // their heights are taken from the tables for non-negative ids only.
     static void setScrollIndicators(int32_t upImage, int32_t downImage);
@@ -296,6 +334,14 @@ class Widget : public java::lang::Object {
     int32_t rowHeight(const WidgetRef& child);
     int32_t imageWidth();
     int32_t imageHeight();
+    void drawImageContent(const GraphicsRef& g, int32_t x, int32_t y, bool fixedAsRegion);
+    void drawTextContent(const GraphicsRef& g, int32_t x, int32_t y);
+    void drawTicker(const GraphicsRef& g, int32_t x, int32_t y);
+    void drawChildFaded(const GraphicsRef& g, const WidgetRef& child);
+    void easeTowardsTarget();
+    // The vertical offset of the children's drawing: scroll position plus
+    // the up indicator's height (scrollable widgets only).
+    int32_t childOffsetY();
 
     int32_t widgetID = 0;
     int32_t menuItemID = 0;

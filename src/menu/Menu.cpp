@@ -5,7 +5,12 @@
 
 #include "core/RM.h"
 #include "core/ShellBridge.h"
+#include "core/Vantlet.h"
+#include "core/graphics/IQZGraphics.h"
 #include "core/tables/Tables.h"
+#include "java/lang/Integer.h"
+#include "java/lang/String.h"
+#include "localization/Text.h"
 
 namespace menu {
 
@@ -518,13 +523,20 @@ void Menu::setInitialOptions(bool) {
 
 int32_t Menu::getOption(int32_t option) {
     if (options == nullptr || option < 0 || option >= options->length) {
+        std::fprintf(stderr, "menu: option %d read before the options exist or outside them\n",
+                     static_cast<int>(option));
         return 0;
     }
     return options[option];
 }
 
 void Menu::setOption(int32_t option, int32_t value) {
-    if (options == nullptr || option < 0 || option >= options->length || options[option] == value) {
+    if (options == nullptr || option < 0 || option >= options->length) {
+        std::fprintf(stderr, "menu: option %d written before the options exist or outside them\n",
+                     static_cast<int>(option));
+        return;
+    }
+    if (options[option] == value) {
         return;
     }
     core::RM::setStoreDirty(optionsStore);
@@ -534,11 +546,21 @@ void Menu::setOption(int32_t option, int32_t value) {
 void Menu::saveStore(int32_t store, const Bytes& data) {
     core::RM::setRMS(store, data);
     core::RM::saveStore(store);
+    reportSaveError(store);
 }
 
 void Menu::saveStore(int32_t store, const Ints& data) {
     core::RM::setRMS(store, data);
     core::RM::saveStore(store);
+    reportSaveError(store);
+}
+
+void Menu::reportSaveError(int32_t store) {
+    // The store stays dirty after a failed write, so a later save retries.
+    if (int32_t error = core::RM::getRMSError(); error != 0) {
+        std::fprintf(stderr, "menu: saving store %d failed (error %d); it stays dirty\n",
+                     static_cast<int>(store), static_cast<int>(error));
+    }
 }
 
 int32_t Menu::getLanguage() {
@@ -559,37 +581,364 @@ void Menu::onExitGame() {
     GCanvas::onExitGame();
 }
 
-// ---- the frame: input, drawing, options and language are not handled by
-// this layer yet; these pass on or do nothing.
+// ---- options
 
-void Menu::toggleOption(int32_t) {}
-void Menu::updateVisualOptions() {}
-void Menu::loadRMS() {}
-void Menu::detectLanguage() {}
-void Menu::languageChanged() {}
-void Menu::loadJadParams() {}
-
-Menu::StringRef Menu::readJad(const StringRef&) {
-    return nullptr;
+void Menu::toggleOption(int32_t option) {
+    int32_t current = getOption(option);
+    int32_t a = 1;
+    int32_t b = 0;
+    int32_t actionType = 0;
+    int32_t row = visualOptions >= 0 ? core::RM::getLink(visualOptions, VISUAL_OPTION, option) : -1;
+    if (row >= 0) {
+        a = core::RM::getValue(visualOptions, row, VISUAL_FIRST_VALUE);
+        b = core::RM::getValue(visualOptions, row, VISUAL_SECOND_VALUE);
+        actionType = core::RM::getValue(visualOptions, row, VISUAL_ACTION);
+    }
+    // A value that is neither of the two becomes the second.
+    int32_t value = current != b ? b : a;
+    setOption(option, value);
+    bool unchanged = current == b && a == b;
+    if (!unchanged) {
+        executeAction(core::ActionHandler::createAction(actionType, value));
+    }
+    updateVisualOptions();
 }
 
-int32_t Menu::readJadInt(const StringRef&, int32_t fallback) {
-    return fallback;
+void Menu::updateVisualOptions() {
+    if (visualOptions < 0 || !core::RM::isLoaded(visualOptions)) {
+        return;
+    }
+    for (int32_t row = 0; row < Tables::getHeight(visualOptions); ++row) {
+        int32_t text = core::RM::getValue(visualOptions, row, VISUAL_TEXT);
+        if (text < 0) {
+            continue;
+        }
+        int32_t value = getOption(core::RM::getValue(visualOptions, row, VISUAL_OPTION));
+        if (value == core::RM::getValue(visualOptions, row, VISUAL_FIRST_VALUE)) {
+            localization::Text::prepareVarText(
+                text, core::RM::getValue(visualOptions, row, VISUAL_FIRST_TEXT));
+        } else if (value == core::RM::getValue(visualOptions, row, VISUAL_SECOND_VALUE)) {
+            localization::Text::prepareVarText(
+                text, core::RM::getValue(visualOptions, row, VISUAL_SECOND_TEXT));
+        }
+    }
 }
 
-void Menu::handleInput() {}
-void Menu::handleSoftkeyInput() {}
-void Menu::handleInteractiveDialogInput() {}
-void Menu::handleInfoDialogInput(const WidgetRef&) {}
-void Menu::drawDialog(const GraphicsRef&, int32_t) {}
-void Menu::drawTransition(const GraphicsRef&, int32_t) {}
+void Menu::loadRMS() {
+    initRMS();
+    options = core::RM::getRMSInts(optionsStore);
+    int32_t error = core::RM::getRMSError();
+    if (options != nullptr && error != 1) {
+        if (options->length != OPTION_COUNT) {
+            std::fprintf(stderr, "menu: options record of %d ints replaced by defaults\n",
+                         static_cast<int>(options->length));
+            core::RM::deleteRecordStore(optionsStore);
+            options = nullptr;
+            setInitialOptions(true);
+            core::RM::setStoreDirty(optionsStore);
+        }
+    } else {
+        options = nullptr;
+        setInitialOptions(true);
+    }
+    detectLanguage();
+    setSoundEnabled(getOption(OPTION_SOUND) != 0);
+    // The canvas starts upright (1); a stored orientation is applied here as
+    // action 13 does, 0 (a new options array) keeps the start.
+    int32_t orientation = getOption(OPTION_ORIENTATION);
+    if (orientation != 0) {
+        applyOrientation(orientation);
+    }
+}
+
+void Menu::applyOrientation(int32_t orientation) {
+    // A stored value the screen has no rotation for would keep the screen
+    // size but turn touches wrongly: keep the orientation as it is.
+    if (orientation < 0 || orientation > 3) {
+        std::fprintf(stderr, "menu: orientation %d ignored\n", static_cast<int>(orientation));
+        return;
+    }
+    setScreenOrientation(orientation);
+}
+
+void Menu::detectLanguage() {
+    setLanguage(0);
+    localization::Text::setLocale(0);
+    languageChanged();
+}
+
+void Menu::languageChanged() {
+    if (initialised) {
+        updateVisualOptions();
+    }
+    executeAction(core::ActionHandler::createAction(ACTION_REFRESH, 0));
+}
+
+namespace {
+
+// The runtime joins a missing string as "null".
+JavaPtr<java::lang::String> joinedText(const JavaPtr<java::lang::String>& s) {
+    return s != nullptr ? s : JavaPtr<java::lang::String>(new java::lang::String("null"));
+}
+
+JavaPtr<java::lang::String> jadKey(const char* key) {
+    return JavaPtr<java::lang::String>(new java::lang::String(key));
+}
+
+}  // namespace
+
+void Menu::loadJadParams() {
+    jadValues = JavaPtr<JArray<StringRef>>(new JArray<StringRef>(2));
+    // A missing name joins as "null", so the stores take the prefix of "NULL".
+    (*jadValues)[0] = joinedText(readJad(jadKey("MIDlet-Name")))->toUpperCase();
+    (*jadValues)[1] = joinedText(readJad(jadKey("MIDlet-Version")));
+}
+
+Menu::StringRef Menu::readJad(const StringRef& key) {
+    JavaPtr<javax::microedition::midlet::MIDlet> midlet = getVantlet();
+    if (midlet == nullptr) {
+        // Before start (and in tests) the properties are still there: they
+        // come from a hook every MIDlet shares.
+        midlet = jnew<javax::microedition::midlet::MIDlet>();
+        midlet->VELMinvokeconstructor();
+    }
+    StringRef value = midlet->getAppProperty(key);
+    return value == nullptr ? nullptr : value->trim();
+}
+
+int32_t Menu::readJadInt(const StringRef& key, int32_t fallback) {
+    StringRef value = readJad(key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    return java::lang::Integer::parseInt(value, 10);
+}
+
+// ---- input
+
+void Menu::handleSoftkeyInput() {
+    int32_t row = -1;
+    if (consumeSoftkey(SOFTKEY_LEFT_BIT)) {
+        row = leftSoftkey;
+    } else if (consumeSoftkey(SOFTKEY_RIGHT_BIT)) {
+        row = rightSoftkey;
+    }
+    if (row >= 0) {
+        int32_t softkeys = Tables::getValue(menuDefinitions, DEF_SOFTKEYS);
+        executeAction(core::RM::getValue(softkeys, row, SOFTKEY_ACTION));
+    }
+    consumeSoftkeys();
+}
+
+void Menu::handleInput() {
+    if (root == nullptr) {
+        return;
+    }
+    WidgetRef dialog = root->findFirst(gui::Widget::FLAG_SCROLLABLE);
+    if (dialog == nullptr) {
+        if (selection != nullptr && consumeFIRE()) {
+            itemSelected(selection);
+        }
+    } else {
+        if (isMenuFlagSet(currentMenu, FLAG_SELECTION_FOLLOWS_SCROLL)) {
+            WidgetRef shown = dialog->getMaxVisibleChild();
+            if (shown != nullptr && shown != selection) {
+                if (selection != nullptr) {
+                    itemDeactivated(selection);
+                }
+                itemActivated(shown);
+            }
+        }
+        if (dialog->findFirst(gui::Widget::FLAG_SELECTABLE) != nullptr) {
+            handleInteractiveDialogInput();
+        } else {
+            handleInfoDialogInput(dialog);
+        }
+    }
+    handleSoftkeyInput();
+}
+
+void Menu::handleInteractiveDialogInput() {
+    if (selection == nullptr) {
+        return;
+    }
+    if (consumeUP()) {
+        if (WidgetRef w = getPrevGuiElement(selection); w != nullptr) {
+            itemActivated(w);
+        }
+    } else if (consumeDOWN()) {
+        if (WidgetRef w = getNextGuiElement(selection); w != nullptr) {
+            itemActivated(w);
+        }
+    } else if (consumeLEFT() || consumeRIGHT()) {
+        // swallowed: a dialog has no sideways motion
+    } else if (consumeFIRE()) {
+        itemSelected(selection);
+    }
+}
+
+void Menu::handleInfoDialogInput(const WidgetRef& dialog) {
+    if (consumeUP()) {
+        dialog->pageUp();
+    } else if (consumeDOWN()) {
+        dialog->pageDown();
+    } else if (consumeLEFT() || consumeRIGHT()) {
+        // swallowed
+    } else if (consumeFIRE()) {
+        itemSelected(selection);
+    }
+}
+
+bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    if (GCanvas::handleTouchscreenEvent(type, x, y)) {
+        return true;
+    }
+    if (root == nullptr) {
+        return false;
+    }
+    constexpr int32_t SELECTABLE = gui::Widget::FLAG_SELECTABLE | gui::Widget::FLAG_ENABLED;
+    constexpr int32_t CLICKABLE = gui::Widget::FLAG_CLICKABLE | gui::Widget::FLAG_ENABLED;
+    switch (type) {
+        case TOUCH_PRESS: {
+            pressPoint->set(x, y);
+            WidgetRef w = root->pick(x, y, SELECTABLE);
+            if (w == nullptr) {
+                return false;
+            }
+            itemActivated(w);
+            return true;
+        }
+        case TOUCH_DRAG: {
+            if (dragWidget != nullptr) {
+                dragWidget->setScrollPosition(0, y);
+                return true;
+            }
+            WidgetRef w = root->pick(x, y, gui::Widget::FLAG_SCROLLABLE);
+            int32_t moved = y - pressPoint->y;
+            if (w == nullptr || (moved <= DRAG_THRESHOLD && moved >= -DRAG_THRESHOLD)) {
+                return false;
+            }
+            dragWidget = w;
+            dragWidget->startScrolling(0, y);
+            return true;
+        }
+        case TOUCH_RELEASE: {
+            pressPoint->set(0, 0);
+            if (dragWidget != nullptr) {
+                dragWidget->stopScrolling();
+                dragWidget = nullptr;
+                deactivateCurrentSelection();
+                return true;
+            }
+            WidgetRef w = root->pick(x, y, SELECTABLE);
+            if (w != nullptr) {
+                if (w == selection) {
+                    itemSelected(w);
+                }
+                deactivateCurrentSelection();
+                return true;
+            }
+            w = root->pick(x, y, CLICKABLE);
+            if (w != nullptr) {
+                itemSelected(w);
+            }
+            deactivateCurrentSelection();
+            return w != nullptr;
+        }
+        default:
+            return false;
+    }
+}
+
+// ---- drawing
+
+void Menu::drawDialog(const GraphicsRef& g, int32_t) {
+    g->pushTranslation();
+    drawTransition(g, TRANSITION_FADE);
+    if (root != nullptr) {
+        if (root->handleConditions(JavaPtr<core::ActionHandler>(this))) {
+            root->validate(layoutRect, JavaPtr<core::ActionHandler>(this));
+        }
+        WidgetRef dialog = root->findFirst(gui::Widget::FLAG_SCROLLABLE);
+        if (selection != nullptr && dialog != nullptr) {
+            dialog->ensureVisible(selection);
+        }
+        if (selection != nullptr) {
+            drawSelection(g, selection);
+        }
+        root->draw(g);
+    }
+    g->popTranslation();
+    drawLoadingBar(g);
+}
+
+void Menu::drawOldScreen(const GraphicsRef& g) {
+    // A transition out of a hidden push has no old screen: only the new one
+    // shows.
+    if (transitionRoot == nullptr) {
+        return;
+    }
+    if (WidgetRef softkeys = getSoftkeyArea(transitionRoot); softkeys != nullptr) {
+        softkeys->setVisible(false);
+    }
+    transitionRoot->draw(g);
+}
+
+void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
+    if (transitionDirection == 0) {
+        return;
+    }
+    constexpr int32_t ONE = 1024;
+    constexpr int32_t HALF = 512;
+    const int32_t p = transitionTime;
+    const int32_t d = transitionDirection;
+    const int32_t w = layoutRect->getWidth();
+    bool slide = kind == TRANSITION_SLIDE || kind == TRANSITION_BOTH;
+    bool fade = kind == TRANSITION_FADE || kind == TRANSITION_BOTH;
+    if (!slide && !fade) {
+        return;
+    }
+    int32_t oldAlpha = 0;
+    int32_t newAlpha = 0;
+    if (fade) {
+        int32_t c = p < 0 ? 0 : (p > ONE ? ONE : p);
+        if (p < HALF) {
+            oldAlpha = (ONE - 2 * c - 1) >> 2;
+        } else {
+            newAlpha = ((c - HALF) >> 1) + 1;
+        }
+    }
+    if (slide) {
+        g->translate(-static_cast<int32_t>((static_cast<int64_t>(w) * p * d) >> 10), 0);
+    }
+    if (fade) {
+        g->setAlpha(oldAlpha);
+    }
+    drawOldScreen(g);
+    if (slide) {
+        g->translate(d * w, 0);
+    }
+    if (fade) {
+        g->setAlpha(newAlpha);
+    }
+    transitionTime = kind == TRANSITION_SLIDE ? p + (ONE - p) / 2 + 1 : p + ONE / 10;
+    if (transitionTime >= ONE) {
+        transitionDirection = 0;
+        transitionRoot = nullptr;
+    }
+}
 
 void Menu::initialize() {
     GCanvas::initialize();
+    loadJadParams();
 }
 
 void Menu::onGameloopStart() {
     GCanvas::onGameloopStart();
+    if (!initialised && isRMSAccessAllowed()) {
+        loadRMS();
+        initialised = true;
+    }
 }
 
 void Menu::tick() {
@@ -602,10 +951,6 @@ void Menu::draw(const GraphicsRef& g) {
     if (currentMenu >= 0 && !menuHidden) {
         drawDialog(g, currentMenu);
     }
-}
-
-bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
-    return GCanvas::handleTouchscreenEvent(type, x, y);
 }
 
 // ---- actions and conditions
@@ -632,7 +977,7 @@ void Menu::executeAction(int32_t action) {
             setSoundEnabled(param != 0);
             return;
         case ACTION_APPLY_ORIENTATION:
-            setScreenOrientation(getOption(OPTION_ORIENTATION));
+            applyOrientation(getOption(OPTION_ORIENTATION));
             return;
         case ACTION_SOUND_OPTION:
             setOption(OPTION_SOUND, param);

@@ -123,6 +123,27 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     static constexpr int32_t ANCHOR_TOP_LEFT = 16 | 4;
     static constexpr int32_t ANCHOR_TOP_RIGHT = 16 | 8;
     static constexpr int32_t ANCHOR_BOTTOM = 32;
+    // Columns of the visual options table.
+    static constexpr int32_t VISUAL_OPTION = 0;
+    static constexpr int32_t VISUAL_TEXT = 1;
+    static constexpr int32_t VISUAL_FIRST_TEXT = 3;
+    static constexpr int32_t VISUAL_SECOND_TEXT = 4;
+    static constexpr int32_t VISUAL_FIRST_VALUE = 5;
+    static constexpr int32_t VISUAL_SECOND_VALUE = 6;
+    static constexpr int32_t VISUAL_ACTION = 7;
+    // Softkey bits of consumeSoftkey.
+    static constexpr int32_t SOFTKEY_LEFT_BIT = 0x20000;
+    static constexpr int32_t SOFTKEY_RIGHT_BIT = 0x40000;
+    // Touch event types.
+    static constexpr int32_t TOUCH_PRESS = 1;
+    static constexpr int32_t TOUCH_DRAG = 2;
+    static constexpr int32_t TOUCH_RELEASE = 3;
+    // A drag further than this many pixels from the press scrolls.
+    static constexpr int32_t DRAG_THRESHOLD = 5;
+    // Kinds of drawTransition; a fade lasts 11 frames.
+    static constexpr int32_t TRANSITION_SLIDE = 1;
+    static constexpr int32_t TRANSITION_FADE = 2;
+    static constexpr int32_t TRANSITION_BOTH = 3;
 
     Menu() noexcept = default;
     ~Menu() override;
@@ -240,6 +261,11 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     }
     int32_t getSoftkeyRow(int32_t index) const { return index == 0 ? leftSoftkey : rightSoftkey; }
     Ints getOptions() const { return options; }
+    // Descriptor value 0 (the upper-cased name) or 1 (the version); null
+    // before loadJadParams.
+    StringRef getJadValue(int32_t i) const {
+        return jadValues == nullptr || i < 0 || i > 1 ? nullptr : (*jadValues)[i];
+    }
 
   protected:
     // One step of action 8.
@@ -253,6 +279,10 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     void checkLoopThread();
     void buildScreen(int32_t menu);
     void logStack(const char* what, int32_t menu);
+    // Orientations 0 to 3 go to the canvas; others are logged and ignored.
+    void applyOrientation(int32_t orientation);
+    void drawOldScreen(const GraphicsRef& g);
+    void reportSaveError(int32_t store);
 
     JavaPtr<JArray<StringRef>> jadValues;
     int32_t menuDefinitions = -1;
