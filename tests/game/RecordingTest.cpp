@@ -9,6 +9,7 @@
 #include "BikeTest.h"
 #include "RideHarness.h"
 #include "TrickScript.h"
+#include "core/tables/Tables.h"
 #include "game3d/RecordingCheck.h"
 
 namespace vx::test {
@@ -342,6 +343,204 @@ TEST_F(Recording, ALongScriptedRideReplaysToTheSameHashAtEveryTick) {
         noInput.push_back(rideHash(*blind));
     }
     EXPECT_NE(firstDifference(ride.hashes, noInput), -1);
+}
+
+// --- resumed rides ----------------------------------------------------------
+
+// The game's part of a ride that runs without outside calls: a rider that
+// came to rest after a crash respawns its bike at the start, from inside the
+// rider's tick. So a resumed ride, re-simulated by the bike alone, meets the
+// same respawns.
+class ResumeRespawnListener : public BikeContactListener {
+  public:
+    void onDeactivate(const System& s) override {
+        if (s->getIdx() == game3d::Bike::HANDLE_RIDER && rideBike != nullptr &&
+            rideBike->isCrashed()) {
+            rideBike->respawnAt(0, rideMap);
+        }
+    }
+    game3d::Bike* rideBike = nullptr;
+    JavaPtr<game::IHeightMap> rideMap;
+};
+
+constexpr int32_t RESUME_RIDE_TICKS = 1500;
+
+// The input word of the resume ride, from the tick counter and the bike's
+// state only: leans, analog lean and brake on a loop, and a long gesture
+// trick asked for in big air (it lands early: a crash, a rest, a respawn).
+int32_t resumeRideWord(game3d::Bike& b) {
+    using GameBike = game3d::Bike;
+    int32_t t = b.tickCounter;
+    int32_t word = 0;
+    if ((t / 37) % 5 == 1) {
+        word |= GameBike::INPUT_LEAN_BACK;
+    }
+    if ((t / 41) % 6 == 4) {
+        word |= GameBike::INPUT_LEAN_FORWARD;
+    }
+    if ((t / 50) % 9 == 4) {
+        word |= GameBike::INPUT_BRAKE;
+    }
+    if ((t / 23) % 7 == 3) {
+        word |= ((t * 13) % 255 - 127) << 16 & 0xff0000;
+    }
+    if (b.hasBigAir() && b.isControllable() && !b.isTrickActive()) {
+        word |= core::tables::Tables::getValue(GameBike::TRICKS, 8, GameBike::TRICK_ANIMATION) + 1;
+    }
+    return word;
+}
+
+// The counter a ride reached after tick `at`: the first hash written past it.
+size_t firstCounterAfter(const std::vector<uint64_t>& hashes, int32_t at) {
+    size_t i = static_cast<size_t>(at);
+    while (i < hashes.size() && hashes[i] == 0) {
+        ++i;
+    }
+    return i + 1;
+}
+
+class Resume : public Recording {
+  protected:
+    void SetUp() override {
+        Recording::SetUp();
+        listener = jnew<ResumeRespawnListener>(terrain);
+        listener->rideMap = terrain;
+        verletphysics3d::VerletSystem3d::setListener(listener);
+    }
+    void TearDown() override {
+        listener->rideBike = nullptr;
+        Recording::TearDown();
+    }
+    JavaPtr<GameBike> startBike() {
+        JavaPtr<GameBike> b = makeBike();
+        listener->rideBike = b.get();
+        b->respawnAt(0, terrain);
+        return b;
+    }
+    // Ticks to `to`, each with the script's word; at `held` (when >= 0) the
+    // word is the held input alone and on the tick after it is ORed in, as
+    // a resumed ride has it.
+    void rideOn(GameBike& b, int32_t to, std::vector<uint64_t>* hashes, int32_t interruptAt = -1,
+                int32_t held = 0) {
+        while (b.tickCounter < to) {
+            int32_t t = b.tickCounter;
+            int32_t word = t == interruptAt ? held : resumeRideWord(b);
+            if (t == interruptAt + 1) {
+                word |= held;
+            }
+            b.input |= word;
+            b.tick(terrain);
+            if (hashes != nullptr) {
+                hashes->resize(static_cast<size_t>(b.tickCounter), 0);
+                hashes->back() = rideHash(b);
+            }
+        }
+    }
+    JavaPtr<ResumeRespawnListener> listener;
+};
+
+TEST_F(Resume, AResumedRideEqualsTheUninterruptedOneAtEveryLaterTick) {
+    // The plain ride: where it is in the air, mid-trick, crashed, just
+    // respawned, one tick after a trick request.
+    std::vector<int32_t> points = {0, 1};
+    JavaPtr<GameBike> plain = startBike();
+    plain->startRecording(0);
+    int32_t crashes = 0, respawns = 0;
+    bool air = false, trick = false, crashed = false, respawned = false, asked = false;
+    while (plain->tickCounter < RESUME_RIDE_TICKS) {
+        int32_t word = resumeRideWord(*plain);
+        bool wasCrashed = plain->isCrashed();
+        plain->input |= word;
+        plain->tick(terrain);
+        int32_t t = plain->tickCounter;
+        if (!air && !plain->isGrounded() && plain->hasBigAir()) {
+            air = true;
+            points.push_back(t);
+        }
+        if (plain->isTrickActive()) {
+            if (!trick) {
+                trick = true;
+                points.push_back(t + 5);
+            }
+        }
+        if (!asked && (word & 0xff) != 0) {
+            asked = true;
+            points.push_back(t);  // the tick after the request's tick
+        }
+        if (plain->isCrashed() && !wasCrashed) {
+            ++crashes;
+            if (!crashed) {
+                crashed = true;
+                points.push_back(t + 20);
+            }
+        }
+        if (wasCrashed && !plain->isCrashed()) {
+            ++respawns;
+            if (!respawned) {
+                respawned = true;
+                points.push_back(t);
+            }
+        }
+    }
+    ASSERT_TRUE(air && trick && crashed && respawned && asked)
+        << air << trick << crashed << respawned << asked;
+    EXPECT_GE(crashes, 2);
+    EXPECT_GE(respawns, 2);
+    for (int32_t t = 50; t < RESUME_RIDE_TICKS - 50; t += 130) {
+        points.push_back(t);
+    }
+
+    for (int32_t point : points) {
+        SCOPED_TRACE(point);
+        ASSERT_LT(point, RESUME_RIDE_TICKS - 2);
+        // Interrupted at counter `at`: recorded up to there, stopped (a
+        // respawn's own tick may carry the counter one past the point).
+        JavaPtr<GameBike> first = startBike();
+        first->startRecording(0);
+        rideOn(*first, point, nullptr);
+        const int32_t at = first->tickCounter;
+        int32_t held = at == 0 ? 0 : first->recordedInput & 0x00ffff00;
+        first->stopRecording(false);
+        RideBytes saved = first->getReplay();
+
+        // The uninterrupted ride holding the same keys and lean.
+        JavaPtr<GameBike> reference = startBike();
+        reference->startRecording(0);
+        std::vector<uint64_t> expected;
+        rideOn(*reference, RESUME_RIDE_TICKS, &expected, at, held);
+
+        JavaPtr<GameBike> resumed = startBike();
+        ASSERT_EQ(resumed->resumeFromReplay(saved, terrain), nullptr);
+        // Ticks 0 to at run (one more when that tick respawned the bike).
+        ASSERT_GE(resumed->tickCounter, at + 1);
+        ASSERT_EQ(static_cast<size_t>(resumed->tickCounter), firstCounterAfter(expected, at));
+        EXPECT_EQ(resumed->input, held);
+        std::vector<uint64_t> got(static_cast<size_t>(resumed->tickCounter), 0);
+        got.back() = rideHash(*resumed);
+        // The held word stays in the input word: the next tick ORs into it.
+        rideOn(*resumed, RESUME_RIDE_TICKS, &got);
+        std::vector<uint64_t> tail(expected.begin() + at, expected.end());
+        std::vector<uint64_t> gotTail(got.begin() + at, got.end());
+        EXPECT_EQ(firstDifference(tail, gotTail), -1);
+
+        // The resumed ride's final recording replays to the same hashes.
+        resumed->stopRecording(false);
+        ASSERT_EQ(RecordingCheck::check(resumed->getReplay(), RecordingCheck::NEED_NEW_LAYOUT),
+                  nullptr);
+        JavaPtr<GameBike> player = jnew<GameBike>();
+        player->setReplay(resumed->getReplay(), 0, GameBike::Renderer(), 0);
+        listener->rideBike = player.get();
+        player->respawnAt(0, terrain);
+        player->startPlayBack();
+        std::vector<uint64_t> replayed;
+        while (player->tickCounter < RESUME_RIDE_TICKS) {
+            player->tick(terrain);
+            replayed.resize(static_cast<size_t>(player->tickCounter), 0);
+            replayed.back() = rideHash(*player);
+        }
+        std::vector<uint64_t> replayTail(replayed.begin() + at, replayed.end());
+        EXPECT_EQ(firstDifference(tail, replayTail), -1);
+    }
 }
 
 }  // namespace
