@@ -10,6 +10,7 @@
 #include "RideHarness.h"
 #include "TrickScript.h"
 #include "core/tables/Tables.h"
+#include "game3d/BuildFingerprint.h"
 #include "game3d/RecordingCheck.h"
 
 namespace vx::test {
@@ -343,6 +344,64 @@ TEST_F(Recording, ALongScriptedRideReplaysToTheSameHashAtEveryTick) {
         noInput.push_back(rideHash(*blind));
     }
     EXPECT_NE(firstDifference(ride.hashes, noInput), -1);
+}
+
+// --- the build fingerprint ---------------------------------------------------
+
+// Adds 1 to cell `index` of a table of the store, ints or shorts; false when
+// the table has no such cell.
+bool bumpCell(TableStore& store, int32_t id, int32_t index, int32_t by) {
+    if (JavaPtr<JArray<int32_t>> ints = store.getInts(id);
+        ints != nullptr && index < ints->length) {
+        (*ints)[index] += by;
+        return true;
+    }
+    if (JavaPtr<JArray<short>> shorts = store.getShorts(id);
+        shorts != nullptr && index < shorts->length) {
+        (*shorts)[index] = static_cast<short>((*shorts)[index] + by);
+        return true;
+    }
+    return false;
+}
+
+TEST_F(Recording, FingerprintChangesWithEveryCellItCoversAndWithTheVersion) {
+    using core::tables::Tables;
+    using game3d::BuildFingerprint;
+    const int32_t base = BuildFingerprint::compute(-1);
+    for (int32_t mission = -1; mission < RecordingCheck::MISSIONS; ++mission) {
+        EXPECT_NE(BuildFingerprint::compute(mission), 0) << mission;
+    }
+    EXPECT_NE(BuildFingerprint::compute(-1, BuildFingerprint::SIMULATION_VERSION + 1), base);
+    EXPECT_EQ(BuildFingerprint::compute(-1), base);  // nothing kept between calls
+
+    // One table of each kind the step reads: the definitions and a sub-table
+    // of theirs, bikes, characters, animations and a keyframe table, tricks.
+    const int32_t parts = Tables::getValue(GameBike::DEFINITIONS, 2, 0);
+    const int32_t keyframes = Tables::getValue(GameBike::ANIMATIONS, 0, 4);
+    const int32_t tables[] = {
+        GameBike::DEFINITIONS, parts,     GameBike::BIKES, GameBike::CHARACTERS,
+        GameBike::ANIMATIONS,  keyframes, GameBike::TRICKS};
+    for (int32_t id : tables) {
+        SCOPED_TRACE(id);
+        const int32_t cells = Tables::getWidth(id) * Tables::getHeight(id);
+        ASSERT_GT(cells, 0);
+        // The first and the last cell: every cell counts, not a prefix.
+        for (int32_t index : {0, cells - 1}) {
+            ASSERT_TRUE(bumpCell(store, id, index, 1));
+            EXPECT_NE(BuildFingerprint::compute(-1), base) << index;
+            bumpCell(store, id, index, -1);
+            EXPECT_EQ(BuildFingerprint::compute(-1), base);
+        }
+    }
+    // A mission's own row, where the bundle has the missions table.
+    if (Tables::getHeight(BuildFingerprint::MISSIONS_TABLE) > 0) {
+        const int32_t mission = BuildFingerprint::compute(0);
+        EXPECT_NE(mission, base);
+        const int32_t last = Tables::getWidth(BuildFingerprint::MISSIONS_TABLE) - 1;
+        ASSERT_TRUE(bumpCell(store, BuildFingerprint::MISSIONS_TABLE, last, 1));
+        EXPECT_NE(BuildFingerprint::compute(0), mission);
+        bumpCell(store, BuildFingerprint::MISSIONS_TABLE, last, -1);
+    }
 }
 
 // --- resumed rides ----------------------------------------------------------
