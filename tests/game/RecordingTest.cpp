@@ -2,6 +2,11 @@
 // the exact bytes of recorded rides, playback of both layouts and of cut or
 // damaged recordings, the recording check, and replay determinism of a long
 // scripted ride.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -344,6 +349,75 @@ TEST_F(Recording, ALongScriptedRideReplaysToTheSameHashAtEveryTick) {
         noInput.push_back(rideHash(*blind));
     }
     EXPECT_NE(firstDifference(ride.hashes, noInput), -1);
+}
+
+// --- the corpus ----------------------------------------------------------------
+
+// Committed recordings with the hash chain of their playback, per simulation
+// version. A changed step gives other hashes: it must raise the version
+// (which changes every fingerprint) and list the new hashes under it.
+struct CorpusRide {
+    int32_t version;
+    const char* file;
+    uint64_t hashChain;
+};
+constexpr CorpusRide CORPUS_RIDES[] = {
+    {1, "long-ride.rec", 0x0843001ff1711616ull},
+};
+
+uint64_t chainCorpusHash(uint64_t h, uint64_t v) {
+    return (h ^ v) * 1099511628211ull;
+}
+
+std::string corpusPath(const char* file) {
+    return std::string(VX_GAME_CORPUS_DIR) + "/" + file;
+}
+
+Bytes readCorpusFile(const char* file) {
+    std::ifstream in(corpusPath(file), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Corpus : public Recording {
+  protected:
+    RideStep longRide() {
+        return [this](game3d::Bike& b, int32_t t, bool feed) { longRideStep(b, t, feed, terrain); };
+    }
+};
+
+TEST_F(Corpus, TheScriptedRideRecordsTheCommittedBytes) {
+    JavaPtr<GameBike> recorder = makeBike();
+    RecordedRide ride = recordRide(*recorder, longRide(), LONG_RIDE_TICKS);
+    Bytes got = rideVector(ride.recording);
+    if (std::getenv("VX_WRITE_GAME_CORPUS") != nullptr) {
+        std::ofstream(corpusPath("long-ride.rec"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(got.data()),
+                   static_cast<std::streamsize>(got.size()));
+    }
+    EXPECT_EQ(got, readCorpusFile("long-ride.rec"))
+        << "the scripted ride records other bytes: a changed step raises the simulation version";
+}
+
+TEST_F(Corpus, CommittedRecordingsReplayToTheGoldenHashesOfThisVersion) {
+    const int32_t version = game3d::BuildFingerprint::SIMULATION_VERSION;
+    int32_t listed = 0;
+    for (const CorpusRide& c : CORPUS_RIDES) {
+        if (c.version != version) {
+            continue;
+        }
+        ++listed;
+        SCOPED_TRACE(c.file);
+        RideBytes rec = rideBytes(readCorpusFile(c.file));
+        ASSERT_EQ(RecordingCheck::check(rec, RecordingCheck::NEED_MISSION), nullptr);
+        JavaPtr<GameBike> player = jnew<GameBike>();
+        uint64_t h = 14695981039346656037ull;
+        for (uint64_t v : replayRide(*player, rec, longRide(), LONG_RIDE_TICKS)) {
+            h = chainCorpusHash(h, v);
+        }
+        std::printf("%s replays to 0x%016" PRIx64 "\n", c.file, h);
+        EXPECT_EQ(h, c.hashChain) << "a changed step raises the simulation version";
+    }
+    EXPECT_GT(listed, 0) << "no golden hashes listed for simulation version " << version;
 }
 
 // --- the build fingerprint ---------------------------------------------------
