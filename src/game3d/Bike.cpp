@@ -940,7 +940,17 @@ const char* Bike::resumeFromReplay(const JavaPtr<JArray<signed char>>& bytes,
     // then the restored input as the record of the resuming tick.
     recordBytes = jnew<java::io::ByteArrayOutputStream>(bytes->length + 1024);
     recordStream = jnew<java::io::DataOutputStream>(recordBytes);
-    recordStream->write(bytes, 0, bytes->length - 3);
+    // An end record written in the tick of the last record (delta 0) was
+    // read, and the restored word applied, one tick later: the restored
+    // record says so with a delta of 1 (0 is only valid before an end record).
+    const int32_t deltaAt = bytes->length - 4;
+    if (deltaAt >= RECORDING_HEADER + 3 && (*bytes)[deltaAt] == 0) {
+        recordStream->write(bytes, 0, deltaAt);
+        recordStream->writeByte(1);
+        ++recordTick;
+    } else {
+        recordStream->write(bytes, 0, bytes->length - 3);
+    }
     writeInputBytes(input);
     recordedInput = input;
     return nullptr;

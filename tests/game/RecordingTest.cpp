@@ -152,6 +152,18 @@ TEST_F(Recording, AnEndRecordInTheTickOfARecordGetsDeltaZeroAndPlaysToItsEnd) {
     JavaPtr<GameBike> p = playbackBike(b->getReplay());
     EXPECT_EQ(playToEnd(*p), 7);
     EXPECT_EQ(p->getState(), GameBike::STATE_STOPPED);
+
+    // Resumed, the restored record takes the tick after (delta 1), so the
+    // rewritten recording stays sound and plays as the resumed ride rode.
+    JavaPtr<GameBike> r = ridingBike();
+    ASSERT_EQ(r->resumeFromReplay(b->getReplay(), terrain), nullptr);
+    EXPECT_EQ(r->tickCounter, 7);
+    r->tick(terrain);  // the held brake again: no record
+    r->stopRecording(false);
+    got = rideVector(r->getReplay());
+    EXPECT_EQ(Bytes(got.begin() + 32, got.end()),
+              (Bytes{0, 0, 0, 5, 0, 0x10, 0, 1, 0, 0x10, 0, 2, 0, 0xff, 0xff}));
+    EXPECT_EQ(RecordingCheck::check(r->getReplay(), RecordingCheck::NEED_NEW_LAYOUT), nullptr);
 }
 
 TEST_F(Recording, OldLayoutPlaysTwoByteRecordsAndIgnoresTheAnalogLean) {
