@@ -57,8 +57,8 @@ bool AtomicFile::isReplaceable(const std::string& path) {
     return S_ISREG(info.st_mode);
 }
 
-bool AtomicFile::write(const std::string& target, const void* data, size_t size,
-                       std::string& error) {
+bool AtomicFile::write(const std::string& target, const void* data, size_t size, std::string& error,
+                       unsigned mode) {
     if (!isReplaceable(target)) {
         return fail(error, target, "is not a regular file; left untouched");
     }
@@ -66,7 +66,8 @@ bool AtomicFile::write(const std::string& target, const void* data, size_t size,
     // A leftover temporary (or a link planted under its name) goes first, and
     // the new one is created afresh, never opened through a link.
     ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
     if (fd < 0) {
         return fail(error, target, systemReason("open"));
     }

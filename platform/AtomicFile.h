@@ -17,10 +17,13 @@ namespace platform {
 
 class AtomicFile {
   public:
-    // Writes size bytes at data as the whole new content of target.
-    static bool write(const std::string& target, const void* data, size_t size, std::string& error);
-    static bool write(const std::string& target, const std::string& bytes, std::string& error) {
-        return write(target, bytes.data(), bytes.size(), error);
+    // Writes size bytes at data as the whole new content of target, a new
+    // file with the permission bits mode (less the umask).
+    static bool write(const std::string& target, const void* data, size_t size, std::string& error,
+                      unsigned mode = 0644);
+    static bool write(const std::string& target, const std::string& bytes, std::string& error,
+                      unsigned mode = 0644) {
+        return write(target, bytes.data(), bytes.size(), error, mode);
     }
 
     // The last two steps alone, for a temporary that its writer has already

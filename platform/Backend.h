@@ -11,6 +11,9 @@ class Application;
 
 class Backend {
   public:
+    Backend() = default;
+    Backend(const Backend&) = delete;  // owns a window or a script run
+    Backend& operator=(const Backend&) = delete;
     virtual ~Backend() = default;
     // Before the launch, on the UI thread; false with a reason when the back
     // end cannot run (no display, ...).

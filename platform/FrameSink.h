@@ -15,6 +15,9 @@ class FrameSink {
     static constexpr int HEIGHT = QuarterTurn::VIEW_HEIGHT;
     static constexpr int PIXELS = WIDTH * HEIGHT;
 
+    FrameSink() = default;
+    FrameSink(const FrameSink&) = delete;  // owns a window's texture or a frame folder
+    FrameSink& operator=(const FrameSink&) = delete;
     virtual ~FrameSink() = default;
     virtual void presentFrame(const uint32_t* topRowFirst) = 0;
 };

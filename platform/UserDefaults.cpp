@@ -235,7 +235,8 @@ bool UserDefaults::save() {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
     std::string error;
-    if (!AtomicFile::write(path_, format(entries_), error)) {
+    // Readable by its owner only, as settings may hold what a player typed.
+    if (!AtomicFile::write(path_, format(entries_), error, 0600)) {
         Log::write("defaults %s", error.c_str());
         return false;
     }

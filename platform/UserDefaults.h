@@ -29,6 +29,8 @@ class UserDefaults {
 
     // Loads the file at path (a missing file is an empty set of defaults).
     explicit UserDefaults(std::string path);
+    UserDefaults(const UserDefaults&) = delete;  // one object per settings file
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // XDG_CONFIG_HOME/vaultrix/defaults, or ~/.config/vaultrix/defaults.
     static std::string defaultPath();

@@ -6,16 +6,23 @@
 // conversion to an array type succeeds only for an array of that element type.
 // The runtime may replace an array's storage in place (growing streams,
 // command lists); callers that cached the data pointer must re-read it.
+// Storage that cannot be had (at construction or on resize) throws
+// java::lang::OutOfMemoryError; an array never stands without its storage.
 #pragma once
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "JavaPtr.h"
 #include "java/lang/Object.h"
 
 namespace vx::detail {
+
+// Throws java::lang::OutOfMemoryError (defined out of line: the error's
+// header cannot be included here).
+[[noreturn]] void throwOutOfMemory();
 
 template <class T>
 struct IsJavaPtr : std::false_type {};
@@ -79,11 +86,12 @@ class JArray : public java::lang::Object {
             return;
         }
         if constexpr (HOLDS_REFERENCES) {
-            data = new T[static_cast<size_t>(n)];
+            data = newReferences(n);
         } else {
             data = static_cast<T*>(std::calloc(static_cast<size_t>(n), sizeof(T)));
             if (data == nullptr) {
                 length = 0;
+                vx::detail::throwOutOfMemory();
             }
         }
     }
@@ -113,7 +121,7 @@ class JArray : public java::lang::Object {
             return;
         }
         if constexpr (HOLDS_REFERENCES) {
-            T* fresh = new T[static_cast<size_t>(newLength)];
+            T* fresh = newReferences(newLength);
             int32_t keep = length < newLength ? length : newLength;
             for (int32_t i = 0; i < keep; ++i) {
                 fresh[i] = std::move(data[i]);
@@ -127,7 +135,7 @@ class JArray : public java::lang::Object {
             T* fresh =
                 static_cast<T*>(std::realloc(data, sizeof(T) * static_cast<size_t>(newLength)));
             if (fresh == nullptr) {
-                return;
+                vx::detail::throwOutOfMemory();  // the array stays as it was
             }
             if (newLength > length) {
                 int32_t from = length > 0 ? length : 0;
@@ -142,6 +150,14 @@ class JArray : public java::lang::Object {
     T* data = nullptr;
 
   private:
+    static T* newReferences(int32_t n) {
+        try {
+            return new T[static_cast<size_t>(n)];
+        } catch (const std::bad_alloc&) {
+            vx::detail::throwOutOfMemory();
+        }
+    }
+
     static void freeStorage(T* storage, int32_t n) {
         if (storage == nullptr) {
             return;

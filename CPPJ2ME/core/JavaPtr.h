@@ -108,10 +108,15 @@ class JavaPtr {
         return (*object)[i];
     }
 
+  private:
+    template <class U, class F, bool C>
+    friend class JavaPtr;
+
+    // The counted part of the referent and the referent as a T: the same
+    // object seen through two bases, both null or both set.
     java::lang::Smart* smart = nullptr;
     T* object = nullptr;
 
-  private:
     static java::lang::Smart* smartOf(T* p) noexcept {
         return p == nullptr ? nullptr : static_cast<java::lang::Smart*>(p);
     }
@@ -144,11 +149,11 @@ class JavaPtr {
 // Java == on references: the same object (the same Smart part).
 template <class T, class E, bool C, class U, class F, bool D>
 bool operator==(const JavaPtr<T, E, C>& a, const JavaPtr<U, F, D>& b) noexcept {
-    return a.smart == b.smart;
+    return a.getSmart() == b.getSmart();
 }
 template <class T, class E, bool C>
 bool operator==(const JavaPtr<T, E, C>& a, std::nullptr_t) noexcept {
-    return a.smart == nullptr;
+    return a.getSmart() == nullptr;
 }
 
 // Creates an object in two phases: the native constructor builds it, then the

@@ -48,7 +48,7 @@ thread_local GuardCacheReaper reaper;
 
 LockObject::~LockObject() {
     if (lock != nullptr) {
-        java::lang::Monitor::exit(lock.smart);
+        java::lang::Monitor::exit(lock.getSmart());
     }
 }
 

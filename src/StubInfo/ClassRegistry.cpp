@@ -8,6 +8,8 @@
 #include "core/Rect.h"
 #include "core/canvas/midp20/CanvasMIDP20GameTouchscreen.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "render3d/opengles/RendererGLES.h"
+#include "sound/mmapi/Sound.h"
 
 namespace stubinfo {
 
@@ -20,7 +22,7 @@ JavaPtr<java::lang::Object> create() {
 }
 
 constexpr ApplicationClass CLASSES[APPLICATION_CLASS_COUNT] = {
-    {"render3d.opengles.RendererGLES", nullptr},
+    {"render3d.opengles.RendererGLES", &create<render3d::opengles::RendererGLES>},
     {"core.canvas.midp20.CanvasMIDP20GameTouchscreen",
      &create<core::canvas::midp20::CanvasMIDP20GameTouchscreen>},
     {"core.graphics.MIDP20Graphics", &create<core::graphics::MIDP20Graphics>},
@@ -30,7 +32,7 @@ constexpr ApplicationClass CLASSES[APPLICATION_CLASS_COUNT] = {
     {"core.Matrix33", &create<core::Matrix33>},
     {"core.Matrix34", &create<core::Matrix34>},
     {"core.Quaternion", &create<core::Quaternion>},
-    {"sound.mmapi.Sound", nullptr},
+    {"sound.mmapi.Sound", &create<sound::mmapi::Sound>},
 };
 
 }  // namespace

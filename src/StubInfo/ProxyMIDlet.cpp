@@ -1,5 +1,7 @@
 #include "StubInfo/ProxyMIDlet.h"
 
+#include <atomic>
+
 #include "core/Vantlet.h"
 
 namespace {
@@ -10,27 +12,16 @@ JavaPtr<ProxyMIDlet::MIDlet> createGameMIDlet() {
     return jnew<core::Vantlet>();
 }
 
-// Gives back the hand-taken count of a MIDlet no longer held.
-void releaseMIDlet(ProxyMIDlet::MIDlet* midlet) {
-    if (midlet != nullptr) {
-        vx::detail::release(static_cast<java::lang::Smart*>(midlet));
-    }
-}
-
 }  // namespace
 
 ProxyMIDlet::~ProxyMIDlet() {
-    releaseMIDlet(m_pMIDlet.exchange(nullptr, std::memory_order_acq_rel));
+    m_pMIDlet.hold(nullptr);
 }
 
 ProxyMIDlet* ProxyMIDlet::VELMinvokeconstructor() {
     Object::VELMinvokeconstructor();
     MIDletFactory factory = midletFactory.load(std::memory_order_acquire);
-    JavaPtr<MIDlet> midlet = factory != nullptr ? factory() : createGameMIDlet();
-    if (midlet != nullptr) {
-        vx::detail::acquire(midlet.getSmart());
-    }
-    releaseMIDlet(m_pMIDlet.exchange(midlet.get(), std::memory_order_acq_rel));
+    m_pMIDlet.hold(factory != nullptr ? factory() : createGameMIDlet());
     return this;
 }
 
@@ -60,5 +51,5 @@ void ProxyMIDlet::setMIDletFactory(MIDletFactory factory) {
 }
 
 JavaPtr<ProxyMIDlet::MIDlet> ProxyMIDlet::getMIDlet() {
-    return JavaPtr<MIDlet>(m_pMIDlet.load(std::memory_order_acquire));
+    return m_pMIDlet.get();
 }

@@ -1,14 +1,13 @@
 // ProxyMIDlet: the runtime's handle on the application's MIDlet. The service
 // thread creates exactly one (jnew<ProxyMIDlet>()) and keeps it; its
 // constructor body creates the game's MIDlet (core::Vantlet, or what the
-// MIDlet factory makes) and holds one count on it by hand in m_pMIDlet. The
+// MIDlet factory makes) and holds one count on it in m_pMIDlet. The
 // life-cycle calls are forwarded unchanged: startApp from the service thread
 // and, on becoming active, the UI thread; pauseApp and destroyApp(false) from
 // the UI thread. Calls before a MIDlet exists do nothing.
 #pragma once
 
-#include <atomic>
-
+#include "CountedSlot.h"
 #include "JavaPtr.h"
 #include "java/lang/Object.h"
 #include "javax/microedition/midlet/MIDlet.h"
@@ -38,6 +37,6 @@ class ProxyMIDlet : public java::lang::Object {
     // The MIDlet now held; null before the proxy was made and after it died.
     static JavaPtr<MIDlet> getMIDlet();
 
-    // The MIDlet, counted by hand (not through JavaPtr).
-    static inline std::atomic<MIDlet*> m_pMIDlet{nullptr};
+    // The MIDlet; its count is given back when the proxy dies.
+    static inline CountedSlot<MIDlet> m_pMIDlet;
 };

@@ -5,6 +5,7 @@
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/OnScreenKeyboard.h"
 #include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/media/PlayerListener.h"
 #include "javax/microedition/sensor/Condition.h"
@@ -43,7 +44,9 @@ const StaticProxy::SetUp* runtimeLibrarySetUps() {
     return RUNTIME_LIBRARIES;
 }
 
-void LCDUI_staticInit() {}
+void LCDUI_staticInit() {
+    javax::microedition::lcdui::OnScreenKeyboard::OnScreenKeyboard_staticInit();
+}
 
 void LCDUI_initCanvasCore() {}
 

@@ -5,6 +5,7 @@
 
 #include "java/io/EOFException.h"
 #include "java/io/IOException.h"
+#include "java/lang/OutOfMemoryError.h"
 
 namespace core {
 
@@ -199,9 +200,10 @@ JavaPtr<JArray<signed char>> LZ::decompressBytes(java::io::InputStream& in,
         if (sizes.outSize > static_cast<uint32_t>(MAX_OUTPUT_BYTES)) {
             refuse("compressed body's output size is too large");
         }
-        target = JavaPtr<JArray<signed char>>(
-            new JArray<signed char>(static_cast<int32_t>(sizes.outSize)));
-        if (sizes.outSize > 0 && target->data == nullptr) {
+        try {
+            target = JavaPtr<JArray<signed char>>(
+                new JArray<signed char>(static_cast<int32_t>(sizes.outSize)));
+        } catch (java::lang::OutOfMemoryError&) {
             refuse("no memory for the compressed body's output");
         }
     }

@@ -98,6 +98,7 @@ void MainThread::stop() {
 }
 
 void MainThread::run() {
+    loopThread.store(std::this_thread::get_id(), std::memory_order_release);
     try {
         onGameloopEntered();
         for (bool first = true;; first = false) {
@@ -112,10 +113,17 @@ void MainThread::run() {
         }
         onExitGame();
     } catch (...) {
+        loopThread.store(std::thread::id(), std::memory_order_release);
         reportExit();
         throw;
     }
+    loopThread.store(std::thread::id(), std::memory_order_release);
     reportExit();
+}
+
+bool MainThread::isOnLoopThread() const {
+    std::thread::id loop = loopThread.load(std::memory_order_acquire);
+    return loop == std::thread::id() || loop == std::this_thread::get_id();
 }
 
 bool MainThread::awaitFrame() {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "JArray.h"
 #include "JavaPtr.h"
@@ -136,6 +137,10 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
     // the loop's).
     void awaitLoopEnd();
 
+    // True on the loop thread while run() runs, and on any thread before the
+    // loop has started or after it ended (the starting thread sets things up).
+    bool isOnLoopThread() const;
+
   protected:
     // Where start() stands; see isLoopPending.
     enum LoopState : int32_t { NOT_STARTED, INITIALISING, LOOPING, NO_LOOP };
@@ -168,6 +173,8 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
     // Absolute end times in ms; 0 off, -1 elapsed.
     JavaPtr<JArray<long long>> timers;
     std::atomic<int32_t> loopState{NOT_STARTED};
+    // The thread running run(); none outside it.
+    std::atomic<std::thread::id> loopThread{};
 };
 
 }  // namespace core

@@ -45,6 +45,7 @@ struct RMStatics {
     int currentChunkOffset = 0;
     RM::Stream dinPackage;
     PackState packState = PackState::NotStarted;
+    const char* failureReason = "";  // a literal of failPack
 
     RM::StringRef RESPATH;
     RM::StringRef DEFAULT_RESFILE_EXTENSION;
@@ -171,11 +172,11 @@ void checkBodyLength(int id, int length, int elementBytes) {
 
 template <class T>
 JavaPtr<JArray<T>> allocate(int id, int length) {
-    JavaPtr<JArray<T>> a(new JArray<T>(length));
-    if (length > 0 && a->data == nullptr) {
+    try {
+        return JavaPtr<JArray<T>>(new JArray<T>(length));
+    } catch (java::lang::OutOfMemoryError&) {
         refuse(id, "no memory for the body");
     }
-    return a;
 }
 
 // Runs an LZ decode and names the refusal in the log.
@@ -245,6 +246,7 @@ bool failPack(const char* what) {
     RM::closeInputStream(s.dinPackage);
     s.dinPackage = nullptr;
     s.packState = PackState::Failed;
+    s.failureReason = what;
     return false;
 }
 
@@ -373,6 +375,10 @@ bool RM::load() {
 
 bool RM::loadFailed() {
     return S().packState == PackState::Failed;
+}
+
+const char* RM::loadFailureReason() {
+    return S().failureReason;
 }
 
 bool RM::isLoaded() {

@@ -36,6 +36,7 @@
 #include "java/io/OutputStream.h"
 #include "java/lang/Object.h"
 #include "java/lang/String.h"
+#include "packformat/PackFormat.h"
 
 namespace core {
 
@@ -50,24 +51,26 @@ class RM : public java::lang::Object {
 
     VX_CLASS(RM, Object, "core.RM")
 
-    static constexpr int MAX_RESOURCES = 471;
-    static constexpr int MAX_INDEX_ID = 31;
-    static constexpr int BOOTSTRAP_PACK = 0;
+    // The bundle's layout (packformat::PackFormat, shared with the builder).
+    using Format = packformat::PackFormat;
+    static constexpr int MAX_RESOURCES = Format::MAX_RESOURCES;
+    static constexpr int MAX_INDEX_ID = Format::MAX_INDEX_ID;
+    static constexpr int BOOTSTRAP_PACK = Format::BOOTSTRAP_PACK;
     // Largest body (in bytes) a header may announce; larger ones are refused.
-    static constexpr int32_t MAX_BODY_BYTES = 32 * 1024 * 1024;
+    static constexpr int32_t MAX_BODY_BYTES = Format::MAX_BODY_BYTES;
 
-    static constexpr int FLAG_COMPRESSED = 0x20;
-    static constexpr int FLAG_SUBPACK = 0x40;
-    static constexpr int FLAG_OWN_FILE = 0x80;
-    static constexpr int TYPE_IMAGE = 1;
-    static constexpr int TYPE_BYTES = 2;
-    static constexpr int TYPE_SHORTS = 3;
-    static constexpr int TYPE_INTS = 4;
-    static constexpr int TYPE_UBYTES = 8;
-    static constexpr int TYPE_INDEX = 12;
-    static constexpr int TYPE_USHORTS = 13;
-    static constexpr int TYPE_BLOB = 18;
-    static constexpr int TYPE_FRAMED_BLOB = 21;
+    static constexpr int FLAG_COMPRESSED = Format::FLAG_COMPRESSED;
+    static constexpr int FLAG_SUBPACK = Format::FLAG_SUBPACK;
+    static constexpr int FLAG_OWN_FILE = Format::FLAG_OWN_FILE;
+    static constexpr int TYPE_IMAGE = Format::TYPE_IMAGE;
+    static constexpr int TYPE_BYTES = Format::TYPE_BYTES;
+    static constexpr int TYPE_SHORTS = Format::TYPE_SHORTS;
+    static constexpr int TYPE_INTS = Format::TYPE_INTS;
+    static constexpr int TYPE_UBYTES = Format::TYPE_UBYTES;
+    static constexpr int TYPE_INDEX = Format::TYPE_INDEX;
+    static constexpr int TYPE_USHORTS = Format::TYPE_USHORTS;
+    static constexpr int TYPE_BLOB = Format::TYPE_BLOB;
+    static constexpr int TYPE_FRAMED_BLOB = Format::TYPE_FRAMED_BLOB;
 
     // Static set-up: path names, the LZ answer cell, sprite and cache state.
     static void RM_globalStaticCreate();
@@ -79,6 +82,8 @@ class RM : public java::lang::Object {
     // remains; false when done or when the pack failed (see loadFailed).
     static bool load();
     static bool loadFailed();
+    // Why the main pack failed ("truncated", "damaged", ...); "" otherwise.
+    static const char* loadFailureReason();
     static bool isLoaded();
     static bool isLoaded(int id);
 

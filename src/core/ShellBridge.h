@@ -10,6 +10,16 @@ struct ShellBridge {
     // start-up splash may go.
     static inline void (*startupFinished)() = nullptr;
 
+    // Game thread: the resource pack could not be loaded (reason says why);
+    // the game has stopped its loop and the launch has failed.
+    static inline void (*packFailed)(const char* reason) = nullptr;
+
+    static void callPackFailed(const char* reason) {
+        if (packFailed != nullptr) {
+            packFailed(reason);
+        }
+    }
+
     static void callStartupFinished() {
         if (startupFinished != nullptr) {
             startupFinished();

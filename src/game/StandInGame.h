@@ -29,6 +29,10 @@ namespace javax::microedition::khronos::opengles {
 class GL10;
 }  // namespace javax::microedition::khronos::opengles
 
+namespace render3d {
+class IRenderer;
+}  // namespace render3d
+
 namespace game {
 
 class StandInGame : public core::GCanvas {
@@ -52,6 +56,11 @@ class StandInGame : public core::GCanvas {
     // The clear colour of the n-th presented frame (1, 2, ...) as the frame
     // sink stores it: bytes R, G, B, A in memory (opaque).
     static uint32_t clearColourOfFrame(int32_t n);
+    // The colour that frame shows, drawn through the renderer or cleared
+    // through the GL binding.
+    static uint32_t shownColourOfFrame(int32_t n, bool throughRenderer);
+    // Whether the frames are drawn by the renderer (known from the first frame).
+    bool drawsThroughRenderer() const { return usesRenderer.load(std::memory_order_acquire); }
 
     void initialize() override;
     void tick() override;
@@ -74,6 +83,9 @@ class StandInGame : public core::GCanvas {
 
   private:
     void setUpGL();
+    bool createRenderer();
+    void drawThroughRenderer(uint32_t colour);
+    void clearThroughBinding(uint32_t colour);
 
     int32_t startOrientation = 1;
     std::atomic<int32_t> framesRun{0};
@@ -85,6 +97,10 @@ class StandInGame : public core::GCanvas {
     JavaPtr<javax::microedition::khronos::egl::jEGLDisplay> eglDisplay;
     JavaPtr<javax::microedition::khronos::egl::jEGLSurface> eglSurface;
     JavaPtr<javax::microedition::khronos::opengles::GL10> gl;
+    JavaPtr<render3d::IRenderer> renderer;
+    JavaPtr<core::graphics::IQZGraphics> frameGraphics;
+    std::atomic<bool> usesRenderer{false};
+    bool exited = false;  // loop thread only
 };
 
 }  // namespace game

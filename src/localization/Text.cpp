@@ -90,6 +90,118 @@ int32_t widthOf(const Text::StringRef& s, int32_t start, int32_t end, int32_t fo
     return Text::getSubstringWidth(s, start, end - start, font);
 }
 
+// A character of code 32 or less ends a word, unless it stands before '?',
+// '!', ':', '.' or 189, or after 189.
+bool isBreakCandidate(const unsigned short* u, int32_t i, int32_t len) {
+    if (u[i] > 32) {
+        return false;
+    }
+    if (i < len - 1) {
+        unsigned short next = u[i + 1];
+        if (next == '?' || next == '!' || next == ':' || next == '.' || next == 189) {
+            return false;
+        }
+        if (i > 0 && u[i - 1] == 189) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Never left to begin a line alone when a word is cut.
+bool isCutMark(unsigned short c) {
+    return c == ',' || c == '.' || c == 12290;
+}
+
+// A run of cut marks found while cutting a text: s[from, end) holds only cut
+// marks and s[end] is none (or the end of the text). Kept across the lines of
+// one text so that a long run is scanned once, not once a line.
+struct CutRun {
+    int32_t from = -1;
+    int32_t end = -1;
+};
+
+// The first character at or after over that is no cut mark, or the end.
+int32_t endOfCutRun(const unsigned short* u, int32_t len, int32_t over, CutRun& run) {
+    if (run.from < 0 || over > run.end) {
+        run.end = over;
+        while (run.end < len && isCutMark(u[run.end])) {
+            ++run.end;
+        }
+    } else {
+        int32_t p = over;
+        while (p < run.from && isCutMark(u[p])) {
+            ++p;
+        }
+        if (p < run.from) {
+            run.end = p;
+        }
+    }
+    run.from = over;
+    return run.end;
+}
+
+// Where a word beginning at start and wider than the line is cut. s[start,
+// over) is the shortest prefix wider than width, overWidth its width. The cut
+// is the first place, stepping back from the word's end one character at a
+// time (two when the step lands on a cut mark), where the prefix fits. Every
+// place after over is too wide as well, so only the run of cut marks from
+// over decides on which side of over the steps fall: the first character
+// after that run is always stepped on, and from there the steps go two at a
+// time through the run. The rest of the word is neither scanned nor measured.
+int32_t cutWord(const Text::StringRef& s, int32_t start, int32_t over, int64_t overWidth,
+                int32_t font, int32_t width, CutRun& run) {
+    const unsigned short* u = s->units;
+    int32_t stepped = endOfCutRun(u, s->length(), over, run);
+    int32_t i = stepped - 2 * ((stepped - over) / 2);
+    int64_t prefixWidth = overWidth + (i > over ? widthOf(s, over, i, font) : 0);
+    while (i > start + 1 && prefixWidth > width) {
+        --i;
+        prefixWidth -= widthOf(s, i, i + 1, font);
+        if (isCutMark(u[i])) {
+            --i;
+            prefixWidth -= widthOf(s, i, i + 1, font);
+        }
+    }
+    return std::max(i, start + 1);
+}
+
+int32_t breakAfter(int32_t start, const Text::StringRef& s, int32_t font, int32_t width,
+                   CutRun& run) {
+    int32_t len = s == nullptr ? 0 : s->length();
+    if (start < 0 || start >= len) {
+        return -1;
+    }
+    const unsigned short* u = s->units;
+    int32_t lastBreak = start;
+    int32_t i = start;
+    int64_t lineWidth = 0;  // of s[start, i)
+    while (true) {
+        // On to the next break candidate, measuring one character at a time
+        // and stopping as soon as the line is too wide: a word far wider than
+        // the line costs no more than the line itself.
+        while (i < len && lineWidth <= width && !isBreakCandidate(u, i, len)) {
+            lineWidth += widthOf(s, i, i + 1, font);
+            ++i;
+        }
+        if (lineWidth > width) {
+            if (lastBreak != start) {
+                return lastBreak + 1;
+            }
+            return cutWord(s, start, i, lineWidth, font, width, run);
+        }
+        if (i >= len) {
+            return len;
+        }
+        if (u[i] == '\n') {
+            return i + 1;
+        }
+        lastBreak = i;
+        lineWidth += widthOf(s, i, i + 1, font);
+        ++i;
+    }
+}
+
 }  // namespace
 
 void Text::Text_globalStaticCreate() {
@@ -378,57 +490,8 @@ int32_t Text::getStringHeight(int32_t id, int32_t font) {
 // ------------------------------------------------------------ line breaking
 
 int32_t Text::nextBreak(int32_t start, const StringRef& s, int32_t font, int32_t width) {
-    int32_t len = s == nullptr ? 0 : s->length();
-    if (start < 0 || start >= len) {
-        return -1;
-    }
-    const unsigned short* u = s->units;
-    int32_t lastBreak = start;
-    int32_t i = start;
-    while (true) {
-        // The next break candidate: a character of code 32 or less, unless
-        // it stands before '?', '!', ':', '.' or 189, or after 189.
-        while (i < len) {
-            if (u[i] <= 32 && i < len - 1) {
-                unsigned short next = u[i + 1];
-                if (next == '?' || next == '!' || next == ':' || next == '.' || next == 189) {
-                    i += 2;
-                    continue;
-                }
-                if (i > 0 && u[i - 1] == 189) {
-                    ++i;
-                    continue;
-                }
-            }
-            if (u[i] <= 32) {
-                break;
-            }
-            ++i;
-        }
-        i = std::min(i, len);
-        if (widthOf(s, start, i, font) > width) {
-            if (lastBreak != start) {
-                return lastBreak + 1;
-            }
-            // One word wider than the line: cut it, never leaving ',' '.' or
-            // the ideographic full stop to begin the next line alone.
-            while (i > start + 1 && widthOf(s, start, i, font) > width) {
-                --i;
-                if (u[i] == ',' || u[i] == '.' || u[i] == 12290) {
-                    --i;
-                }
-            }
-            return std::max(i, start + 1);
-        }
-        if (i >= len) {
-            return len;
-        }
-        if (u[i] == '\n') {
-            return i + 1;
-        }
-        lastBreak = i;
-        ++i;
-    }
+    CutRun run;
+    return breakAfter(start, s, font, width, run);
 }
 
 void Text::breakLine(int32_t id, int32_t font, int32_t width) {
@@ -444,8 +507,9 @@ void Text::breakLine(int32_t id, int32_t font, int32_t width) {
     const unsigned short* u = text->units;
     int32_t count = 0;
     int32_t pos = 0;
+    CutRun run;
     while (true) {
-        int32_t next = nextBreak(pos, text, font, width);
+        int32_t next = breakAfter(pos, text, font, width, run);
         if (next < 0) {
             break;
         }

@@ -21,7 +21,9 @@
 #include "game3d/Bike.h"
 #include "localization/Text.h"
 #include "render3d/AbstractRenderer.h"
+#include "render3d/opengles/RendererGLES.h"
 #include "sensor/Accelerometer.h"
+#include "sound/mmapi/Sound.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
 namespace StaticProxy {
@@ -52,10 +54,11 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"render3d.opengles.ImageRenderer", nullptr},
     {"render3d.ParticleSystem3D", nullptr},
     {"render3d.opengles.PointSpriteRenderer", nullptr},
-    {"render3d.opengles.RendererGLES", nullptr},
+    {"render3d.opengles.RendererGLES",
+     &render3d::opengles::RendererGLES::RendererGLES_globalStaticCreate},
     {"localization.Text", &localization::Text::Text_globalStaticCreate},
     {"sensor.Accelerometer", &sensor::Accelerometer::Accelerometer_globalStaticCreate},
-    {"sound.mmapi.Sound", nullptr},
+    {"sound.mmapi.Sound", &sound::mmapi::Sound::Sound_globalStaticCreate},
     {"verletphysics3d.VerletSystem3d",
      &verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate},
     {"game3d.Bike", &game3d::Bike::Bike_globalStaticCreate},

@@ -34,6 +34,7 @@
 #include "javax/microedition/lcdui/Canvas.h"
 #include "javax/microedition/lcdui/Display.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
@@ -127,13 +128,27 @@ struct Scenario {
     std::function<void()> onExit;
     // On the calling (UI) thread inside pauseApp.
     std::function<void()> onPause;
+    // The demo canvas's paint (default: draws nothing) and an extra step of
+    // its pointerPressed (after the journal line).
+    std::function<void(javax::microedition::lcdui::Graphics&)> paint;
+    std::function<void(int32_t, int32_t)> pressed;
 };
 
 inline Scenario* current = nullptr;
 
 class DemoCanvas : public javax::microedition::lcdui::Canvas {
   public:
-    void pointerPressed(int32_t x, int32_t y) override { note("P", x, y); }
+    void pointerPressed(int32_t x, int32_t y) override {
+        note("P", x, y);
+        if (current->pressed) {
+            current->pressed(x, y);
+        }
+    }
+    void paint(const JavaPtr<javax::microedition::lcdui::Graphics>& g) override {
+        if (current->paint && g != nullptr) {
+            current->paint(*g);
+        }
+    }
     void pointerDragged(int32_t x, int32_t y) override { note("D", x, y); }
     void pointerReleased(int32_t x, int32_t y) override { note("R", x, y); }
     void showNotify() override { current->journal.add("show"); }

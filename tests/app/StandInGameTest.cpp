@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <vector>
 
 #include "ShellHarness.h"
+#include "core/RM.h"
 #include "game/Game.h"
 #include "game/StandInGame.h"
 #include "platform/HeadlessFrameSink.h"
@@ -37,14 +39,22 @@ struct GameRun {
     // and the frames whose sample pixels were not that frame's colour.
     std::atomic<uint64_t> framesPresented{0};
     std::atomic<uint64_t> framesInAnotherColour{0};
+    bool throughRenderer = false;
 };
 
 // One headless run of the whole shell with the stand-in game in the given
-// orientation; the script ends it.
-void runGame(GameRun& result, int32_t screenOrientation, const std::string& script) {
+// orientation; the script ends it. With the game's bundle the renderer draws
+// the frames, without it the stand-in clears through the GL binding.
+void runGame(GameRun& result, int32_t screenOrientation, const std::string& script,
+             bool withBundle = true) {
     orientation.store(screenOrientation);
     game::Game::setFactory(&makeGame);
     ShellDirs dirs;
+    core::RM::dropAll();  // each run reads its own bundle
+    if (withBundle) {
+        std::filesystem::copy_file(std::filesystem::path(VX_BUNDLE_DIR) / "res.bin",
+                                   dirs.bundle() / "res.bin");
+    }
     Scenario scenario;
     ShellRun run;
     run.ownMIDlet = true;
@@ -54,7 +64,8 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
         // Runs on the presenting thread: no other frame comes meanwhile.
         sink->setFrameCallback([sink, &result](uint64_t count) {
             result.framesPresented.store(count);
-            const uint32_t colour = StandInGame::clearColourOfFrame(int32_t(count));
+            const uint32_t colour = StandInGame::shownColourOfFrame(
+                int32_t(count), lastGame != nullptr && lastGame->drawsThroughRenderer());
             for (auto [x, y] : {std::pair{0, 0}, std::pair{160, 240}, std::pair{319, 479}}) {
                 if (sink->pixel(x, y) != colour) {
                     result.framesInAnotherColour.fetch_add(1);
@@ -66,6 +77,7 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
     EXPECT_EQ(run.run(scenario, dirs), 0);
     game::Game::setFactory(nullptr);
     if (lastGame != nullptr) {
+        result.throughRenderer = lastGame->drawsThroughRenderer();
         result.touches = lastGame->getTouches();
         result.pausesRun = lastGame->getPausesRun();
     }
@@ -144,16 +156,23 @@ TEST(StandInGame, TwoRunsOfOneScriptDeliverEachEventInTheSameFrame) {
     EXPECT_EQ(one->rgba, two->rgba);
 }
 
-// Each presented frame is wholly the stand-in's colour for its number, and
-// colours change from frame to frame.
+// Each presented frame is wholly the stand-in's colour for its number, drawn
+// by the renderer (whose clear reads 255 back as 254) or, without the bundle,
+// cleared through the GL binding; colours change from frame to frame.
 TEST(StandInGame, EachFramePresentsItsOwnClearColour) {
-    GameRun run;
-    runGame(run, 1, "1000 terminate\n");
-    EXPECT_GT(run.framesPresented.load(), 10u);
-    EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
-    for (int32_t n = 1; n < 256; ++n) {
-        ASSERT_NE(StandInGame::clearColourOfFrame(n), StandInGame::clearColourOfFrame(n + 1));
+    for (bool withBundle : {true, false}) {
+        SCOPED_TRACE(withBundle);
+        GameRun run;
+        runGame(run, 1, "1000 terminate\n", withBundle);
+        EXPECT_EQ(run.throughRenderer, withBundle);
+        EXPECT_GT(run.framesPresented.load(), 10u);
+        EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
     }
+    for (int32_t n = 1; n < 256; ++n) {
+        ASSERT_NE(StandInGame::shownColourOfFrame(n, true),
+                  StandInGame::shownColourOfFrame(n + 1, true));
+    }
+    EXPECT_EQ(StandInGame::shownColourOfFrame(3, true), 0xFFF86F6Fu) << "249 reads 248";
 }
 
 }  // namespace

@@ -26,9 +26,13 @@ enum class Step {
 
 std::atomic<Step> terminateAt{Step::Launch};
 std::atomic<platform::Application*> stepApplication{nullptr};
+// The service thread may make the game before the harness hands the test its
+// application: a step reached that early is remembered and requested then.
+std::atomic<bool> stepReached{false};
 
 void terminateIfAt(Step step) {
     if (terminateAt.load() == step) {
+        stepReached.store(true);
         if (platform::Application* app = stepApplication.load()) {
             app->requestTermination();
         }
@@ -66,6 +70,7 @@ TEST(Termination, RequestedAtEachStartUpStepEndsTheRunWithStatusZero) {
     for (auto [step, name] : steps) {
         SCOPED_TRACE(name);
         terminateAt.store(step);
+        stepReached.store(false);
         game::Game::setFactory(&makeStepGame);
         ShellDirs dirs;
         Scenario scenario;
@@ -74,6 +79,9 @@ TEST(Termination, RequestedAtEachStartUpStepEndsTheRunWithStatusZero) {
         run.script = "600000 terminate\n";  // virtual time: only if nothing else ends it
         run.afterLaunch = [](platform::Application& app) {
             stepApplication.store(&app);
+            if (stepReached.load()) {
+                app.requestTermination();
+            }
             app.headlessFrameSink()->setFrameCallback([](uint64_t count) {
                 if (count == 1) {
                     terminateIfAt(Step::FirstFramePresented);

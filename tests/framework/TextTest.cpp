@@ -186,6 +186,100 @@ TEST(Text, NextBreakNeverLosesText) {
     EXPECT_EQ(Text::nextBreak(0, nullptr, -1, 50), -1);
 }
 
+// Line breaking as first written: every candidate, and every step back
+// through a word too wide for the line, measured again from the line start.
+int32_t naiveNextBreak(int32_t start, const Text::StringRef& s, int32_t width) {
+    int32_t len = s->length();
+    if (start >= len) {
+        return -1;
+    }
+    const unsigned short* u = s->units;
+    auto measured = [&](int32_t end) { return Text::getSubstringWidth(s, start, end - start, -1); };
+    int32_t lastBreak = start;
+    int32_t i = start;
+    while (true) {
+        while (i < len) {
+            if (u[i] <= 32 && i < len - 1) {
+                unsigned short next = u[i + 1];
+                if (next == '?' || next == '!' || next == ':' || next == '.' || next == 189) {
+                    i += 2;
+                    continue;
+                }
+                if (i > 0 && u[i - 1] == 189) {
+                    ++i;
+                    continue;
+                }
+            }
+            if (u[i] <= 32) {
+                break;
+            }
+            ++i;
+        }
+        i = std::min(i, len);
+        if (measured(i) > width) {
+            if (lastBreak != start) {
+                return lastBreak + 1;
+            }
+            while (i > start + 1 && measured(i) > width) {
+                --i;
+                if (u[i] == ',' || u[i] == '.' || u[i] == 12290) {
+                    --i;
+                }
+            }
+            return std::max(i, start + 1);
+        }
+        if (i >= len) {
+            return len;
+        }
+        if (u[i] == '\n') {
+            return i + 1;
+        }
+        lastBreak = i;
+        ++i;
+    }
+}
+
+TEST(Text, NextBreakMatchesMeasuringEveryStepAgain) {
+    // Texts drawn from the characters the breaker treats apart, so that long
+    // words, runs of cut marks and skipped spaces all meet narrow lines.
+    setUpFramework(withTemplates({"x"}));
+    const unsigned short alphabet[] = {'a',   'W', ' ', ' ', '.',  ',',
+                                       12290, '?', ':', 189, '\n', '|'};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 400; ++round) {
+        unsigned short units[48];
+        int32_t length = 1 + static_cast<int32_t>(seed % 48);
+        for (int32_t k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            units[k] = alphabet[(seed >> 16) % (sizeof alphabet / sizeof alphabet[0])];
+        }
+        Text::StringRef text(new java::lang::String(units, length));
+        for (int width : {-1, 0, 5, 9, 10, 25, 40, 95}) {
+            for (int32_t start = 0; start <= length; ++start) {
+                ASSERT_EQ(Text::nextBreak(start, text, -1, width),
+                          naiveNextBreak(start, text, width))
+                    << "round " << round << " start " << start << " width " << width;
+            }
+            // Whole texts too: the breaker keeps what it learnt between lines.
+            Text::setString(TEXT, text);
+            Text::breakLine(TEXT, -1, width);
+            Text::Shorts got = Text::getLineBreaks(TEXT);
+            std::vector<int> starts;
+            int32_t next = 0;
+            for (int32_t pos = 0; got != nullptr && (next = naiveNextBreak(pos, text, width)) >= 0;
+                 pos = next > pos ? next : next + 1) {
+                if (next > pos) {
+                    starts.push_back(pos);
+                }
+            }
+            ASSERT_EQ(got == nullptr ? 0 : (*got)[0], static_cast<int>(starts.size()));
+            for (size_t k = 0; k < starts.size(); ++k) {
+                ASSERT_EQ((*got)[1 + 2 * k], starts[k]) << "round " << round << " width " << width;
+            }
+        }
+    }
+}
+
 TEST(Text, FontIdsOutsideTheTableUseTheDefaultFont) {
     setUpFramework(withTemplates({"ABC"}));
     installThreeGlyphFont();

@@ -31,8 +31,10 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne) {
     EXPECT_EQ(atomicFileContent(target), "first");
     ASSERT_TRUE(AtomicFile::write(target, std::string("second, longer"), error)) << error;
     EXPECT_EQ(atomicFileContent(target), "second, longer");
-    ASSERT_TRUE(AtomicFile::write(target, std::string(), error)) << error;
+    ASSERT_TRUE(AtomicFile::write(target, std::string(), error, 0600)) << error;
     EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(target + ".tmp"));
 }
 

@@ -2,8 +2,9 @@
 // units to a world unit): sphere classification, projection to pixels and
 // line clipping, for random spheres, points and segments seen from several
 // cameras. The model knows only the camera's position, orientation, half
-// angles and clip distances; cases within the fixed-point tolerance of a
-// plane are left out.
+// angles and clip distances (and, for projection, how far the camera's view
+// corner lies off its half angles); cases within the fixed-point tolerance of
+// a plane are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,11 +140,20 @@ class CameraOracle : public ::testing::Test {
 };
 
 constexpr double MARGIN = 256 / UNIT;
-// A projected point is within a pixel of the model, give or take the view
-// corner: cornerX and cornerY come from three products each truncated to FM
-// units and differ from -halfFovX / -halfFovY by up to 2 units for a turned
-// camera, about 0.8 pixels at this focal length.
-constexpr double PIXEL_TOLERANCE = 1.5;
+// A projected point is within one FM unit of tangent of the model, plus the
+// view corner's offset. The tangent u = (-axis . d) / depth is cut toward
+// zero (under one unit short) over a floored depth (which makes it under
+// halfFov / 1024 units too long at a depth of one world unit), so u is off by
+// less than one unit. The corner (cornerX, cornerY) is the corner ray dotted
+// with the camera's axes: it equals -halfFovX / -halfFovY only for an exactly
+// orthonormal basis, and the FM axes of a turned camera (squared lengths off
+// by up to 0.002, axes off square by up to 0.001) plus the truncated products
+// of the ray move it by up to 3 units. One unit is 1024 / focal pixels (0.41 at 480 pixels and
+// the default field of view).
+double pixelBound(int32_t corner, int32_t halfFov, double pixelsPerUnit) {
+    constexpr double ROUNDING = 1.0 / 64;  // focal length and final shift
+    return (1 + std::abs(corner + halfFov)) * pixelsPerUnit + ROUNDING;
+}
 constexpr int CAMERAS = 8;
 
 TEST_F(CameraOracle, SphereClassificationAgreesAwayFromThePlanes) {
@@ -194,6 +204,11 @@ TEST_F(CameraOracle, ProjectedPointsAgreeWithinAPixel) {
     int compared = 0;
     for (int k = 0; k < CAMERAS; ++k) {
         FrustumModel model = aim(k);
+        const render3d::VCamera& camera = *renderer->camera;
+        double boundX =
+            pixelBound(camera.cornerX, camera.halfFovX, model.width / (2 * model.hx) / UNIT);
+        double boundY =
+            pixelBound(camera.cornerY, camera.halfFovY, model.height / (2 * model.hy) / UNIT);
         for (int n = 0; n < 300; ++n) {
             double z = uniform(1, 63);
             Vec3 c = {uniform(-0.99, 0.99) * model.hx * z, uniform(-0.99, 0.99) * model.hy * z, z};
@@ -203,9 +218,9 @@ TEST_F(CameraOracle, ProjectedPointsAgreeWithinAPixel) {
             double y = model.height / 2.0 - model.height / (2 * model.hy) * c.y / c.z;
             auto out = jnew<Point3D>();
             renderer->projectVertex(p, out);
-            ASSERT_NEAR(out->x / UNIT, x, PIXEL_TOLERANCE)
+            ASSERT_NEAR(out->x / UNIT, x, boundX)
                 << "camera " << k << " point " << c.x << " " << c.y << " " << c.z;
-            ASSERT_NEAR(out->y / UNIT, y, PIXEL_TOLERANCE)
+            ASSERT_NEAR(out->y / UNIT, y, boundY)
                 << "camera " << k << " point " << c.x << " " << c.y << " " << c.z;
             ++compared;
         }

@@ -1,7 +1,10 @@
 // The object model: counted references, casts through class ids, arrays,
 // destruction order and two-phase construction.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "java/lang/Class.h"
 #include "java/lang/Exception.h"
 #include "java/lang/Object.h"
+#include "java/lang/OutOfMemoryError.h"
 #include "java/lang/Runnable.h"
 #include "java/lang/String.h"
 
@@ -303,3 +307,38 @@ TEST(ObjectModel, ConstructorBodyThatThrowsLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// Storage that cannot be had is an OutOfMemoryError, never an array without
+// storage. A child process limits its address space to 4 GiB and asks for
+// 8 GiB of ints, 32 GiB of references and a resize to 8 GiB.
+TEST(ObjectModel, ArrayStorageThatCannotBeHadThrowsOutOfMemoryError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto refusedAll = [] {
+        rlimit space{4ull << 30, 4ull << 30};
+        setrlimit(RLIMIT_AS, &space);
+        int refused = 0;
+        try {
+            JArray<int> ints(INT32_MAX);
+        } catch (java::lang::OutOfMemoryError&) {
+            ++refused;
+        }
+        try {
+            JArray<JavaPtr<java::lang::Object>> references(INT32_MAX);
+        } catch (java::lang::OutOfMemoryError&) {
+            ++refused;
+        }
+        JArray<int> small(4);
+        small[3] = 7;
+        try {
+            small.resize(INT32_MAX);
+        } catch (java::lang::OutOfMemoryError&) {
+            refused += small.length == 4 && small[3] == 7 ? 1 : 0;
+        }
+        std::_Exit(refused == 3 ? 0 : 1);
+    };
+    EXPECT_EXIT(refusedAll(), ::testing::ExitedWithCode(0), "");
+#endif
+}

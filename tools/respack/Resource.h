@@ -1,13 +1,16 @@
 // tools::respack resources as the builder sees them: where a resource goes
 // and its encoded record (element type, the header words written before the
 // body, and the body that may be compressed). Element types, limits and
-// placement rules are those of the pack loader (core::RM).
+// placement rules are the bundle's own (packformat::PackFormat), which the
+// pack loader (core::RM) reads too.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "packformat/PackFormat.h"
 
 namespace tools::respack {
 
@@ -17,31 +20,33 @@ class BuildError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+using packformat::PackFormat;
+
 // Limits the loader enforces; the builder refuses what it would refuse.
 struct Limits {
-    static constexpr int MAX_ID = 470;              // ids 0..470
-    static constexpr int MAX_SUBPACK = 31;          // index ids fit in 5 bits
-    static constexpr int BOOTSTRAP_SUBPACK = 0;     // g0 starts with its own index
-    static constexpr int MAX_TABLE_WIDTH = 0x7fff;  // a negative width word means a long length
-    static constexpr int MAX_TABLE_HEIGHT = 0xffff;
-    static constexpr int64_t MAX_BODY_BYTES = 32 * 1024 * 1024;
+    static constexpr int MAX_ID = PackFormat::MAX_RESOURCES - 1;
+    static constexpr int MAX_SUBPACK = PackFormat::MAX_INDEX_ID;
+    static constexpr int BOOTSTRAP_SUBPACK = PackFormat::BOOTSTRAP_PACK;
+    static constexpr int MAX_TABLE_WIDTH = PackFormat::MAX_TABLE_WIDTH;
+    static constexpr int MAX_TABLE_HEIGHT = PackFormat::MAX_TABLE_HEIGHT;
+    static constexpr int64_t MAX_BODY_BYTES = PackFormat::MAX_BODY_BYTES;
 };
 
 // Element types of the type byte's low 5 bits.
 enum ElementType : uint8_t {
-    TYPE_BYTES = 2,
-    TYPE_SHORTS = 3,
-    TYPE_INTS = 4,
-    TYPE_UBYTES = 8,
-    TYPE_INDEX = 12,
-    TYPE_USHORTS = 13,
-    TYPE_BLOB = 18,         // dimensions in the first four data bytes
-    TYPE_FRAMED_BLOB = 21,  // dimensions in two words after the length
+    TYPE_BYTES = PackFormat::TYPE_BYTES,
+    TYPE_SHORTS = PackFormat::TYPE_SHORTS,
+    TYPE_INTS = PackFormat::TYPE_INTS,
+    TYPE_UBYTES = PackFormat::TYPE_UBYTES,
+    TYPE_INDEX = PackFormat::TYPE_INDEX,
+    TYPE_USHORTS = PackFormat::TYPE_USHORTS,
+    TYPE_BLOB = PackFormat::TYPE_BLOB,
+    TYPE_FRAMED_BLOB = PackFormat::TYPE_FRAMED_BLOB,
 };
 
-constexpr uint8_t FLAG_COMPRESSED = 0x20;
-constexpr uint8_t FLAG_SUBPACK_MEMBER = 0x40;
-constexpr uint8_t FLAG_OWN_FILE = 0x80;
+constexpr uint8_t FLAG_COMPRESSED = PackFormat::FLAG_COMPRESSED;
+constexpr uint8_t FLAG_SUBPACK_MEMBER = PackFormat::FLAG_SUBPACK;
+constexpr uint8_t FLAG_OWN_FILE = PackFormat::FLAG_OWN_FILE;
 
 enum class Placement { MainPack, SubPack, OwnFile };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "StaticHolder.h"
@@ -96,6 +97,15 @@ bool guarded(const char* what, Call&& call) {
 void vibrateThroughServices(int32_t durationMs) {
     if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().services().vibrate();
+    }
+}
+
+// Game thread: the resource pack failed to load; the launch fails on the UI
+// thread (exit status 1), as for a GL view that cannot be made.
+void failLaunchForPack(const char* reason) {
+    std::string why = std::string("the resource pack cannot be loaded: ") + reason;
+    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        app->application().mainQueue().post([app, why] { app->application().failLaunch(why); });
     }
 }
 
@@ -223,8 +233,11 @@ void xyzLauncher() {
     installEGLGlue();
     core::ShellBridge::startupFinished =
         &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
+    core::ShellBridge::packFailed = &failLaunchForPack;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
+    // Only with the threaded repaint mode; the game runs without it.
+    Display::threadedRepaintSetup();
     Display::getDisplay(nullptr);
     VLlibs_staticInit();
     LCDUI_staticInit();
@@ -267,6 +280,7 @@ void* startapp_thread(void*) {
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         guarded("location delivery", [] { LocationProvider::checkListeners(); });
         if (MIDlet::isQuitInvoked()) {
+            Display::threadedRepaintTidyUp();  // only with the threaded repaint mode
             endRunWithGame();
             return nullptr;
         }

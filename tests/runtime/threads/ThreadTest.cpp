@@ -92,7 +92,7 @@ TEST(Thread, ConvertsToItsClassAndInterfaces) {
     JavaPtr<Thread> back = runnable;
     EXPECT_EQ(runnable.get(), static_cast<Runnable*>(thread.get()));
     EXPECT_EQ(back.get(), thread.get());
-    EXPECT_EQ(recastObj(thread.smart, java::lang::Smart::getClassTypeID()), thread.smart);
+    EXPECT_EQ(recastObj(thread.getSmart(), java::lang::Smart::getClassTypeID()), thread.getSmart());
     EXPECT_EQ(JavaPtr<java::lang::String>(object), nullptr);
     thread->join();
 }

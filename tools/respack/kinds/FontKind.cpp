@@ -1,5 +1,7 @@
 #include "kinds/FontKind.h"
 
+#include "kinds/FontData.h"
+
 #include <algorithm>
 #include <set>
 
@@ -10,7 +12,6 @@ namespace tools::respack {
 
 namespace {
 
-constexpr int HEADER_BYTES = 12;
 // Pixels between glyphs on the sheet, so that no piece shows a neighbour.
 constexpr int GAP = 1;
 
@@ -203,42 +204,27 @@ RasterFont FontKind::rasterise(const nlohmann::json& d, const SourceContext& sou
         }
     }
 
-    // Header, codes, record offsets, records.
-    std::vector<uint8_t>& data = out.data;
-    data = {0, 0, 0, 0, 0, 0, 0, 0};
-    data[4] = static_cast<uint8_t>(signedByte(ascent, "ascent", who));
-    data[5] = static_cast<uint8_t>(signedByte(descent, "descent", who));
-    data[6] = static_cast<uint8_t>(signedByte(spaceWidth, "space width", who));
-    data[7] = static_cast<uint8_t>(signedByte(spacing, "spacing", who));
-    int n = static_cast<int>(glyphs.size());
-    appendShort(data, n);
-    appendShort(data, 0);
+    // Metrics as the header holds them, and one piece a drawn glyph.
+    FontDataLayout layout;
+    layout.baseline = signedByte(ascent, "ascent", who);
+    layout.below = signedByte(descent, "descent", who);
+    layout.spaceWidth = signedByte(spaceWidth, "space width", who);
+    layout.spacing = signedByte(spacing, "spacing", who);
     for (const Glyph& g : glyphs) {
-        appendShort(data, static_cast<int>(g.code));
-    }
-    std::vector<uint8_t> records;
-    for (const Glyph& g : glyphs) {
-        appendShort(data, static_cast<int>(records.size()));
-        records.push_back(static_cast<uint8_t>(signedByte(g.advance, "advance", who)));
-        bool drawn = g.width > 0 && g.height > 0;
-        records.push_back(drawn ? 1 : 0);
-        if (drawn) {
+        FontGlyph glyph{static_cast<uint16_t>(g.code), signedByte(g.advance, "advance", who), {}};
+        if (g.width > 0 && g.height > 0) {
             if (g.width > 255 || g.height > 255) {
                 throw BuildError(who + ": a glyph larger than 255 pixels");
             }
-            records.push_back(static_cast<uint8_t>(g.sx));
-            records.push_back(static_cast<uint8_t>(g.sy));
-            records.push_back(static_cast<uint8_t>(signedByte(g.left, "glyph offset", who)));
-            records.push_back(
-                static_cast<uint8_t>(signedByte(g.top - g.height, "glyph bottom", who)));
-            records.push_back(static_cast<uint8_t>(g.width));
-            records.push_back(static_cast<uint8_t>(g.height));
+            glyph.pieces.push_back({g.sx, g.sy, signedByte(g.left, "glyph offset", who),
+                                    signedByte(g.top - g.height, "glyph bottom", who), g.width,
+                                    g.height});
         }
+        layout.glyphs.push_back(std::move(glyph));
     }
-    data.insert(data.end(), records.begin(), records.end());
-    if (static_cast<int>(data.size()) > MAX_DATA_BYTES ||
-        HEADER_BYTES + 4 * n + static_cast<int>(records.size()) != static_cast<int>(data.size())) {
-        throw BuildError(who + ": font data of " + std::to_string(data.size()) +
+    out.data = FontData::write(layout);
+    if (static_cast<int>(out.data.size()) > MAX_DATA_BYTES) {
+        throw BuildError(who + ": font data of " + std::to_string(out.data.size()) +
                          " bytes, more than 32767");
     }
     return out;

@@ -5,9 +5,12 @@
 
 #include "kinds/BikesKind.h"
 #include "kinds/BlobKind.h"
+#include "kinds/ClipKind.h"
 #include "kinds/FontKind.h"
 #include "kinds/GestureKind.h"
+#include "kinds/MenusKind.h"
 #include "kinds/PhysicsKind.h"
+#include "kinds/SoundTableKind.h"
 #include "kinds/StringsKind.h"
 #include "kinds/TableKind.h"
 #include "kinds/TricksKind.h"
@@ -28,8 +31,12 @@ const WidgetTreeKind WIDGET_TREES;
 const PhysicsKind PHYSICS;
 const BikesKind BIKES;
 const TricksKind TRICKS;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS, &FONTS, &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS, &BIKES, &TRICKS};
+const MenusKind MENUS;
+const ClipKind CLIPS;
+const SoundTableKind SOUND_TABLES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,     &FONTS, &GESTURES,
+                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,     &BIKES, &TRICKS,
+                             &MENUS,        &CLIPS,        &SOUND_TABLES};
 
 }  // namespace
 
@@ -64,7 +71,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
-           "gesture, widget-types, widget-tree, physics, bikes";
+           "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
+           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table";
 }
 
 }  // namespace tools::respack

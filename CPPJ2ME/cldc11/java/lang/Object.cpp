@@ -10,7 +10,7 @@ namespace java::lang {
 Object::~Object() = default;
 
 bool Object::equals(const JavaPtr<Object>& other) {
-    return other.smart != nullptr && other.smart == static_cast<Smart*>(this);
+    return other.getSmart() != nullptr && other.getSmart() == static_cast<Smart*>(this);
 }
 
 JavaPtr<Class> Object::getClass() {

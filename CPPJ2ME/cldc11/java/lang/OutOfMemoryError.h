@@ -1,4 +1,5 @@
-// java.lang.OutOfMemoryError: a catch type only; nothing throws it.
+// java.lang.OutOfMemoryError: storage that cannot be had (arrays, images,
+// thread slots, stream buffers).
 #pragma once
 
 #include "java/lang/VirtualMachineError.h"

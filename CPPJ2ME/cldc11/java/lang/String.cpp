@@ -495,8 +495,8 @@ JavaPtr<String> operator+(const JavaPtr<String>& left, unsigned short right) {
 }
 
 bool operator==(const JavaPtr<String>& left, const JavaPtr<String>& right) {
-    if (left.smart == nullptr) {
-        return right.smart == nullptr;
+    if (left.getSmart() == nullptr) {
+        return right.getSmart() == nullptr;
     }
     return *left == right;
 }

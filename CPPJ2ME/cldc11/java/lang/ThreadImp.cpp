@@ -131,9 +131,9 @@ void ThreadImp::destroyTerminatedThreads() {
             // Only the record's own counts left: the Thread, and the target
             // when the Thread is its own target. Nobody else can copy them
             // now, since currentThread copies under this guard.
-            Smart* counted = record->thread.smart;
+            Smart* counted = record->thread.getSmart();
             int32_t held = counted->getRefCount();
-            bool ownTarget = record->target.smart == counted;
+            bool ownTarget = record->target.getSmart() == counted;
             if (held == 1 || (held == 2 && ownTarget)) {
                 p.ThreadImpPool[slot] = nullptr;
                 --p.numTerminatedThreads;

@@ -10,6 +10,7 @@
 #include "java/io/DataInputStream.h"
 #include "java/io/InputStream.h"
 #include "java/lang/Class.h"
+#include "java/lang/OutOfMemoryError.h"
 #include "java/lang/String.h"
 #include "java/lang/Throwable.h"
 #include "platform/Log.h"
@@ -74,8 +75,10 @@ JavaPtr<JArray<signed char>> readWhole(const JavaPtr<java::io::InputStream>& in)
     if (size <= 0) {
         return nullptr;
     }
-    JavaPtr<JArray<signed char>> bytes(new JArray<signed char>(size));
-    if (bytes->data == nullptr) {
+    JavaPtr<JArray<signed char>> bytes;
+    try {
+        bytes = JavaPtr<JArray<signed char>>(new JArray<signed char>(size));
+    } catch (java::lang::OutOfMemoryError&) {
         return nullptr;
     }
     for (int32_t filled = 0; filled < size;) {

@@ -5,8 +5,11 @@
 
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
+#include "javax/microedition/lcdui/DisplayableCoreCanvas.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/lcdui/Texture2DOver3D.h"
 
 namespace javax::microedition::lcdui {
 
@@ -33,6 +36,30 @@ bool quitInvoked() {
 struct MidRepaintScope {
     MidRepaintScope() { Canvas::midRepaint.store(true, std::memory_order_release); }
     ~MidRepaintScope() { Canvas::midRepaint.store(false, std::memory_order_release); }
+};
+
+// Whether the calling thread is inside a paint: a serviceRepaints there would
+// wait for its own paint to end.
+thread_local bool paintingHere = false;
+
+struct PaintingHereScope {
+    PaintingHereScope() : outer(paintingHere) { paintingHere = true; }
+    ~PaintingHereScope() { paintingHere = outer; }
+    bool outer;
+};
+
+// The unthreaded repaint on the calling thread: a repaint asked for from
+// inside a paint or a serial call of it is recorded, not run re-entrantly
+// (a paint that asks for a repaint would otherwise never return).
+thread_local bool inUnthreadedRepaint = false;
+thread_local bool repaintRecorded = false;
+
+struct UnthreadedRepaintScope {
+    UnthreadedRepaintScope() { inUnthreadedRepaint = true; }
+    ~UnthreadedRepaintScope() {
+        inUnthreadedRepaint = false;
+        repaintRecorded = false;
+    }
 };
 
 }  // namespace
@@ -113,8 +140,21 @@ int32_t Canvas::getGameActionInternal(int32_t keyCode) {
     return 0;
 }
 
-int32_t Canvas::getKeyCode(int32_t) {
-    return 0;
+int32_t Canvas::getKeyCode(int32_t gameAction) {
+    switch (gameAction) {
+        case UP:
+            return DisplayableCoreCanvas::KEY_UP.load(std::memory_order_relaxed);
+        case LEFT:
+            return DisplayableCoreCanvas::KEY_LEFT.load(std::memory_order_relaxed);
+        case RIGHT:
+            return DisplayableCoreCanvas::KEY_RIGHT.load(std::memory_order_relaxed);
+        case DOWN:
+            return DisplayableCoreCanvas::KEY_DOWN.load(std::memory_order_relaxed);
+        case FIRE:
+            return DisplayableCoreCanvas::KEY_FIRE.load(std::memory_order_relaxed);
+        default:
+            return 0;
+    }
 }
 
 JavaPtr<java::lang::String> Canvas::getKeyName(int32_t keyCode) {
@@ -167,12 +207,30 @@ void Canvas::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (quitInvoked()) {
         return;
     }
+    if (DisplayModes::threadedRepaint()) {
+        // The repaint thread repaints the whole canvas later.
+        Display::requestThreadedRepaint(JavaPtr<Canvas>(this));
+        return;
+    }
+    if (inUnthreadedRepaint) {
+        repaintRecorded = true;
+        return;
+    }
+    UnthreadedRepaintScope scope;
     repaintReal(x, y, w, h);
     Display::runSerialCalls();
+    // One recorded request is honoured with one more whole repaint; requests
+    // made during it are covered by it and dropped.
+    if (repaintRecorded) {
+        repaintRecorded = false;
+        repaintReal(0, 0, getWidth(), getHeight());
+        Display::runSerialCalls();
+    }
 }
 
 void Canvas::repaintReal(int32_t x, int32_t y, int32_t w, int32_t h) {
     MidRepaintScope scope;
+    PaintingHereScope painting;
     if (quitInvoked()) {
         return;
     }
@@ -185,6 +243,18 @@ void Canvas::repaintReal(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void Canvas::serviceRepaints() {
+    if (paintingHere) {
+        return;  // called from a paint: the repaint it would wait for is this one
+    }
+    if (DisplayModes::threadedRepaint()) {
+        // The slot is read before the flag: the repaint thread sets the flag
+        // before it empties a slot, so an empty slot with the flag clear means
+        // that paint has ended.
+        while (Display::isRepaintWaiting() || midRepaintThreaded.load(std::memory_order_seq_cst)) {
+            std::this_thread::yield();
+        }
+        return;
+    }
     while (midRepaint.load(std::memory_order_acquire)) {
         std::this_thread::yield();
     }
@@ -201,7 +271,14 @@ void Canvas::flushGraphics(int32_t, int32_t, int32_t, int32_t) {
         std::printf(": NULL\n");
         return;
     }
-    if (isShown() && Hooks::frameBufferUpdate != nullptr) {
+    if (!isShown()) {
+        return;
+    }
+    const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire) &&
+                        !DisplayModes::uses3DGraphics.load(std::memory_order_acquire);
+    if (overGL) {
+        Texture2DOver3D::closeFrame();  // presents the frame the screen drew, if one is open
+    } else if (Hooks::frameBufferUpdate != nullptr) {
         Hooks::frameBufferUpdate();
     }
 }

@@ -2,7 +2,9 @@
 // holds the master Graphics, handed over by the display. Pointer callbacks run
 // on the UI thread, showNotify on the service thread, repaint and flushes on
 // the painting (game loop) thread; the base callbacks do nothing.
-// This build repaints on the caller's thread (no repaint thread).
+// The game repaints on the caller's thread; with DisplayModes'
+// usesThreadedRepaint a repaint only enters the canvas in the display's
+// repaint table and the repaint thread (DisplayThreadedPaint) paints it.
 #pragma once
 
 #include <atomic>
@@ -35,7 +37,8 @@ class Canvas : public Displayable {
 
     void sizeChanged(int32_t w, int32_t h) override;
     virtual int32_t getGameAction(int32_t keyCode);
-    // 0 for every action: no key codes are configured on this platform.
+    // The key code configured for a game action (the screens' KEY_UP to
+    // KEY_FIRE, 0 on this platform); 0 for any other action.
     virtual int32_t getKeyCode(int32_t gameAction);
     virtual JavaPtr<java::lang::String> getKeyName(int32_t keyCode);
     virtual bool hasPointerEvents();
@@ -53,7 +56,8 @@ class Canvas : public Displayable {
     virtual void repaint();
     virtual void repaint(int32_t x, int32_t y, int32_t w, int32_t h);
     virtual void repaintReal(int32_t x, int32_t y, int32_t w, int32_t h);
-    // Waits (yielding) while a repaint runs; never paints by itself.
+    // Waits (yielding) while a repaint runs (threaded: also while one waits);
+    // never paints by itself; returns at once when called from a paint.
     virtual void serviceRepaints();
     virtual void setFullScreenMode(bool mode);
     virtual void showNotify();
@@ -70,7 +74,7 @@ class Canvas : public Displayable {
 
     // True while repaintReal runs on the caller's thread.
     static inline std::atomic<bool> midRepaint{false};
-    // True while a repaint thread repaints (never, in this build).
+    // True while the repaint thread works through a pass (threaded only).
     static inline std::atomic<bool> midRepaintThreaded{false};
 };
 

@@ -6,19 +6,26 @@
 
 #include "StaticHolder.h"
 #include "java/lang/IllegalArgumentException.h"
+#include "java/lang/IllegalStateException.h"
 #include "java/lang/NullPointerException.h"
 #include "java/lang/Runnable.h"
+#include "java/lang/Thread.h"
 #include "javax/microedition/lcdui/Alert.h"
 #include "javax/microedition/lcdui/Canvas.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
+#include "javax/microedition/lcdui/DisplayThreadedPaint.h"
 #include "javax/microedition/lcdui/Displayable.h"
+#include "javax/microedition/lcdui/Form.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "javax/microedition/lcdui/Item.h"
 
 namespace javax::microedition::lcdui {
 
 namespace {
 
 using RunnableArray = JArray<JavaPtr<java::lang::Runnable>>;
+using CanvasArray = Display::CanvasArray;
 
 // The display's statics; every field is read and written under
 // Displayable::stateLock().
@@ -31,6 +38,10 @@ struct DisplayStatics {
     bool setCurrentRequested = false;
     JavaPtr<Graphics> masterGraphics;
     JavaPtr<RunnableArray> seriallyCalls;
+    // The repaint thread's state (threaded repaint only).
+    JavaPtr<CanvasArray> repaintCanvasPtrs;
+    JavaPtr<DisplayThreadedPaint> threadedRepaintRunnable;
+    JavaPtr<java::lang::Thread> threadedRepaintThread;
 };
 StaticHolder<DisplayStatics> statics;
 
@@ -118,6 +129,18 @@ void Display::setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>
     setCurrent(JavaPtr<Displayable>(alert));
 }
 
+void Display::setCurrentItem(const JavaPtr<Item>& item) {
+    if (item == nullptr) {
+        throw java::lang::NullPointerException();
+    }
+    JavaPtr<Form> form = item->getContainingForm();
+    if (form == nullptr) {
+        throw java::lang::IllegalStateException();
+    }
+    setCurrent(JavaPtr<Displayable>(form));
+    form->m_highlightItem(form->m_indexForItem(item), 0);
+}
+
 void Display::setCurrentNonLCDUI(const JavaPtr<Displayable>& d) {
     JavaPtr<Canvas> canvas = d;
     Replaced old;
@@ -181,6 +204,7 @@ void Display::fulfilSetCurrentRequest() {
     if (alert != nullptr) {
         alert->showNotify();
     }
+    Form::tidyUp();
 }
 
 bool Display::isSetCurrentRequested() {
@@ -214,7 +238,9 @@ void Display::setMasterGraphics(const JavaPtr<Graphics>& g) {
 JavaPtr<Graphics> Display::createMasterGraphics(uint32_t* frameBufferPixels) {
     JavaPtr<Graphics> g(new Graphics());
     g->screen = true;
-    g->setSurface(frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
+    // Over GL the screen has no pixels: its drawing goes to GL.
+    const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire);
+    g->setSurface(overGL ? nullptr : frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
     setMasterGraphics(g);
     return g;
 }
@@ -272,6 +298,116 @@ void Display::runSerialCalls() {
             r->run();
         }
     }
+}
+
+bool Display::hasSerialCallTable() {
+    Guard guard(Displayable::stateLock());
+    return state().seriallyCalls != nullptr;
+}
+
+void Display::threadedRepaintSetup() {
+    if (!DisplayModes::threadedRepaint()) {
+        return;
+    }
+    JavaPtr<java::lang::Runnable> runnable;
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        if (s.threadedRepaintThread != nullptr) {
+            return;
+        }
+        if (s.threadedRepaintRunnable == nullptr) {
+            s.threadedRepaintRunnable = JavaPtr<DisplayThreadedPaint>(new DisplayThreadedPaint());
+        }
+        if (s.repaintCanvasPtrs == nullptr) {
+            s.repaintCanvasPtrs = JavaPtr<CanvasArray>(new CanvasArray(CANVAS_REPAINT_TOTAL));
+        }
+        runnable = s.threadedRepaintRunnable;
+    }
+    // Made outside the lock: making a thread reclaims ended ones, whose last
+    // references may run destructors that take the lock.
+    JavaPtr<java::lang::Thread> thread = jnew<java::lang::Thread>(runnable);
+    {
+        Guard guard(Displayable::stateLock());
+        DisplayStatics& s = state();
+        if (s.threadedRepaintThread != nullptr) {
+            return;  // another set-up won: this thread is never started
+        }
+        s.threadedRepaintThread = thread;
+    }
+    thread->start();
+}
+
+void Display::threadedRepaintTidyUp() {
+    if (!DisplayModes::threadedRepaint()) {
+        return;
+    }
+    // Dropped after the guard (declared before it): a last reference may run
+    // a canvas's destructor, which takes the lock again.
+    JavaPtr<DisplayThreadedPaint> runnable;
+    JavaPtr<java::lang::Thread> thread;
+    JavaPtr<CanvasArray> table;
+    Guard guard(Displayable::stateLock());
+    DisplayStatics& s = state();
+    runnable = std::move(s.threadedRepaintRunnable);
+    if (runnable != nullptr) {
+        runnable->requestStop();
+    }
+    thread = std::move(s.threadedRepaintThread);
+    table = std::move(s.repaintCanvasPtrs);
+}
+
+JavaPtr<java::lang::Thread> Display::getThreadedRepaintThread() {
+    Guard guard(Displayable::stateLock());
+    return state().threadedRepaintThread;
+}
+
+void Display::requestThreadedRepaint(const JavaPtr<Canvas>& c) {
+    Guard guard(Displayable::stateLock());
+    DisplayStatics& s = state();
+    if (s.repaintCanvasPtrs == nullptr || c == nullptr) {
+        return;
+    }
+    CanvasArray& slots = *s.repaintCanvasPtrs;
+    int32_t empty = -1;
+    for (int32_t i = 0; i < slots.length; ++i) {
+        if (slots[i] == c) {
+            return;
+        }
+        if (slots[i] == nullptr && empty < 0) {
+            empty = i;
+        }
+    }
+    if (empty >= 0) {
+        slots[empty] = c;
+    }
+}
+
+JavaPtr<CanvasArray> Display::getRepaintTable() {
+    Guard guard(Displayable::stateLock());
+    return state().repaintCanvasPtrs;
+}
+
+JavaPtr<Canvas> Display::takeRepaintSlot(const JavaPtr<CanvasArray>& table, int32_t i) {
+    if (table == nullptr || i < 0 || i >= table->length) {
+        return nullptr;
+    }
+    Guard guard(Displayable::stateLock());
+    return std::move((*table)[i]);
+}
+
+bool Display::isRepaintWaiting() {
+    Guard guard(Displayable::stateLock());
+    const JavaPtr<CanvasArray>& table = state().repaintCanvasPtrs;
+    if (table == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < table->length; ++i) {
+        if ((*table)[i] != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Display::flashBacklight(int32_t) {

@@ -17,7 +17,8 @@
 
 namespace java::lang {
 class Runnable;
-}
+class Thread;
+}  // namespace java::lang
 namespace javax::microedition::midlet {
 class MIDlet;
 }
@@ -28,11 +29,14 @@ class Alert;
 class Canvas;
 class Displayable;
 class Graphics;
+class Item;
 
 class Display : public java::lang::Object {
   public:
     // Runnables waiting after callSerially; a fifth distinct one is dropped.
     static constexpr int32_t CALL_SERIALLY_STACK_SIZE = 4;
+    // Canvases waiting for the repaint thread; a request beyond it is dropped.
+    static constexpr int32_t CANVAS_REPAINT_TOTAL = 1;
     // Screen size in pixels (portrait; this build has no landscape mode).
     static constexpr int32_t SCREEN_WIDTH = 320;
     static constexpr int32_t SCREEN_HEIGHT = 480;
@@ -65,6 +69,10 @@ class Display : public java::lang::Object {
     virtual int32_t numColors();
     virtual void setCurrent(const JavaPtr<Alert>& alert, const JavaPtr<Displayable>& next);
     virtual void setCurrent(const JavaPtr<Displayable>& d);
+    // Shows item's form and highlights the item. NullPointerException for a
+    // null item, IllegalStateException when the item has no form (or its
+    // form died).
+    virtual void setCurrentItem(const JavaPtr<Item>& item);
     virtual bool vibrate(int32_t duration);
     // The deferred path with show and hide notifications (form screens).
     virtual void setCurrentLCDUI(const JavaPtr<Displayable>& d);
@@ -75,7 +83,8 @@ class Display : public java::lang::Object {
     // The single display; the first call creates it and runs the
     // initCanvasCore hook. The MIDlet is not used.
     static JavaPtr<Display> getDisplay(const JavaPtr<midlet::MIDlet>& m = nullptr);
-    // Carries out a switch recorded by setCurrentLCDUI.
+    // Carries out a switch recorded by setCurrentLCDUI, then releases the
+    // pinned forms nobody uses any more.
     static void fulfilSetCurrentRequest();
     static bool isSetCurrentRequested();
 
@@ -86,7 +95,8 @@ class Display : public java::lang::Object {
     static void setMasterGraphics(const JavaPtr<Graphics>& g);
     // Creates the master Graphics over the shell's frame buffer
     // (SCREEN_WIDTH x SCREEN_HEIGHT words, not owned), marked as the screen,
-    // and stores it. Called once by the launcher after getDisplay.
+    // and stores it. Called once by the launcher after getDisplay. Over GL
+    // (DisplayModes' attempts2DOver3D) it has no pixels.
     static JavaPtr<Graphics> createMasterGraphics(uint32_t* frameBufferPixels);
     // The service loop's hand-over: when a displayable is current, makes sure
     // its myGraphics is the master Graphics (no write when it already is) and
@@ -96,6 +106,30 @@ class Display : public java::lang::Object {
     // repaint does this after painting). A runnable queued meanwhile into an
     // earlier slot waits for the next call.
     static void runSerialCalls();
+    // Whether the serial-call table exists (something was ever queued).
+    static bool hasSerialCallTable();
+
+    // The repaint thread, with DisplayModes::usesThreadedRepaint only (else
+    // both do nothing). Set-up (launcher, before the display is fetched)
+    // makes the repaint table and starts the thread unless one exists;
+    // tidy-up (service loop, as it ends) asks the thread to stop after its
+    // current pass and drops the thread and the table without joining.
+    static void threadedRepaintSetup();
+    static void threadedRepaintTidyUp();
+    // The repaint thread while one is set up, else null.
+    static JavaPtr<java::lang::Thread> getThreadedRepaintThread();
+
+    using CanvasArray = JArray<JavaPtr<Canvas>>;
+    // Enters c in the first empty slot of the repaint table unless it
+    // already waits there; dropped when there is no table or no empty slot.
+    static void requestThreadedRepaint(const JavaPtr<Canvas>& c);
+    // The repaint table (null when none): the repaint thread holds it for a
+    // whole pass, so a tidy-up in between cannot free it under the pass.
+    static JavaPtr<CanvasArray> getRepaintTable();
+    // Takes slot i of table, leaving it empty (null when it was).
+    static JavaPtr<Canvas> takeRepaintSlot(const JavaPtr<CanvasArray>& table, int32_t i);
+    // Whether a canvas waits in the current repaint table.
+    static bool isRepaintWaiting();
 
     // Set by the constructor; 0 until the display exists.
     static inline std::atomic<int32_t> screenWidth{0};

@@ -10,6 +10,7 @@
 #include "javax/microedition/lcdui/Command.h"
 #include "javax/microedition/lcdui/CommandListener.h"
 #include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/DisplayableCoreCanvas.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Ticker.h"
 
@@ -34,7 +35,13 @@ std::mutex& Displayable::stateLock() {
 
 Displayable::Displayable() : myCommands(new CommandArray(0)) {}
 
-Displayable::~Displayable() = default;
+Displayable::~Displayable() {
+    // The internal canvas of a screen points back here without a count.
+    JavaPtr<DisplayableCoreCanvas> core = myCorrespondingCanvas;
+    if (core != nullptr) {
+        core->notifyParentDestroyed();
+    }
+}
 
 void Displayable::addCommand(const JavaPtr<Command>& c) {
     if (addCommand(myCommands, c)) {
@@ -110,8 +117,12 @@ JavaPtr<Canvas> Displayable::getCorrespondingCanvas() {
 }
 
 void Displayable::reLayout() {
-    // Only the internal canvas of a form screen lays anything out; plain
-    // canvases have nothing to do.
+    // Only the internal canvas of a screen lays anything out; plain canvases
+    // have nothing to do.
+    JavaPtr<DisplayableCoreCanvas> core = myCorrespondingCanvas;
+    if (core != nullptr) {
+        core->reLayout();
+    }
 }
 
 JavaPtr<Graphics> Displayable::getGraphicsRef() {

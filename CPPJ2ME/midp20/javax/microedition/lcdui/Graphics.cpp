@@ -6,11 +6,14 @@
 
 #include "JavaInt.h"
 #include "java/lang/Math.h"
+#include "java/lang/OutOfMemoryError.h"
 #include "java/lang/String.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Font.h"
 #include "javax/microedition/lcdui/Image.h"
+#include "javax/microedition/lcdui/Texture2DOver3D.h"
 
 namespace javax::microedition::lcdui {
 
@@ -120,6 +123,17 @@ Graphics::Graphics()
       clipHeight(surfaceHeight) {}
 
 Graphics::~Graphics() = default;
+
+bool Graphics::drawsOverGL() const {
+    return pixels == nullptr && screen &&
+           DisplayModes::attempts2DOver3D.load(std::memory_order_relaxed);
+}
+
+void Graphics::markDrawn() {
+    if (image != nullptr && image->texture != nullptr) {
+        image->texture->markDirty();
+    }
+}
 
 void Graphics::setSurface(uint32_t* surface, int32_t width, int32_t height) {
     pixels = surface;
@@ -308,10 +322,17 @@ void Graphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void Graphics::myRectBlit(const VLRect& r) {
-    if (pixels == nullptr || r.width <= 0 || r.height <= 0 ||
-        !insideSurface(r.x, r.y, r.width, r.height)) {
+    if (r.width <= 0 || r.height <= 0 || !insideSurface(r.x, r.y, r.width, r.height)) {
         return;
     }
+    if (drawsOverGL()) {
+        Texture2DOver3D::fill(*this, r);
+        return;
+    }
+    if (pixels == nullptr) {
+        return;
+    }
+    markDrawn();
     uint32_t* first = pixels + static_cast<int64_t>(r.y) * surfaceWidth + r.x;
     if (r.width == 1) {
         for (int32_t row = 0; row < r.height; ++row) {
@@ -409,10 +430,18 @@ void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     // Both ends inside the clip (which lies inside the surface): every stepped
     // point lies between them, so no pixel needs its own test. Wrapped
     // products can break that for huge coordinates; such lines draw nothing.
-    if (pixels == nullptr || ya > yb || ya < top || yb >= bottom || xa < left || xa >= right ||
-        xb < left || xb >= right) {
+    if (ya > yb || ya < top || yb >= bottom || xa < left || xa >= right || xb < left ||
+        xb >= right) {
         return;
     }
+    if (drawsOverGL()) {
+        Texture2DOver3D::line(*this, xa, ya, xb, yb);
+        return;
+    }
+    if (pixels == nullptr) {
+        return;
+    }
+    markDrawn();
 
     const int32_t dy = yb - ya;
     const int32_t adx = wrapAbs(xb - xa);
@@ -713,7 +742,7 @@ void Graphics::drawRegion(const JavaPtr<Image>& img, int32_t xSrc, int32_t ySrc,
 
 void Graphics::myBlitter(const VLRect& dst, const VLRect& src, const JavaPtr<Image>& img,
                          int32_t transform) {
-    if (pixels == nullptr || img == nullptr || img->pixels == nullptr) {
+    if ((pixels == nullptr && !drawsOverGL()) || img == nullptr || img->pixels == nullptr) {
         return;
     }
     if (transform < 0 || transform > 7) {
@@ -727,6 +756,11 @@ void Graphics::myBlitter(const VLRect& dst, const VLRect& src, const JavaPtr<Ima
         int64_t{src.y} + src.height > img->height) {
         return;
     }
+    if (pixels == nullptr) {
+        Texture2DOver3D::blit(dst, src, *img, transform);
+        return;
+    }
+    markDrawn();
     const int64_t W = surfaceWidth;
     const int64_t right = dst.x + dst.width - 1;
     const int64_t lowest = dst.y + dst.height - 1;
@@ -822,7 +856,7 @@ void Graphics::drawRGB(const JavaPtr<JArray<int32_t>>& rgbData, int32_t offset, 
     }
     w = std::min(w, clipRight - X);
     h = std::min(h, clipBottom - Y);
-    if (w <= 0 || h <= 0 || pixels == nullptr) {
+    if (w <= 0 || h <= 0 || (pixels == nullptr && !drawsOverGL())) {
         return;
     }
     // Only the elements actually read must lie in the array.
@@ -830,6 +864,13 @@ void Graphics::drawRGB(const JavaPtr<JArray<int32_t>>& rgbData, int32_t offset, 
     if (std::min(off, lastRow) < 0 || std::max(off, lastRow) + w > rgbData->length) {
         return;
     }
+    if (pixels == nullptr) {
+        Texture2DOver3D::drawPixels(rgbData->data + off, scanlength, static_cast<int32_t>(X),
+                                    static_cast<int32_t>(Y), static_cast<int32_t>(w),
+                                    static_cast<int32_t>(h), processAlpha);
+        return;
+    }
+    markDrawn();
     for (int64_t row = 0; row < h; ++row) {
         const int32_t* s = rgbData->data + off + row * scanlength;
         uint32_t* d = pixels + (Y + row) * surfaceWidth + X;
@@ -851,6 +892,10 @@ void Graphics::drawRGB(const JavaPtr<JArray<int32_t>>& rgbData, int32_t offset, 
 
 void Graphics::getRGB(const JavaPtr<JArray<int32_t>>& rgbData, int32_t offset, int32_t scanlength,
                       int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (drawsOverGL()) {
+        Texture2DOver3D::openFrame();  // the screen cannot be read back: the array stays
+        return;
+    }
     if (rgbData == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
         !insideSurface(x, y, width, height) ||
         !arrayCovers(rgbData->length, offset, scanlength, width, height)) {
@@ -872,9 +917,11 @@ void Graphics::copyArea(int32_t xSrc, int32_t ySrc, int32_t width, int32_t heigh
         !insideSurface(xSrc, ySrc, width, height)) {
         return;
     }
-    JavaPtr<JArray<int32_t>> copy(new JArray<int32_t>(width * height));
-    if (copy->data == nullptr) {
-        return;
+    JavaPtr<JArray<int32_t>> copy;
+    try {
+        copy = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(width * height));
+    } catch (java::lang::OutOfMemoryError&) {
+        return;  // no room for the copy: nothing is drawn
     }
     getRGB(copy, 0, width, xSrc, ySrc, width, height);
     anchorBox(xDest, yDest, width, height, anchor);
@@ -962,8 +1009,9 @@ void Graphics::drawUnits(const unsigned short* units, int32_t count, int32_t x, 
 
 void Graphics::myBlitChar(const signed char* mask, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (pixels == nullptr || mask == nullptr || w <= 0 || h <= 0 || !insideSurface(x, y, w, h)) {
-        return;
+        return;  // text is not drawn on the screen over GL (no pixels)
     }
+    markDrawn();
     for (int32_t r = 0; r < h; ++r) {
         uint32_t* d = pixels + static_cast<int64_t>(y + r) * surfaceWidth + x;
         for (int32_t c = 0; c < w; ++c) {

@@ -5,7 +5,11 @@
 // Keeps translation, a clip that never leaves the surface, the colour, the
 // stroke style and the font. Drawing never throws and never reads or writes
 // outside the surface, the image or the array it is given: degenerate or
-// out-of-range input draws nothing. A Graphics without pixels draws nothing.
+// out-of-range input draws nothing. A Graphics without pixels draws nothing,
+// except the screen Graphics when lcdui is drawn over GL (DisplayModes'
+// attempts2DOver3D): its fills, lines, blits and pixel arrays go to
+// Texture2DOver3D after the same range checks, and drawing into an image marks
+// the image's texture for upload.
 // No lock: one painting thread at a time per surface.
 #pragma once
 
@@ -140,6 +144,10 @@ class Graphics : public java::lang::Object {
     uint32_t pixelColor = 0xFF000000u;  // the colour in surface format, opaque
 
   private:
+    // The screen Graphics without pixels, in the mode that draws over GL.
+    bool drawsOverGL() const;
+    // Drawing into an image: its texture (over GL) must be uploaded again.
+    void markDrawn();
     void drawUnits(const unsigned short* units, int32_t count, int32_t x, int32_t y,
                    int32_t anchor);
     // Cuts the rectangle (x, y, w, h) to the clip; false when nothing is left.

@@ -4,11 +4,16 @@
 
 #include "java/lang/IllegalArgumentException.h"
 #include "java/lang/OutOfMemoryError.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Graphics.h"
+#include "javax/microedition/lcdui/Texture2DOver3D.h"
 
 namespace javax::microedition::lcdui {
 
 Image::~Image() {
+    if (texture != nullptr) {
+        texture->markForRemoval();
+    }
     std::free(pixels);
 }
 
@@ -47,6 +52,9 @@ JavaPtr<Image> Image::createImage(int32_t w, int32_t h) {
         throw java::lang::IllegalArgumentException();
     }
     JavaPtr<Image> img(new Image());
+    if (DisplayModes::attempts2DOver3D.load(std::memory_order_acquire)) {
+        img->texture = Texture2DOver3D::createForImage(w, h);
+    }
     img->mutableFlag = true;
     img->width = w;
     img->height = h;

@@ -3,7 +3,8 @@
 // arrives by drawing into getGraphics(). Each Graphics of an image holds a
 // count on it, so the pixels outlive every Graphics that draws into them.
 // Sizes: 0 gives an image without pixels; negative sizes and more than
-// MAX_PIXEL_BYTES of pixels are refused with IllegalArgumentException.
+// MAX_PIXEL_BYTES of pixels are refused with IllegalArgumentException. Over
+// GL an image also gets a square texture, whose limits createImage checks.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace javax::microedition::lcdui {
 
 class Graphics;
+class Texture2DOver3D;
 
 class Image : public java::lang::Object {
   public:
@@ -37,7 +39,8 @@ class Image : public java::lang::Object {
 
     // A blank mutable image, every pixel opaque black (0xFF000000).
     // IllegalArgumentException for a negative size or more than
-    // MAX_PIXEL_BYTES of pixels; OutOfMemoryError when the pixels cannot be had.
+    // MAX_PIXEL_BYTES of pixels or a texture beyond its limits (over GL);
+    // OutOfMemoryError when the pixels cannot be had.
     static JavaPtr<Image> createImage(int32_t width, int32_t height);
 
     bool mutableFlag = false;
@@ -46,6 +49,9 @@ class Image : public java::lang::Object {
     uint32_t* pixels = nullptr;  // owned; null for an empty image
     bool keyed = false;          // blits copy only pixels whose alpha is not 0
     bool blended = false;        // blits blend by alpha (keyed wins)
+    // Over GL (DisplayModes' attempts2DOver3D) only: the texture that carries
+    // the pixels to the screen; marked for removal when the image goes.
+    JavaPtr<Texture2DOver3D> texture;
 };
 
 }  // namespace javax::microedition::lcdui

@@ -14,6 +14,10 @@ void Ticker::setString(const JavaPtr<java::lang::String>& text) {
     string = text;
 }
 
+JavaPtr<java::lang::String> Ticker::getDrawableString() {
+    return string;
+}
+
 Ticker* Ticker::VELMinvokeconstructor(const JavaPtr<java::lang::String>& text) {
     Object::VELMinvokeconstructor();
     string = text;

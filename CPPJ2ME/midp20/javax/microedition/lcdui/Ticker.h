@@ -19,6 +19,8 @@ class Ticker : public java::lang::Object {
 
     virtual JavaPtr<java::lang::String> getString();
     virtual void setString(const JavaPtr<java::lang::String>& text);
+    // The text the ticker line shows.
+    JavaPtr<java::lang::String> getDrawableString();
 
     Ticker* VELMinvokeconstructor(const JavaPtr<java::lang::String>& text);
 

@@ -1,0 +1,137 @@
+// The renderer's empty frame on a real OpenGL ES 1.1 context (Mesa): begin
+// with colour and depth clears, an empty scene walk, an empty 2D pass and end,
+// which presents into the headless sink through the EGL binding's hook, as in
+// the game. Beside it, measured first in the same run, the baseline: a plain
+// clear and present into the same kind of sink. The empty frame is also given
+// as time_vs_clear_present, its time per frame over the baseline's (goal:
+// within 1.2). Wall-clock time throughout: Mesa may work on threads of its own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MathStatics.h"
+#include "MemoryBundle.h"
+#include "core/RM.h"
+#include "core/graphics/MIDP20Graphics.h"
+#include "javax/microedition/khronos/egl/EGLShellHooks.h"
+#include "platform/GLSurface.h"
+#include "platform/HeadlessFrameSink.h"
+#include "render3d/opengles/RendererGLES.h"
+
+namespace {
+
+double baselineSecondsPerFrame = 0;
+
+template <class F>
+double measureFrames(benchmark::State& state, F&& body) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double frames = static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    return frames > 0 ? seconds / frames : 0;
+}
+
+// What the shell's EGLWaitGL does: present the frame into the sink.
+platform::GLSurface* presentSurface = nullptr;
+platform::HeadlessFrameSink* presentSink = nullptr;
+bool presentsFailed = false;
+
+void presentFrame() {
+    presentsFailed = !presentSurface->present(*presentSink) || presentsFailed;
+}
+
+void BM_ClearAndPresent(benchmark::State& state) {
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    if (!surface) {
+        state.SkipWithError(("no GL surface: " + error).c_str());
+        return;
+    }
+    platform::HeadlessFrameSink sink;
+    uint32_t step = 0;
+    bool presented = true;
+    baselineSecondsPerFrame = measureFrames(state, [&] {
+        ++step;
+        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
+                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        presented = surface->present(sink) && presented;
+    });
+    if (!presented) {
+        state.SkipWithError("a present failed");
+    }
+}
+
+bool serveBundle() {
+    std::ifstream in(std::filesystem::path(VX_BUNDLE_DIR) / "res.bin", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        return false;
+    }
+    testsupport::MemoryBundle::install({{"res.bin", bytes}});
+    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
+    }
+    return core::RM::getInts(render3d::opengles::RendererGLES::GL_STATE_TABLE) != nullptr;
+}
+
+void BM_RendererEmptyFrame(benchmark::State& state) {
+    using render3d::opengles::RendererGLES;
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    if (!surface) {
+        state.SkipWithError(("no GL surface: " + error).c_str());
+        return;
+    }
+    vx::test::setUpMathStatics();
+    if (!serveBundle()) {
+        state.SkipWithError("no renderer tables in the bundle");
+        return;
+    }
+    platform::HeadlessFrameSink sink;
+    presentSurface = surface.get();
+    presentSink = &sink;
+    presentsFailed = false;
+    javax::microedition::khronos::egl::setEGLShellHooks({nullptr, nullptr, &presentFrame, nullptr});
+    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+    auto renderer = jnew<RendererGLES>();
+    renderer->setViewport(0, 0, 480, 320);
+    auto graphics = jnew<core::graphics::MIDP20Graphics>();
+    uint32_t step = 0;
+    double seconds = measureFrames(state, [&] {
+        ++step;
+        // The frame's colour, set without a platform target to hand it to.
+        graphics->color =
+            static_cast<int32_t>(0xFF000080u | (step & 0xff) << 16 | ((step >> 8) & 0xff) << 8);
+        renderer->begin(graphics,
+                        RendererGLES::BEGIN_CLEAR_COLOR | RendererGLES::BEGIN_CLEAR_DEPTH);
+        renderer->renderScenes();
+        renderer->begin2D(graphics);
+        renderer->end2D();
+        renderer->end(0);
+    });
+    javax::microedition::khronos::egl::setEGLShellHooks({});
+    testsupport::MemoryBundle::install({});
+    if (presentsFailed || sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("a present failed");
+        return;
+    }
+    state.counters["time_vs_clear_present"] =
+        baselineSecondsPerFrame > 0 ? seconds / baselineSecondsPerFrame : 0;
+}
+
+// Registration order is run order: the baseline comes first.
+BENCHMARK(BM_ClearAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererEmptyFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

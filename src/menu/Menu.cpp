@@ -1,0 +1,714 @@
+#include "menu/Menu.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "core/RM.h"
+#include "core/ShellBridge.h"
+#include "core/tables/Tables.h"
+
+namespace menu {
+
+namespace {
+
+using core::tables::Tables;
+
+// Counts the menu changes running, for the nesting limit.
+class ChangeDepth {
+  public:
+    explicit ChangeDepth(int32_t& depth) : depth(depth) { ++depth; }
+    ~ChangeDepth() { --depth; }
+    ChangeDepth(const ChangeDepth&) = delete;
+    ChangeDepth& operator=(const ChangeDepth&) = delete;
+
+  private:
+    int32_t& depth;
+};
+
+// Signed bytes hold menu numbers and item ids; -1 is none.
+constexpr int32_t BYTE_MAX = 127;
+
+}  // namespace
+
+Menu::~Menu() = default;
+
+void* Menu::castAsTypeID(int32_t id) {
+    if (id == getClassTypeID()) {
+        return static_cast<Menu*>(this);
+    }
+    if (id == MenuFeatures::getClassTypeID()) {
+        return static_cast<MenuFeatures*>(this);
+    }
+    return GCanvas::castAsTypeID(id);
+}
+
+Menu* Menu::VELMinvokeconstructor() {
+    GCanvas::VELMinvokeconstructor();
+    viewport = jnew<core::Rect>();
+    layoutRect = jnew<core::Rect>();
+    pressPoint = jnew<core::Point>();
+    return this;
+}
+
+// ---- hooks with empty answers
+
+Menu::WidgetRef Menu::getSoftkeyArea(const WidgetRef&) {
+    return nullptr;
+}
+
+Menu::WidgetRef Menu::getContainerFor(const WidgetRef&, const WidgetRef&) {
+    return nullptr;
+}
+
+int32_t Menu::getSoftkeyWidgetType(int32_t) {
+    return 0;
+}
+
+bool Menu::isRMSAccessAllowed() {
+    return true;
+}
+
+void Menu::itemCreated(const WidgetRef&) {}
+void Menu::drawSelection(const GraphicsRef&, const WidgetRef&) {}
+void Menu::drawLoadingBar(const GraphicsRef&) {}
+void Menu::setCanvasCommands(int32_t, int32_t) {}
+void Menu::initRMS() {}
+void Menu::onMenuCreated(const WidgetRef&, int32_t) {}
+void Menu::createCustomMenu(const WidgetRef&, int32_t, int32_t) {}
+void Menu::onTimerElapsed(int32_t) {}
+
+// ---- set-up
+
+void Menu::setOptionsStoreIndex(int32_t store) {
+    optionsStore = store;
+}
+
+void Menu::setMenuDefinitions(int32_t listId) {
+    menuDefinitions = listId;
+}
+
+void Menu::setTextMapping(int32_t tableId) {
+    textMapping = tableId;
+}
+
+void Menu::setVisualOptions(int32_t tableId) {
+    visualOptions = tableId;
+}
+
+void Menu::setMenuHidded(bool hidden) {
+    menuHidden = hidden;
+}
+
+void Menu::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
+    viewport->set(x, y, w, h);
+    layoutRect->set(x, y, w, h - LAYOUT_BOTTOM_MARGIN);
+    if (root != nullptr) {
+        adaptSoftkeyAnchors(root);
+        root->validate(layoutRect, JavaPtr<core::ActionHandler>(this));
+    }
+}
+
+void Menu::screenSizeChanged(int32_t width, int32_t height) {
+    setViewPort(0, 0, width, height);
+}
+
+void Menu::refreshDialog() {
+    if (root != nullptr) {
+        root->validate(layoutRect, JavaPtr<core::ActionHandler>(this));
+    }
+}
+
+// ---- the menu stack
+
+bool Menu::isMenuNumber(int32_t menu) {
+    if (menu < 0 || menu > BYTE_MAX) {
+        return false;
+    }
+    return menu < Tables::getHeight(Tables::getValue(menuDefinitions, DEF_MENUS));
+}
+
+int32_t Menu::menuCell(int32_t menu, int32_t column, int32_t fallback) {
+    if (!isMenuNumber(menu)) {
+        return fallback;
+    }
+    return Tables::getValue(Tables::getValue(menuDefinitions, DEF_MENUS), menu, column);
+}
+
+void Menu::ensureStackArrays() {
+    if (menuCallers != nullptr) {
+        return;
+    }
+    int32_t rows = Tables::getHeight(Tables::getValue(menuDefinitions, DEF_MENUS));
+    rows = rows < 0 ? 0 : (rows > BYTE_MAX + 1 ? BYTE_MAX + 1 : rows);
+    menuCallers = Bytes(new JArray<signed char>(rows));
+    initialSelections = Bytes(new JArray<signed char>(rows));
+    for (int32_t i = 0; i < rows; ++i) {
+        menuCallers[i] = -1;
+        initialSelections[i] = -1;
+    }
+}
+
+void Menu::checkLoopThread() {
+    assert(isOnLoopThread() && "menu stack operation off the game loop thread");
+}
+
+void Menu::logStack(const char* what, int32_t menu) {
+    std::fprintf(stderr, "Menu: %s %d (current %d); ignored\n", what, menu, currentMenu);
+}
+
+void Menu::setMenuCaller(int32_t menu, int32_t caller) {
+    checkLoopThread();
+    ensureStackArrays();
+    if (!isMenuNumber(menu) || menu >= menuCallers->length) {
+        logStack("no caller can be set for menu", menu);
+        return;
+    }
+    menuCallers[menu] = static_cast<signed char>(isMenuNumber(caller) ? caller : -1);
+}
+
+int32_t Menu::getMenuCaller(int32_t menu) {
+    if (menuCallers == nullptr || !isMenuNumber(menu) || menu >= menuCallers->length) {
+        return -1;
+    }
+    return menuCallers[menu];
+}
+
+void Menu::setMenuInitialSelection(int32_t menu, int32_t itemId) {
+    checkLoopThread();
+    ensureStackArrays();
+    if (!isMenuNumber(menu) || menu >= initialSelections->length) {
+        return;
+    }
+    initialSelections[menu] = static_cast<signed char>(itemId);
+}
+
+int32_t Menu::getMenuInitialSelection(int32_t menu) {
+    if (initialSelections == nullptr || !isMenuNumber(menu) || menu >= initialSelections->length) {
+        return -1;
+    }
+    return initialSelections[menu];
+}
+
+void Menu::rememberSelectedItem() {
+    if (selection != nullptr && selection->isRememberable()) {
+        setMenuInitialSelection(currentMenu, selection->getMenuItemID());
+    }
+}
+
+bool Menu::isMenuFlagSet(int32_t menu, int32_t flag) {
+    return (menuCell(menu, MENU_FLAGS, 0) & flag) != 0;
+}
+
+void Menu::pushMenu(int32_t menu) {
+    checkLoopThread();
+    if (menu == currentMenu) {
+        return;
+    }
+    setMenuCaller(menu, currentMenu);
+    rememberSelectedItem();
+    changeMenu(menu, 1);
+}
+
+void Menu::popMenu() {
+    checkLoopThread();
+    int32_t caller = getMenuCaller(currentMenu);
+    if (caller < 0) {
+        logStack("pop without a caller from menu", currentMenu);
+        return;
+    }
+    if (isMenuFlagSet(currentMenu, FLAG_REMEMBER_SELECTION)) {
+        rememberSelectedItem();
+    } else {
+        setMenuInitialSelection(currentMenu, -1);
+    }
+    changeMenu(caller, -1);
+}
+
+void Menu::pushHiddenMenu(int32_t menu) {
+    checkLoopThread();
+    if (menu == currentMenu) {
+        return;
+    }
+    if (!isMenuNumber(menu)) {
+        logStack("hidden push of menu", menu);
+        return;
+    }
+    setMenuCaller(menu, currentMenu);
+    rememberSelectedItem();
+    currentMenu = menu;
+    root = nullptr;
+}
+
+void Menu::popHiddenMenu() {
+    checkLoopThread();
+    if (isMenuFlagSet(currentMenu, FLAG_REMEMBER_SELECTION)) {
+        rememberSelectedItem();
+    } else {
+        setMenuInitialSelection(currentMenu, -1);
+    }
+    if (!isMenuNumber(currentMenu)) {
+        // Nothing is current: there is nothing to leave.
+        return;
+    }
+    executeAction(menuCell(currentMenu, MENU_EXIT_ACTION, 0));
+    currentMenu = getMenuCaller(currentMenu);
+    root = nullptr;
+}
+
+int32_t Menu::getCurrentMenu() {
+    return currentMenu;
+}
+
+int32_t Menu::getPreviousMenu() {
+    return previousMenu;
+}
+
+Menu::WidgetRef Menu::getGuiRoot() {
+    return root;
+}
+
+Menu::WidgetRef Menu::getSelection() {
+    return selection;
+}
+
+int32_t Menu::getMenuTransitionTime() {
+    return transitionTime;
+}
+
+int32_t Menu::getSoftkeyAreaHeight() {
+    return softkeyAreaHeight;
+}
+
+void Menu::changeMenu(int32_t menu, int32_t direction) {
+    checkLoopThread();
+    if (changeDepth > MAX_NESTED_CHANGES) {
+        logStack("menu change nested too deep, to menu", menu);
+        return;
+    }
+    ChangeDepth depth(changeDepth);
+    if (menuCallers == nullptr) {
+        gui::Widget::setScrollIndicators(Tables::getValue(menuDefinitions, DEF_SCROLL_UP),
+                                         Tables::getValue(menuDefinitions, DEF_SCROLL_DOWN));
+        ensureStackArrays();
+    }
+    if (isMenuNumber(currentMenu)) {
+        executeAction(menuCell(currentMenu, MENU_EXIT_ACTION, 0));
+    }
+    transitionDirection = direction;
+    if (direction != 0) {
+        transitionRoot = root;
+        transitionTime = 0;
+    }
+    dragWidget = nullptr;
+    root = nullptr;
+    selection = nullptr;
+    leftSoftkeyWidget = nullptr;
+    rightSoftkeyWidget = nullptr;
+    leftSoftkey = -1;
+    rightSoftkey = -1;
+    previousMenu = currentMenu;
+    if (!isMenuNumber(menu)) {
+        if (menu != -1) {
+            logStack("change to a menu outside the menus table:", menu);
+        }
+        currentMenu = -1;
+        return;
+    }
+    currentMenu = menu;
+    executeAction(menuCell(menu, MENU_ENTER_ACTION, 0));
+    buildScreen(menu);
+}
+
+void Menu::buildScreen(int32_t menu) {
+    int32_t menusTable = Tables::getValue(menuDefinitions, DEF_MENUS);
+    int32_t typeTable = Tables::getValue(menuDefinitions, DEF_WIDGET_TYPES);
+    int32_t treeTable = Tables::getValue(menuDefinitions, DEF_WIDGET_TREES);
+    WidgetRef screen = allocateWidget(-1, -1, -1, -1);
+    root = screen;
+    screen->initWidget(typeTable, treeTable, menuCell(menu, MENU_ROOT, -1));
+    createMenuItems(screen, typeTable, treeTable, menusTable, menu);
+    createSoftkeys(screen, typeTable, menusTable, menu);
+    adaptSoftkeyAnchors(screen);
+    screen->validate(layoutRect, JavaPtr<core::ActionHandler>(this));
+    softkeyAreaHeight = 0;
+    WidgetRef area = getSoftkeyArea(screen);
+    if (area != nullptr && (area->getAnchor() & ANCHOR_BOTTOM) != 0) {
+        softkeyAreaHeight = area->getBounds()->getHeight();
+    }
+    consumeSoftkeys();
+    consumeAnyKey();
+}
+
+// ---- screen building
+
+Menu::WidgetRef Menu::allocateWidget(int32_t, int32_t, int32_t, int32_t) {
+    WidgetRef w = jnew<gui::Widget>();
+    w->VELMinvokeconstructor();
+    return w;
+}
+
+Menu::WidgetRef Menu::findWidget(int32_t widgetType) {
+    return root == nullptr ? nullptr : root->findByWidgetType(widgetType);
+}
+
+Menu::WidgetRef Menu::createWidget(int32_t typeTable, int32_t treeTable, int32_t itemsTable,
+                                   int32_t row) {
+    WidgetRef w = allocateWidget(typeTable, treeTable, itemsTable, row);
+    w->initWidget(typeTable, treeTable, Tables::getValue(itemsTable, row, ITEM_NODE));
+    w->setClickAction(Tables::getValue(itemsTable, row, ITEM_CLICK));
+    w->setActivateAction(Tables::getValue(itemsTable, row, ITEM_ACTIVATE));
+    w->setDeactivateAction(Tables::getValue(itemsTable, row, ITEM_DEACTIVATE));
+    w->setEnabledCondition(Tables::getValue(itemsTable, row, ITEM_ENABLED_IF));
+    w->setVisibleCondition(Tables::getValue(itemsTable, row, ITEM_VISIBLE_IF));
+    int32_t text = Tables::getValue(itemsTable, row, ITEM_TEXT);
+    if (text >= 0) {
+        w->setTextRecursive(text);
+    }
+    int32_t image = Tables::getValue(itemsTable, row, ITEM_IMAGE);
+    if (image >= 0) {
+        w->setImageRecursive(image);
+    }
+    return w;
+}
+
+int32_t Menu::addWidget(const WidgetRef& screen, const WidgetRef& widget, int32_t count) {
+    if (widget->isSelectable()) {
+        widget->setMenuItemID(count);
+        ++count;
+    }
+    WidgetRef container = getContainerFor(screen, widget);
+    // A screen without its own placement takes the item at its root.
+    (container != nullptr ? container : screen)->addChild(widget);
+    widget->handleConditions(JavaPtr<core::ActionHandler>(this));
+    itemCreated(widget);
+    return count;
+}
+
+void Menu::createMenuItems(const WidgetRef& screen, int32_t typeTable, int32_t treeTable, int32_t,
+                           int32_t menu) {
+    int32_t itemsTable = Tables::getValue(menuDefinitions, DEF_ITEMS);
+    int32_t rows = Tables::getHeight(itemsTable);
+    int32_t count = 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        if (Tables::getValue(itemsTable, row, ITEM_MENU) == menu) {
+            count = addWidget(screen, createWidget(typeTable, treeTable, itemsTable, row), count);
+        }
+    }
+    int32_t custom = menuCell(menu, MENU_CUSTOM, -1);
+    onMenuCreated(screen, menu);
+    if (custom >= 0) {
+        createCustomMenu(screen, menu, custom);
+    }
+    screen->handleConditions(JavaPtr<core::ActionHandler>(this));
+}
+
+void Menu::createSoftkeys(const WidgetRef& screen, int32_t typeTable, int32_t, int32_t menu) {
+    leftSoftkey = menuCell(menu, MENU_LEFT_SOFTKEY, -1);
+    rightSoftkey = menuCell(menu, MENU_RIGHT_SOFTKEY, -1);
+    leftSoftkeyWidget = createSoftkeyWidget(typeTable, leftSoftkey, 0);
+    rightSoftkeyWidget = createSoftkeyWidget(typeTable, rightSoftkey, 1);
+    WidgetRef area = getSoftkeyArea(screen);
+    if (area != nullptr) {
+        if (leftSoftkeyWidget != nullptr) {
+            area->addChild(leftSoftkeyWidget);
+        }
+        if (rightSoftkeyWidget != nullptr) {
+            area->addChild(rightSoftkeyWidget);
+        }
+    }
+}
+
+Menu::WidgetRef Menu::createSoftkeyWidget(int32_t typeTable, int32_t row, int32_t index) {
+    if (row < 0) {
+        return nullptr;
+    }
+    int32_t softkeys = Tables::getValue(menuDefinitions, DEF_SOFTKEYS);
+    WidgetRef w = allocateWidget(-1, -1, -1, -1);
+    w->initFromType(typeTable, getSoftkeyWidgetType(index));
+    w->setText(Tables::getValue(softkeys, row, SOFTKEY_TEXT));
+    w->setImage(Tables::getValue(softkeys, row, SOFTKEY_IMAGE));
+    w->setClickAction(Tables::getValue(softkeys, row, SOFTKEY_ACTION));
+    return w;
+}
+
+void Menu::adaptSoftkeyAnchors(const WidgetRef& screen) {
+    if (leftSoftkeyWidget != nullptr) {
+        leftSoftkeyWidget->setAnchor(getSoftkeyAnchor(0));
+    }
+    if (rightSoftkeyWidget != nullptr) {
+        rightSoftkeyWidget->setAnchor(getSoftkeyAnchor(1));
+    }
+    WidgetRef area = getSoftkeyArea(screen);
+    if (area == nullptr) {
+        return;
+    }
+    if (leftSoftkeyWidget != nullptr && rightSoftkeyWidget == nullptr) {
+        area->setAnchor(leftSoftkeyWidget->getAnchor());
+    } else if (rightSoftkeyWidget != nullptr && leftSoftkeyWidget == nullptr) {
+        area->setAnchor(rightSoftkeyWidget->getAnchor());
+    } else {
+        area->setAnchor(getSoftkeyAnchor(0) & getSoftkeyAnchor(1));
+    }
+}
+
+int32_t Menu::getSoftkeyAnchor(int32_t index) {
+    switch (getLogicalScreenOrientation()) {
+        case 1:
+            return index == 0 ? ANCHOR_BOTTOM_RIGHT : ANCHOR_BOTTOM_LEFT;
+        case 2:
+            return index == 0 ? ANCHOR_TOP_RIGHT : ANCHOR_TOP_LEFT;
+        case 3:
+            return index == 0 ? ANCHOR_BOTTOM_RIGHT : ANCHOR_TOP_RIGHT;
+        default:
+            return index == 0 ? ANCHOR_BOTTOM_LEFT : ANCHOR_BOTTOM_RIGHT;
+    }
+}
+
+// ---- selection
+
+void Menu::itemActivated(const WidgetRef& widget) {
+    if (widget == nullptr || !widget->isEnabled()) {
+        return;
+    }
+    if (selection != nullptr) {
+        itemDeactivated(selection);
+    }
+    executeAction(widget->getActivateAction());
+    selection = widget;
+}
+
+void Menu::itemDeactivated(const WidgetRef& widget) {
+    if (widget != nullptr) {
+        executeAction(widget->getDeactivateAction());
+    }
+}
+
+void Menu::deactivateCurrentSelection() {
+    if (selection != nullptr) {
+        itemDeactivated(selection);
+        selection = nullptr;
+    }
+}
+
+void Menu::itemSelected(const WidgetRef& widget) {
+    if (widget != nullptr && widget->isEnabled()) {
+        handleClickAction(widget);
+    }
+}
+
+void Menu::handleClickAction(const WidgetRef& widget) {
+    executeAction(widget->getClickAction());
+}
+
+Menu::WidgetRef Menu::getPrevGuiElement(const WidgetRef& widget) {
+    return widget->getPrevSibling(gui::Widget::FLAG_SELECTABLE | gui::Widget::FLAG_ENABLED);
+}
+
+Menu::WidgetRef Menu::getNextGuiElement(const WidgetRef& widget) {
+    return widget->getNextSibling(gui::Widget::FLAG_SELECTABLE | gui::Widget::FLAG_ENABLED);
+}
+
+// ---- options and stores
+
+void Menu::setInitialOptions(bool) {
+    if (options == nullptr) {
+        options = Ints(new JArray<int32_t>(OPTION_COUNT));
+    }
+}
+
+int32_t Menu::getOption(int32_t option) {
+    if (options == nullptr || option < 0 || option >= options->length) {
+        return 0;
+    }
+    return options[option];
+}
+
+void Menu::setOption(int32_t option, int32_t value) {
+    if (options == nullptr || option < 0 || option >= options->length || options[option] == value) {
+        return;
+    }
+    core::RM::setStoreDirty(optionsStore);
+    options[option] = value;
+}
+
+void Menu::saveStore(int32_t store, const Bytes& data) {
+    core::RM::setRMS(store, data);
+    core::RM::saveStore(store);
+}
+
+void Menu::saveStore(int32_t store, const Ints& data) {
+    core::RM::setRMS(store, data);
+    core::RM::saveStore(store);
+}
+
+int32_t Menu::getLanguage() {
+    return language;
+}
+
+void Menu::setLanguage(int32_t lang) {
+    language = lang;
+    if (initialised) {
+        setOption(6, lang);
+    }
+}
+
+void Menu::onExitGame() {
+    if (options != nullptr) {
+        saveStore(optionsStore, options);
+    }
+    GCanvas::onExitGame();
+}
+
+// ---- the frame: input, drawing, options and language are not handled by
+// this layer yet; these pass on or do nothing.
+
+void Menu::toggleOption(int32_t) {}
+void Menu::updateVisualOptions() {}
+void Menu::loadRMS() {}
+void Menu::detectLanguage() {}
+void Menu::languageChanged() {}
+void Menu::loadJadParams() {}
+
+Menu::StringRef Menu::readJad(const StringRef&) {
+    return nullptr;
+}
+
+int32_t Menu::readJadInt(const StringRef&, int32_t fallback) {
+    return fallback;
+}
+
+void Menu::handleInput() {}
+void Menu::handleSoftkeyInput() {}
+void Menu::handleInteractiveDialogInput() {}
+void Menu::handleInfoDialogInput(const WidgetRef&) {}
+void Menu::drawDialog(const GraphicsRef&, int32_t) {}
+void Menu::drawTransition(const GraphicsRef&, int32_t) {}
+
+void Menu::initialize() {
+    GCanvas::initialize();
+}
+
+void Menu::onGameloopStart() {
+    GCanvas::onGameloopStart();
+}
+
+void Menu::tick() {
+    if (currentMenu >= 0 && !menuHidden) {
+        handleInput();
+    }
+}
+
+void Menu::draw(const GraphicsRef& g) {
+    if (currentMenu >= 0 && !menuHidden) {
+        drawDialog(g, currentMenu);
+    }
+}
+
+bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    return GCanvas::handleTouchscreenEvent(type, x, y);
+}
+
+// ---- actions and conditions
+
+void Menu::executeAction(int32_t action) {
+    const int32_t param = getActionParam(action);
+    switch (getAction(action)) {
+        case ACTION_START_TIMER:
+            timerStart(param, param == 0 ? TIMER_0_MS : TIMER_1_MS);
+            return;
+        case ACTION_LOAD_STEP:
+            loadStep();
+            return;
+        case ACTION_SELECT_ITEM:
+            itemSelected(selection);
+            return;
+        case ACTION_QUIT:
+            stop();
+            return;
+        case ACTION_NOTHING:
+        case ACTION_NOTHING_TOO:
+            return;
+        case ACTION_SOUND:
+            setSoundEnabled(param != 0);
+            return;
+        case ACTION_APPLY_ORIENTATION:
+            setScreenOrientation(getOption(OPTION_ORIENTATION));
+            return;
+        case ACTION_SOUND_OPTION:
+            setOption(OPTION_SOUND, param);
+            setSoundEnabled(param != 0);
+            return;
+        case ACTION_CHANGE_MENU:
+            changeMenu(param, 0);
+            return;
+        case ACTION_PUSH_MENU:
+            pushMenu(param);
+            return;
+        case ACTION_POP_MENU:
+            popMenu();
+            return;
+        case ACTION_LOAD_RESOURCE:
+            core::RM::load(param);
+            return;
+        case ACTION_UNLOAD_RESOURCE:
+            core::RM::unload(param);
+            return;
+        case ACTION_SAVE_OPTIONS:
+            // Nothing to save before the options exist.
+            if (options != nullptr) {
+                saveStore(optionsStore, options);
+            }
+            return;
+        case ACTION_REFRESH:
+            refreshDialog();
+            return;
+        case ACTION_TOGGLE_OPTION:
+            toggleOption(param);
+            return;
+        default:
+            GCanvas::executeAction(action);
+            return;
+    }
+}
+
+bool Menu::evaluateCondition(int32_t condition) {
+    switch (getCondition(condition)) {
+        case CONDITION_PACK_LOADED:
+            return loadPending == 0 && core::RM::isLoaded();
+        case CONDITION_NO_LANGUAGE:
+            return getLanguage() < 0;
+        default:
+            return GCanvas::evaluateCondition(condition);
+    }
+}
+
+void Menu::loadStep() {
+    if (loadPending == 0) {
+        // The first call only arms, so the loading screen shows before work.
+        loadPending = 1;
+        return;
+    }
+    if (isMenuFlagSet(currentMenu, FLAG_HOLD_LOADING) || transitionDirection != 0) {
+        return;
+    }
+    for (int32_t i = 0; i < LOADS_PER_FRAME; ++i) {
+        bool more = core::RM::load();
+        loadPending = more ? 1 : 0;
+        if (more) {
+            continue;
+        }
+        if (core::RM::loadFailed()) {
+            // Half a pack cannot run the game: end it and say why.
+            if (!loadFailureReported) {
+                loadFailureReported = true;
+                core::ShellBridge::callPackFailed(core::RM::loadFailureReason());
+                stop();
+            }
+            return;
+        }
+        initializeCachedResources();
+        return;
+    }
+}
+
+}  // namespace menu

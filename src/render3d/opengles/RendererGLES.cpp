@@ -1,0 +1,736 @@
+#include "render3d/opengles/RendererGLES.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+
+#include "StaticHolder.h"
+#include "core/GCanvas.h"
+#include "core/RM.h"
+#include "core/math/FM.h"
+#include "javax/microedition/khronos/egl/jEGL10.h"
+#include "javax/microedition/khronos/egl/jEGLConfig.h"
+#include "javax/microedition/khronos/egl/jEGLContext.h"
+#include "javax/microedition/khronos/egl/jEGLDisplay.h"
+#include "javax/microedition/khronos/egl/jEGLSurface.h"
+#include "javax/microedition/khronos/opengles/GL11.h"
+
+namespace render3d::opengles {
+
+using core::Matrix33;
+using core::Point3D;
+using core::RM;
+using core::math::FM;
+using javax::microedition::khronos::egl::jEGL10;
+using javax::microedition::khronos::egl::jEGLConfig;
+using javax::microedition::khronos::opengles::GL11;
+
+namespace {
+
+// FM numbers to floats.
+constexpr float UNFIX = 1.0f / float(FM::ONE);
+// 1 / 32767: mesh texture coordinates are signed 16-bit fractions.
+constexpr float MESH_UV_SCALE = 1.0f / 32767.0f;
+constexpr int32_t EGL_CORE_NATIVE_ENGINE = 0x305B;
+constexpr int32_t GL_ARRAY_BUFFER_NAME = 0x8892;
+constexpr int32_t GL_ELEMENT_ARRAY_BUFFER_NAME = 0x8893;
+
+struct Statics {
+    int32_t mode = RendererGLES::MODE_NONE;
+    JavaPtr<JArray<float>> matrixBuffer;
+    JavaPtr<JArray<int32_t>> config;
+};
+StaticHolder<Statics> statics;
+
+Statics& staticsMade() {
+    if (!statics.exists()) {
+        RendererGLES::RendererGLES_globalStaticCreate();
+    }
+    return statics.get();
+}
+
+void logRefused(const char* op, const char* what, int32_t value) {
+    std::fprintf(stderr, "RendererGLES: %s refused: %s %d\n", op, what, value);
+}
+
+int32_t unitIndex(int32_t unit) {
+    return unit == GL_TEXTURE1 ? 1 : 0;
+}
+
+}  // namespace
+
+void RendererGLES::RendererGLES_globalStaticCreate() {
+    if (statics.exists()) {
+        return;
+    }
+    Statics& s = statics.create();
+    s.matrixBuffer = JavaPtr<JArray<float>>(new JArray<float>(16));
+    (*s.matrixBuffer)[15] = 1.0f;
+    s.config = JavaPtr<JArray<int32_t>>(new JArray<int32_t>(13));
+    const int32_t config[13] = {0x3024, 8,      0x3023, 8,      0x3022, 8,     0x3021,
+                                0,      0x3025, 16,     0x3033, 4,      0x3038};
+    for (int32_t i = 0; i < 13; ++i) {
+        (*s.config)[i] = config[i];
+    }
+}
+
+int32_t RendererGLES::mMode() {
+    return staticsMade().mode;
+}
+
+const JavaPtr<JArray<int32_t>>& RendererGLES::CONFIG() {
+    return staticsMade().config;
+}
+
+void* RendererGLES::castAsTypeID(int32_t id) {
+    if (id == getClassTypeID()) {
+        return this;
+    }
+    return AbstractRenderer::castAsTypeID(id);
+}
+
+RendererGLES::~RendererGLES() = default;
+
+RendererGLES* RendererGLES::VELMinvokeconstructor() {
+    AbstractRenderer::VELMinvokeconstructor();
+    staticsMade();
+    fogColor = static_cast<int32_t>(0xFF000000);
+    RM::load(GL_STATE_TABLE);
+    glStates = RM::getInts(GL_STATE_TABLE);
+    RM::load(MATERIAL_TABLE);
+    materialCount = RM::getHeight(MATERIAL_TABLE);
+    materials = RM::getInts(MATERIAL_TABLE);
+    deferredScenes.reserve(DEFERRED_SCENES);
+    colorComponents = FloatArray(new JArray<float>(4));
+    softLights.fill(-1);
+    glLights.fill(-1);
+    setColor2D(-1);
+    return this;
+}
+
+// ---- GL bring-up ----------------------------------------------------------------
+
+void RendererGLES::initializeGL(const Graphics&) {
+    egl = JavaPtr<jEGL10>(jEGL10::jEGL_NO_CONTEXT()->getEGL());
+    eglDisplay = egl->jeglGetDisplay(jEGL10::jEGL_DEFAULT_DISPLAY());
+    JavaPtr<JArray<int32_t>> version(new JArray<int32_t>(2));
+    egl->jeglInitialize(eglDisplay, version);
+    JavaPtr<JArray<JavaPtr<jEGLConfig>>> configs(new JArray<JavaPtr<jEGLConfig>>(1));
+    JavaPtr<JArray<int32_t>> count(new JArray<int32_t>(1));
+    egl->jeglChooseConfig(eglDisplay, CONFIG(), configs, 1, count);
+    eglConfig = (*configs)[0];
+    eglContext = egl->jeglCreateContext(eglDisplay, eglConfig, jEGL10::jEGL_NO_CONTEXT(), nullptr);
+    eglSurface = egl->jeglCreateWindowSurface(eglDisplay, eglConfig, nullptr, nullptr);
+    egl->jeglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext);
+    gl = GL11Ref(eglContext->getGL());
+    gl->jglHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    gl->jglHint(GL_FOG_HINT, GL_FASTEST);
+}
+
+// Set-up (init, setViewport, lights, meshes) may come before the first
+// frame; each call that needs GL brings it up.
+bool RendererGLES::ensureGL() {
+    if (egl == nullptr) {
+        initializeGL(graphics);
+    }
+    return gl != nullptr;
+}
+
+void RendererGLES::init(int32_t table) {
+    ensureGL();
+    AbstractRenderer::init(table);
+    initObjects(table);
+}
+
+void RendererGLES::initObjects(int32_t) {
+    loadTextures(-1);
+}
+
+void RendererGLES::reloadObject(int32_t, int32_t) {}
+
+void RendererGLES::discardTexture(int32_t) {}
+
+// The binding answers null for the display and the window surface, yet
+// destroying the surface is what stops GL drawing on the view and lets go of
+// the context: so everything is undone whenever GL came up, null handles or
+// not. Otherwise the context stays current on the game thread and the view
+// can never free it.
+void RendererGLES::shutDown() {
+    if (egl != nullptr) {
+        egl->jeglDestroyContext(eglDisplay, eglContext);
+        egl->jeglDestroySurface(eglDisplay, eglSurface);
+        egl->jeglTerminate(eglDisplay);
+    }
+    AbstractRenderer::shutDown();
+}
+
+// The 2D interface arrives with the 2D drawing classes; until then the
+// caller's graphics is the one to draw with.
+RendererGLES::Graphics RendererGLES::getGraphics(const Graphics& g) {
+    return g;
+}
+
+// ---- the frame ----------------------------------------------------------------
+
+void RendererGLES::begin(const Graphics& g, int32_t flags) {
+    staticsMade().mode = MODE_3D;
+    if (g != nullptr) {
+        color2D = g->getColor();
+    }
+    graphics = g;
+    ensureGL();
+    egl->jeglWaitNative(EGL_CORE_NATIVE_ENGINE, nullptr);
+    far = DEFAULT_FAR;
+    // Depth-only scenes are drawn in colour only before an ordinary scene
+    // of the same frame.
+    deferredScenes.clear();
+    applyFog();
+    gl->jglDisable(GL_DITHER);
+    enableState(STATE_FRAME);
+    enableState(STATE_MATERIAL);
+    // begin changed state 1 behind the material's back: bind it again.
+    currentMaterial = -1;
+    applyDefaultUVScale(GL_TEXTURE0);
+    applyDefaultUVScale(GL_TEXTURE1);
+    AbstractRenderer::begin(g, flags);
+}
+
+void RendererGLES::applyFog() {
+    if (fogColor == -1) {
+        disableState(STATE_FOG);
+        return;
+    }
+    enableState(STATE_FOG);
+    gl->jglFogf(GL_FOG_MODE, float(GL_LINEAR));
+    gl->jglFogf(GL_FOG_START, float(far * FOG_START_PERCENT) / 100.0f);
+    gl->jglFogf(GL_FOG_END, float(far));
+    gl->jglFogfv(GL_FOG_COLOR, toColorComponents(fogColor, FM::ONE), 0);
+}
+
+void RendererGLES::begin2D(const Graphics&) {
+    ensureGL();
+    staticsMade().mode = MODE_2D;
+    disableState(STATE_FOG);
+    gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
+    gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER_NAME, 0);
+    const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+    gl->jglMatrixMode(GL_PROJECTION);
+    gl->jglPushMatrix();
+    gl->jglLoadIdentity();
+    gl->jglOrthox(y, y + h, x + w, x, -1, 1);
+    gl->jglScalef(1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f);
+    gl->jglMatrixMode(GL_MODELVIEW);
+    gl->jglPushMatrix();
+    gl->jglLoadIdentity();
+    gl->jglRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    gl->jglTranslatef(0.0f, float(-h), 0.0f);
+    applyDefaultUVScale2D();
+    restoreColor2D();
+    disableState(STATE_MATERIAL);
+    currentMaterial = -1;
+}
+
+void RendererGLES::end2D() {
+    ensureGL();
+    flush();
+    gl->jglMatrixMode(GL_PROJECTION);
+    gl->jglPopMatrix();
+    gl->jglMatrixMode(GL_MODELVIEW);
+    gl->jglPopMatrix();
+}
+
+void RendererGLES::end(int32_t flags) {
+    ensureGL();
+    if ((flags & 1) != 0) {
+        gl->jglFlush();
+    } else {
+        egl->jeglWaitGL();
+    }
+    AbstractRenderer::end(flags);
+}
+
+// The 2D batches and meshes flush here once they exist.
+void RendererGLES::flush() {}
+
+void RendererGLES::clearScenes() {
+    deferredScenes.clear();
+    AbstractRenderer::clearScenes();
+}
+
+// ---- clears ---------------------------------------------------------------------
+
+void RendererGLES::clearColorBuffer(int32_t c) {
+    ensureGL();
+    gl->jglClearColorx((c & 0xFF0000) >> 8, c & 0xFF00, (c & 0xFF) << 8, 0xFFFF);
+    gl->jglClear(GL_COLOR_BUFFER_BIT);
+}
+
+void RendererGLES::clearDepthBuffer() {
+    ensureGL();
+    gl->jglDepthMask(true);
+    gl->jglClear(GL_DEPTH_BUFFER_BIT);
+    gl->jglDepthMask(depthMask);
+}
+
+// The background image drawn in 2D inside begin: afterwards the 3D pass needs
+// its mode, fog, state 1 and mesh texture scale back.
+void RendererGLES::fillColorBuffer() {
+    begin2D(graphics);
+    renderImage(backgroundImage, viewportX, viewportY, viewportWidth, viewportHeight, 0, 0,
+                RM::getWidth(backgroundImage), RM::getHeight(backgroundImage));
+    end2D();
+    staticsMade().mode = MODE_3D;
+    if (fogColor != -1) {
+        enableState(STATE_FOG);
+    }
+    enableState(STATE_MATERIAL);
+    applyDefaultUVScale(GL_TEXTURE0);
+}
+
+// ---- projection and view ------------------------------------------------------
+
+void RendererGLES::screenSize(int32_t& width, int32_t& height) {
+    JavaPtr<core::GCanvas> canvas = core::GCanvas::getGCanvasInstance();
+    width = canvas != nullptr ? canvas->getScreenWidth() : 0;
+    height = canvas != nullptr ? canvas->getScreenHeight() : 0;
+    // Without a canvas (tools, tests) the screen is as large as the viewport.
+    if (width <= 0 || height <= 0) {
+        width = viewportX + viewportWidth;
+        height = viewportY + viewportHeight;
+    }
+}
+
+void RendererGLES::onCameraChanged() {
+    if (!ensureGL()) {
+        return;
+    }
+    camera->updateWorld();
+    const Vec& position = camera->getPosition();
+    const Mat& rotation = camera->getRotation();
+    const float k = UNFIX * 1024.0f;
+    if (projectionChanged) {
+        const float n = float(near) * k;
+        const float f = float(far) * k;
+        const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+        int32_t screenWidth = 0, screenHeight = 0;
+        screenSize(screenWidth, screenHeight);
+        gl->jglMatrixMode(GL_PROJECTION);
+        gl->jglLoadIdentity();
+        gl->jglViewport(screenHeight - y - h, screenWidth - x - w, h, w);
+        const float t = float(camera->getFOV()) * n / float(2 * FM::ONE);
+        const float aspect = w != 0 ? float(h) / float(w) : 1.0f;
+        gl->jglFrustumf(-t * aspect, t * aspect, -t, t, n, f);
+        projectionChanged = false;
+    }
+    gl->jglMatrixMode(GL_MODELVIEW);
+    gl->jglLoadIdentity();
+    // The landscape view is turned a quarter about the view axis onto the
+    // portrait GL view.
+    Matrix33::Local turned;
+    turned->getAxis(0)->set(rotation->getAxis(1));
+    turned->getAxis(0)->scale(-FM::ONE);
+    turned->getAxis(1)->set(rotation->getAxis(0));
+    turned->getAxis(2)->set(rotation->getAxis(2));
+    const FloatArray& m = staticsMade().matrixBuffer;
+    setCameraTransform(turned.get(), m, 0);
+    gl->jglMultMatrixf(m, 0);
+    gl->jglScalef(k, k, k);
+    gl->jglTranslatef(float(-position->x), float(-position->y), float(-position->z));
+}
+
+void RendererGLES::setCameraTransform(const Mat& m, const FloatArray& buffer, int32_t offset) {
+    for (int32_t r = 0; r < 3; ++r) {
+        // Axes 0 and 2 negated: the camera looks down its axis 2, GL down -z.
+        const float sign = r == 1 ? 1.0f : -1.0f;
+        for (int32_t c = 0; c < 3; ++c) {
+            (*buffer)[offset + 4 * c + r] = sign * float(m->getAxisComponent(r, c)) * UNFIX;
+        }
+    }
+    (*buffer)[offset + 12] = 0.0f;
+    (*buffer)[offset + 13] = 0.0f;
+    (*buffer)[offset + 14] = 0.0f;
+    (*buffer)[offset + 15] = 1.0f;
+}
+
+// ---- scenes -----------------------------------------------------------------------
+
+void RendererGLES::drawObject(int32_t, int32_t, const Mat&, const Vec&, const Vec&, int32_t) {}
+
+void RendererGLES::prepareRendering() {}
+
+void RendererGLES::postRendering() {}
+
+bool RendererGLES::preRenderScene(const Scene& scene) {
+    if ((scene->param & SceneDesc::PARAM_DEPTH_FIRST) != 0) {
+        ensureGL();
+        gl->jglColorMask(false, false, false, false);
+        enableState(STATE_POLYGON_OFFSET);
+        gl->jglPolygonOffset(0.1f, 10.0f);
+        renderScene(scene);
+        disableState(STATE_POLYGON_OFFSET);
+        // The polygon offset values are no longer the material's.
+        currentMaterial = -1;
+        gl->jglColorMask(true, true, true, true);
+        deferredScenes.push_back(scene);
+        return false;
+    }
+    while (!deferredScenes.empty()) {
+        Scene queued = deferredScenes.back();
+        deferredScenes.pop_back();
+        renderScene(queued);
+    }
+    return true;
+}
+
+void RendererGLES::renderSkyGeometry(const Scene& sky, int32_t factor) {
+    const bool fogWasOn = isStateEnabled(STATE_FOG);
+    disableState(STATE_FOG);
+    const int32_t keptFar = far;
+    far = far << 3;
+    projectionChanged = true;
+    const Vec& at = camera->getPosition();
+    Point3D::Local kept;
+    kept->set(at);
+    at->scale(factor);
+    onCameraChanged();
+    drawScene(sky);
+    flush();
+    far = keptFar;
+    at->set(kept.get());
+    // The projection must come back to the restored far plane too.
+    projectionChanged = true;
+    onCameraChanged();
+    if (fogWasOn) {
+        enableState(STATE_FOG);
+    }
+}
+
+void RendererGLES::drawParticles(const Particles&) {}
+
+void RendererGLES::drawLine(const Vec&, const Vec&, int32_t) {}
+
+void RendererGLES::annotateObject(int32_t, const JavaPtr<java::lang::Object>&) {}
+
+void RendererGLES::setRendererProperty(int32_t key, int32_t value) {
+    if (key != 0) {
+        return;
+    }
+    materials = RM::getInts(value);
+    materialCount = RM::getHeight(value);
+    currentMaterial = -1;
+}
+
+// ---- 2D colour and primitives -----------------------------------------------------
+
+void RendererGLES::setColor2D(int32_t argb) {
+    color2D = argb;
+    color2DAlpha = float(uint32_t(argb) >> 24) / 255.0f;
+    color2DRed = float((argb >> 16) & 0xFF) / 255.0f;
+    color2DGreen = float((argb >> 8) & 0xFF) / 255.0f;
+    color2DBlue = float(argb & 0xFF) / 255.0f;
+    restoreColor2D();
+}
+
+void RendererGLES::setAlpha2D(int32_t a) {
+    alpha2D = float(a) / 255.0f;
+    restoreColor2D();
+}
+
+void RendererGLES::restoreColor2D() {
+    if (staticsMade().mode != MODE_2D || gl == nullptr) {
+        return;
+    }
+    flush();
+    gl->jglColor4f(color2DRed, color2DGreen, color2DBlue, color2DAlpha * alpha2D);
+}
+
+int32_t RendererGLES::adjustTransparency(int32_t argb) {
+    const int32_t alpha = (int32_t(alpha2D * 255.0f) * int32_t(uint32_t(argb) >> 24)) >> 8;
+    return (argb & 0x00FFFFFF) | (alpha << 24);
+}
+
+void RendererGLES::renderImage(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t, int32_t) {}
+
+void RendererGLES::fillRect2D(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+// ---- accessors ----------------------------------------------------------------------
+
+JavaPtr<JArray<int32_t>> RendererGLES::getMaterials() {
+    return materials;
+}
+
+RendererGLES::GL11Ref RendererGLES::getGL() {
+    return gl;
+}
+
+int32_t RendererGLES::getMode() {
+    return staticsMade().mode;
+}
+
+int32_t RendererGLES::getCurrentTexture(int32_t unit) {
+    return boundTextures[unitIndex(unit)];
+}
+
+int32_t RendererGLES::getNextBuffer() {
+    return ++bufferCounter;
+}
+
+void RendererGLES::checkGLErrors() {}
+
+void RendererGLES::checkEGLErrors() {}
+
+RendererGLES::FloatArray RendererGLES::toColorComponents(int32_t argb, int32_t scale) {
+    const float k = float(scale) / float(255 << FM::FIX);
+    (*colorComponents)[0] = float((argb >> 16) & 0xFF) * k;
+    (*colorComponents)[1] = float((argb >> 8) & 0xFF) * k;
+    (*colorComponents)[2] = float(argb & 0xFF) * k;
+    (*colorComponents)[3] = float(uint32_t(argb) >> 24) * k;
+    return colorComponents;
+}
+
+// ---- the state cache -----------------------------------------------------------------
+
+void RendererGLES::enableState(int32_t id) {
+    setState(id, true);
+}
+
+void RendererGLES::disableState(int32_t id) {
+    setState(id, false);
+}
+
+bool RendererGLES::isStateEnabled(int32_t id) {
+    return (*glStates)[id * STATE_INTS + 2] != 0;
+}
+
+void RendererGLES::setState(int32_t id, bool on) {
+    const int32_t row = id * STATE_INTS;
+    if (((*glStates)[row + 2] != 0) == on) {
+        return;
+    }
+    ensureGL();
+    const int32_t cap = (*glStates)[row];
+    switch ((*glStates)[row + 1]) {
+        case 0:
+            on ? gl->jglEnable(cap) : gl->jglDisable(cap);
+            break;
+        case 1:
+            on ? gl->jglEnableClientState(cap) : gl->jglDisableClientState(cap);
+            break;
+        default:
+            break;
+    }
+    (*glStates)[row + 2] = on ? 1 : 0;
+}
+
+void RendererGLES::setActiveTexture(int32_t unit) {
+    if (unit == activeTexture) {
+        return;
+    }
+    ensureGL();
+    gl->jglActiveTexture(unit);
+    gl->jglClientActiveTexture(unit);
+    activeTexture = unit;
+}
+
+void RendererGLES::setTextureState(int32_t unit, int32_t kind, bool on) {
+    int32_t& entry = textureStates[unitIndex(unit) * 2 + kind];
+    if ((entry != 0) == on) {
+        return;
+    }
+    setActiveTexture(unit);
+    if (kind == 0) {
+        on ? gl->jglEnable(GL_TEXTURE_2D) : gl->jglDisable(GL_TEXTURE_2D);
+    } else {
+        on ? gl->jglEnableClientState(GL_TEXTURE_COORD_ARRAY)
+           : gl->jglDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    entry = on ? 1 : 0;
+}
+
+void RendererGLES::updateClientStates(int32_t mask) {
+    setState(STATE_VERTEX_ARRAY, (mask & STREAM_POSITIONS) != 0);
+    setState(STATE_NORMAL_ARRAY, (mask & STREAM_NORMALS) != 0);
+    setTextureState(GL_TEXTURE1, 1, (mask & STREAM_UV1) != 0);
+    setTextureState(GL_TEXTURE0, 1, (mask & STREAM_UV0) != 0);
+    setState(STATE_COLOR_ARRAY, (mask & STREAM_COLORS) != 0);
+}
+
+// A texture column > 0 binds that resource; 0 and -2 enable the unit and keep
+// what is bound; other negatives turn the unit off. The environment mode is
+// set with the unit active, so each unit gets its own.
+void RendererGLES::bindUnit(int32_t unit, int32_t texture, int32_t wrap, int32_t envMode,
+                            int32_t streamBit) {
+    const bool enabled = texture == -2 || texture >= 0;
+    if (enabled) {
+        streamMask |= streamBit;
+    }
+    setTextureState(unit, 0, enabled);
+    if (texture > 0) {
+        vlptr_bindTexture(texture, wrap, unit);
+    }
+    int32_t& mode = texEnvModes[unitIndex(unit)];
+    if (mode != envMode) {
+        setActiveTexture(unit);
+        gl->jglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+        mode = envMode;
+    }
+}
+
+int32_t RendererGLES::bindMaterial(int32_t m) {
+    if (m < 0 || m >= materialCount) {
+        logRefused("bindMaterial", "material", m);
+        return -1;
+    }
+    if (m == currentMaterial) {
+        return streamMask;
+    }
+    ensureGL();
+    const int32_t* r = &(*materials)[m * MATERIAL_INTS];
+    streamMask = STREAM_POSITIONS;
+    gl->jglShadeModel(r[0]);
+    setState(STATE_MATERIAL, r[2] != 0);
+    gl->jglDepthFunc(r[4]);
+    if ((r[3] != 0) != depthMask) {
+        depthMask = r[3] != 0;
+        gl->jglDepthMask(depthMask);
+    }
+    setState(STATE_BLEND, r[5] != 0);
+    if (r[5] != 0) {
+        gl->jglBlendFunc(r[6], r[7]);
+    }
+    setState(STATE_POLYGON_OFFSET, r[9] != 0);
+    if (r[9] != 0) {
+        gl->jglPolygonOffset(float(r[9]), float(r[10]));
+    }
+    setState(STATE_LIGHTING, r[1] != 0);
+    if (r[1] != 0) {
+        streamMask |= STREAM_NORMALS;
+    }
+    bindUnit(GL_TEXTURE1, r[12], r[14], r[16], STREAM_UV1);
+    bindUnit(GL_TEXTURE0, r[11], r[13], r[15], STREAM_UV0);
+    if (r[17] != 0) {
+        streamMask |= STREAM_COLORS;
+    }
+    updateClientStates(streamMask);
+    currentMaterial = m;
+    return streamMask;
+}
+
+// The texture cache binds here (upload on first use, per-unit records).
+void RendererGLES::vlptr_bindTexture(int32_t, int32_t, int32_t) {}
+
+// Column 11 or 12 above 0 names a texture; 0 only enables the unit.
+void RendererGLES::loadTextures(int32_t level) {
+    if (level < 0) {
+        return;
+    }
+    for (int32_t m = 0; m < materialCount; ++m) {
+        const int32_t* r = &(*materials)[m * MATERIAL_INTS];
+        if (r[18] < level) {
+            continue;
+        }
+        if (r[11] > 0) {
+            vlptr_bindTexture(r[11], r[13], GL_TEXTURE0);
+        }
+        if (r[12] > 0) {
+            vlptr_bindTexture(r[12], r[14], GL_TEXTURE0);
+        }
+    }
+}
+
+// ---- texture matrices -----------------------------------------------------------------
+
+void RendererGLES::applyDefaultUVScale(int32_t unit) {
+    setActiveTexture(unit);
+    const float s = unit == GL_TEXTURE0 ? MESH_UV_SCALE : 1.0f;
+    gl->jglMatrixMode(GL_TEXTURE);
+    gl->jglLoadIdentity();
+    gl->jglScalef(s, s, s);
+    gl->jglMatrixMode(GL_MODELVIEW);
+}
+
+void RendererGLES::applyDefaultUVScale2D() {
+    setActiveTexture(GL_TEXTURE0);
+    gl->jglMatrixMode(GL_TEXTURE);
+    gl->jglLoadIdentity();
+    gl->jglMatrixMode(GL_MODELVIEW);
+}
+
+void RendererGLES::applyUVInvScale(int32_t unit, float scale) {
+    setActiveTexture(unit);
+    gl->jglMatrixMode(GL_TEXTURE);
+    gl->jglPushMatrix();
+    gl->jglLoadIdentity();
+    gl->jglScalef(1.0f / scale, 1.0f / scale, 1.0f / scale);
+    gl->jglMatrixMode(GL_MODELVIEW);
+}
+
+void RendererGLES::resetUVTransform(int32_t unit) {
+    setActiveTexture(unit);
+    gl->jglMatrixMode(GL_TEXTURE);
+    gl->jglPopMatrix();
+    gl->jglMatrixMode(GL_MODELVIEW);
+}
+
+// ---- lights ---------------------------------------------------------------------------
+
+int32_t RendererGLES::allocate(std::array<int32_t, 2 * LIGHT_SLOTS>& slots, int32_t table,
+                               int32_t row) {
+    for (int32_t i = 0; i < LIGHT_SLOTS; ++i) {
+        if (slots[2 * i] < 0) {
+            slots[2 * i] = table;
+            slots[2 * i + 1] = row;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RendererGLES::deallocate(std::array<int32_t, 2 * LIGHT_SLOTS>& slots, int32_t index) {
+    slots[2 * index] = -1;
+}
+
+int32_t RendererGLES::setLight(int32_t table, int32_t row) {
+    const int32_t type = RM::getValue(table, row, 0);
+    if (type == 2) {
+        const int32_t n = allocate(softLights, table, row);
+        return n < 0 ? -1 : -2 - n;
+    }
+    if (type != 1) {
+        return -1;
+    }
+    const int32_t n = allocate(glLights, table, row);
+    if (n < 0) {
+        return -1;
+    }
+    ensureGL();
+    const int32_t light = GL_LIGHT0 + n;
+    gl->jglEnable(light);
+    auto components = [&](int32_t first, float w) {
+        for (int32_t i = 0; i < 3; ++i) {
+            (*colorComponents)[i] = float(RM::getValue(table, row, first + i)) * UNFIX;
+        }
+        (*colorComponents)[3] = w;
+        return colorComponents;
+    };
+    gl->jglLightfv(light, GL_POSITION, components(10, 0.0f), 0);
+    gl->jglLightfv(light, GL_AMBIENT, components(1, 1.0f), 0);
+    gl->jglLightfv(light, GL_DIFFUSE, components(4, 1.0f), 0);
+    return n;
+}
+
+// Handles setLight never gave are ignored.
+void RendererGLES::disableLight(int32_t handle) {
+    if (handle >= 0 && handle < LIGHT_SLOTS) {
+        deallocate(glLights, handle);
+        ensureGL();
+        gl->jglDisable(GL_LIGHT0 + handle);
+    } else if (handle <= -2 && handle > -2 - LIGHT_SLOTS) {
+        deallocate(softLights, -2 - handle);
+    } else if (handle != -1) {
+        logRefused("disableLight", "handle", handle);
+    }
+}
+
+}  // namespace render3d::opengles

@@ -1,0 +1,217 @@
+// render3d::opengles::RendererGLES: the OpenGL ES 1.1 back end of the
+// renderer, reached only through the GL11 and EGL binding. It owns GL
+// bring-up (lazily, on the first call that needs GL), the frame (begin / end,
+// with fog, the projection and the view), 2D mode (begin2D / end2D, pixel
+// coordinates turned a quarter against the portrait GL view), the clears,
+// depth-only scenes, the sky pass, and the state cache: GL capabilities
+// (table 28, rows by id), texture units, depth mask, environment modes,
+// materials (table 328, 19 ints a row) and five GL plus five slot-only lights.
+// Every GL capability change goes through the cache, so GL is always as the
+// cache believes it. World units stay FM units all the way into GL. Meshes,
+// textures and the 2D batches are seams here (initObjects, vlptr_bindTexture,
+// renderImage, fillRect2D, drawLine) filled in by their own classes later.
+// Game loop thread only; nothing locks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "render3d/AbstractRenderer.h"
+
+namespace javax::microedition::khronos::egl {
+class jEGL10;
+class jEGLConfig;
+class jEGLContext;
+class jEGLDisplay;
+class jEGLSurface;
+}  // namespace javax::microedition::khronos::egl
+
+namespace javax::microedition::khronos::opengles {
+class GL11;
+}  // namespace javax::microedition::khronos::opengles
+
+namespace render3d::opengles {
+
+class RendererGLES : public AbstractRenderer {
+  public:
+    using GL11Ref = JavaPtr<javax::microedition::khronos::opengles::GL11>;
+    using FloatArray = JavaPtr<JArray<float>>;
+
+    // Resources read at construction.
+    static constexpr int32_t GL_STATE_TABLE = 28;
+    static constexpr int32_t MATERIAL_TABLE = 328;
+    // Ints a row of each table.
+    static constexpr int32_t STATE_INTS = 3;
+    static constexpr int32_t MATERIAL_INTS = 19;
+    // GL-state rows the renderer relies on.
+    static constexpr int32_t STATE_LIGHTING = 0;
+    static constexpr int32_t STATE_MATERIAL = 1;  // material column 2, on at begin
+    static constexpr int32_t STATE_FOG = 2;
+    static constexpr int32_t STATE_BLEND = 3;
+    static constexpr int32_t STATE_FRAME = 4;  // on at every begin
+    static constexpr int32_t STATE_POLYGON_OFFSET = 5;
+    static constexpr int32_t STATE_VERTEX_ARRAY = 6;
+    static constexpr int32_t STATE_NORMAL_ARRAY = 7;
+    static constexpr int32_t STATE_COLOR_ARRAY = 8;
+    // Stream mask bits.
+    static constexpr int32_t STREAM_POSITIONS = 2;
+    static constexpr int32_t STREAM_NORMALS = 4;
+    static constexpr int32_t STREAM_UV0 = 8;
+    static constexpr int32_t STREAM_UV1 = 16;
+    static constexpr int32_t STREAM_COLORS = 32;
+    // Modes (getMode).
+    static constexpr int32_t MODE_NONE = 0;
+    static constexpr int32_t MODE_2D = 1;
+    static constexpr int32_t MODE_3D = 2;
+    // Light slots of each kind.
+    static constexpr int32_t LIGHT_SLOTS = 5;
+    // begin's fog starts at this percentage of far.
+    static constexpr int32_t FOG_START_PERCENT = 90;
+    // The depth-only queue's first size; it grows beyond.
+    static constexpr int32_t DEFERRED_SCENES = 32;
+
+    VX_CLASS_ID("render3d.opengles.RendererGLES")
+    void* castAsTypeID(int32_t id) override;
+
+    RendererGLES() noexcept = default;
+    ~RendererGLES() override;
+    // Near 64, far 65536, black fog, tables 28 and 328, white 2D colour.
+    RendererGLES* VELMinvokeconstructor();
+
+    static void RendererGLES_globalStaticCreate();
+    // The current mode of the renderer last begun (MODE_*).
+    static int32_t mMode();
+    // The EGL configuration list asked for.
+    static const JavaPtr<JArray<int32_t>>& CONFIG();
+
+    using AbstractRenderer::drawObject;
+
+    // ---- IRenderer and AbstractRenderer ------------------------------------
+    void init(int32_t objectTable) override;
+    void reloadObject(int32_t table, int32_t row) override;
+    void discardTexture(int32_t resource) override;
+    void shutDown() override;
+    Graphics getGraphics(const Graphics& g) override;
+    void begin(const Graphics& g, int32_t flags) override;
+    void begin2D(const Graphics& g) override;
+    void end2D() override;
+    void end(int32_t flags) override;
+    void flush() override;
+    void clearScenes() override;
+    void clearColorBuffer(int32_t color) override;
+    void clearDepthBuffer() override;
+    void fillColorBuffer() override;
+    void onCameraChanged() override;
+    // The mesh class draws objects; nothing is drawn until it comes.
+    void drawObject(int32_t objectId, int32_t frustumHint, const Mat& rotation, const Vec& position,
+                    const Vec& scale, int32_t renderState) override;
+    void renderSkyGeometry(const Scene& sky, int32_t factor) override;
+    void prepareRendering() override;
+    void postRendering() override;
+    bool preRenderScene(const Scene& scene) override;
+    int32_t setLight(int32_t table, int32_t row) override;
+    void disableLight(int32_t light) override;
+    void annotateObject(int32_t objectId, const JavaPtr<java::lang::Object>& note) override;
+    // 0 replaces the materials with table value; others are ignored.
+    void setRendererProperty(int32_t key, int32_t value) override;
+    void drawParticles(const Particles& system) override;
+    void drawLine(const Vec& from, const Vec& to, int32_t argb) override;
+
+    // ---- own operations, in slot order -------------------------------------
+    virtual JavaPtr<JArray<int32_t>> getMaterials();
+    virtual void setColor2D(int32_t argb);
+    // a: 0..255.
+    virtual void setAlpha2D(int32_t a);
+    // Hands the 2D colour to GL; only in 2D mode.
+    virtual void restoreColor2D();
+    // argb with its alpha scaled by the 2D opacity.
+    virtual int32_t adjustTransparency(int32_t argb);
+    virtual GL11Ref getGL();
+    virtual int32_t getMode();
+    // Resource bound on unit (GL_TEXTURE0 or GL_TEXTURE1), -1 for none.
+    virtual int32_t getCurrentTexture(int32_t unit);
+    virtual int32_t getNextBuffer();
+    virtual void enableState(int32_t id);
+    virtual void disableState(int32_t id);
+    virtual bool isStateEnabled(int32_t id);
+    virtual void setState(int32_t id, bool on);
+    // kind 0: GL_TEXTURE_2D, 1: the texture-coordinate array.
+    virtual void setTextureState(int32_t unit, int32_t kind, bool on);
+    virtual void setActiveTexture(int32_t unit);
+    // The stream mask the material needs; -1 (logged) for a row outside
+    // the table.
+    virtual int32_t bindMaterial(int32_t material);
+    // Binds texture resource on unit with wrap parameter; the texture cache
+    // fills this in.
+    virtual void vlptr_bindTexture(int32_t resource, int32_t wrap, int32_t unit);
+    // Identity times 1/32767 on unit 0 (mesh coordinates), identity on unit 1.
+    virtual void applyDefaultUVScale(int32_t unit);
+    virtual void applyDefaultUVScale2D();
+    virtual void applyUVInvScale(int32_t unit, float scale);
+    virtual void resetUVTransform(int32_t unit);
+    // The 2D image batch's entry: image, destination and source rectangles.
+    virtual void renderImage(int32_t image, int32_t x, int32_t y, int32_t w, int32_t h,
+                             int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH);
+    virtual void fillRect2D(int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb);
+    virtual void checkGLErrors();
+    virtual void checkEGLErrors();
+    // Loads one mesh per object-table row (with the mesh class).
+    virtual void initObjects(int32_t objectTable);
+    virtual void updateClientStates(int32_t mask);
+    // Preloads the textures of the materials whose column 18 >= level.
+    virtual void loadTextures(int32_t level);
+    // Components of argb times scale / (255 << FM::FIX) in colorComponents.
+    virtual FloatArray toColorComponents(int32_t argb, int32_t scale);
+    // EGL bring-up; the graphics is not needed on this platform.
+    virtual void initializeGL(const Graphics& lcduiGraphics);
+    // The camera rotation m as GL's view rotation in buffer[offset..+15].
+    virtual void setCameraTransform(const Mat& m, const FloatArray& buffer, int32_t offset);
+    // First free pair of slots gets (table, row); its index or -1.
+    virtual int32_t allocate(std::array<int32_t, 2 * LIGHT_SLOTS>& slots, int32_t table,
+                             int32_t row);
+    virtual void deallocate(std::array<int32_t, 2 * LIGHT_SLOTS>& slots, int32_t index);
+
+    // ---- fields (public like the rest of the renderer's) --------------------
+    JavaPtr<javax::microedition::khronos::egl::jEGLDisplay> eglDisplay;
+    JavaPtr<javax::microedition::khronos::egl::jEGLContext> eglContext;
+    JavaPtr<javax::microedition::khronos::egl::jEGLSurface> eglSurface;
+    JavaPtr<javax::microedition::khronos::egl::jEGLConfig> eglConfig;
+    // Null until GL is up.
+    JavaPtr<javax::microedition::khronos::egl::jEGL10> egl;
+    // Tests may put a recording GL here once GL is up.
+    GL11Ref gl;
+    std::vector<Scene> deferredScenes;
+    int32_t bufferCounter = 0;
+    std::array<int32_t, 2> boundTextures{-1, -1};
+    std::array<int32_t, 2> texEnvModes{0x2100, 0x2100};  // GL_MODULATE
+    bool depthMask = true;                               // GL's initial mask
+    std::array<int32_t, 4> textureStates{0, 0, 0, 0};
+    int32_t activeTexture = -1;
+    JavaPtr<JArray<int32_t>> glStates;
+    int32_t currentMaterial = -1;
+    int32_t materialCount = 0;
+    JavaPtr<JArray<int32_t>> materials;
+    int32_t color2D = 0;
+    float color2DRed = 1.0f;
+    float color2DGreen = 1.0f;
+    float color2DBlue = 1.0f;
+    float color2DAlpha = 1.0f;
+    float alpha2D = 1.0f;
+    int32_t streamMask = 0;
+    FloatArray colorComponents;
+    std::array<int32_t, 2 * LIGHT_SLOTS> softLights;
+    std::array<int32_t, 2 * LIGHT_SLOTS> glLights;
+
+  private:
+    // Brings GL up when it is not yet; answers whether gl can be called.
+    bool ensureGL();
+    void applyFog();
+    // The view's extent GL's viewport is turned within.
+    void screenSize(int32_t& width, int32_t& height);
+    void bindUnit(int32_t unit, int32_t texture, int32_t wrap, int32_t envMode, int32_t streamBit);
+};
+
+}  // namespace render3d::opengles
