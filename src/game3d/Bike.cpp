@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "core/RM.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
 #include "core/tables/Tables.h"
+#include "game3d/RecordingCheck.h"
 
 namespace game3d {
 
@@ -763,8 +765,196 @@ int32_t Bike::getCrashPain() {
 
 // --- tricks, scoring and crashes ----------------------------------------------
 
-void Bike::record() {}
-void Bike::replay() {}
+void Bike::record() {
+    int32_t d = tickCounter - recordTick;
+    if (tickCounter != 0 && d < MAX_DELTA && input == recordedInput) {
+        return;
+    }
+    recordTick = tickCounter;
+    // Every record but the first carries its delta, even 0: an end record
+    // written in the tick of another record must still be read as a record.
+    if (recordBytes->size() > RECORDING_HEADER) {
+        recordStream->writeByte(d);
+    }
+    writeInputBytes(input);
+    recordedInput = input;
+}
+
+void Bike::writeInputBytes(int32_t word) {
+    recordStream->writeByte(word >> 16);
+    recordStream->writeByte(word >> 8);
+    recordStream->writeByte(word);
+}
+
+void Bike::replay() {
+    // "Reached", not "equal": a delta of 0 must not leave the record behind.
+    if (tickCounter < recordTick) {
+        return;
+    }
+    const int32_t recordSize = replayFormat < 0 ? 3 : 2;
+    if (replayStream->available() < recordSize) {
+        failPlayback();
+        return;
+    }
+    recordedInput = input;
+    input = 0;
+    if (replayFormat < 0) {
+        input = (replayStream->readByte() & 0xff) << 16;
+    }
+    input |= replayStream->readUnsignedByte() << 8;
+    input |= replayStream->readUnsignedByte();
+    if (input == END_RECORD) {
+        if (resumeMode) {
+            // The held keys and lean, not the animation: a trick asked for
+            // in the last tick before leaving is already queued.
+            resumeMode = false;
+            input = recordedInput & 0x00ffff00;
+            stopPlayBack();
+        } else {
+            setFinished();
+            recordTick = NONE;
+        }
+        return;
+    }
+    if (replayStream->available() < 1) {
+        failPlayback();
+        return;
+    }
+    recordTick += replayStream->readUnsignedByte();
+}
+
+void Bike::failPlayback() {
+    recordTick = NONE;
+    changeState(STATE_PLAYBACK_FAILED);
+}
+
+void Bike::startRecording(int32_t mission) {
+    tickCounter = 0;
+    recordTick = 0;
+    recordBytes = jnew<java::io::ByteArrayOutputStream>(1024);
+    recordStream = jnew<java::io::DataOutputStream>(recordBytes);
+    const int32_t header[] = {mission, bikeIndex, characterIndex, 0, 0, 0, 0, 0};
+    for (int32_t v : header) {
+        recordStream->writeInt(v);
+    }
+}
+
+void Bike::stopRecording(bool discard) {
+    if (!isRecording()) {
+        return;
+    }
+    // The end record goes through record(); the input word of the tick in
+    // progress (when called from inside tick) is left as it was.
+    int32_t held = input;
+    input = END_RECORD;
+    record();
+    input = held;
+    core::RM::closeOutputStream(recordStream);
+    if (!discard) {
+        recording = recordBytes->toByteArray();
+        // A discarded ride's results do not belong in an older recording.
+        core::RM::writeIntToBytes(recording, HEADER_TIME, getTimeTicks());
+        core::RM::writeIntToBytes(recording, HEADER_SCORE, score);
+        core::RM::writeIntToBytes(recording, HEADER_FARTHEST_JUMP, farthestJump);
+        core::RM::writeIntToBytes(recording, HEADER_HIGHEST_JUMP, highestJump);
+        core::RM::writeIntToBytes(recording, HEADER_FORMAT, formatMarker);
+    }
+    recordStream = nullptr;
+    recordBytes = nullptr;
+}
+
+JavaPtr<JArray<signed char>> Bike::getReplay() {
+    return recording;
+}
+
+void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
+                     const Renderer& renderer, int32_t sceneArg) {
+    int32_t bikeRow = 0;
+    int32_t characterRow = 0;
+    if (bytes != nullptr && bytes->length >= RECORDING_HEADER) {
+        recording = bytes;
+        bikeRow = core::RM::getIntFromBytes(bytes, HEADER_BIKE);
+        characterRow = core::RM::getIntFromBytes(bytes, HEADER_CHARACTER);
+        replayFormat = core::RM::getIntFromBytes(bytes, HEADER_FORMAT);
+    } else {
+        std::fprintf(stderr, "Bike: no recording header (%d bytes); riding without playback\n",
+                     bytes == nullptr ? -1 : bytes->length);
+        recording = nullptr;
+        replayFormat = NEW_FORMAT;
+    }
+    selectBikeAndRider(player, renderer, sceneArg, bikeRow, characterRow);
+}
+
+bool Bike::hasPlayback() {
+    return recording != nullptr;
+}
+
+void Bike::startPlayBack() {
+    if (recording == nullptr) {
+        return;
+    }
+    replayStream = core::RM::getDataInput(recording);
+    tickCounter = 0;
+    recordTick = 0;
+    core::RM::skipBytes(replayStream, RECORDING_HEADER);
+}
+
+void Bike::stopPlayBack() {
+    if (recording == nullptr) {
+        return;
+    }
+    core::RM::closeInputStream(replayStream);
+    replayStream = nullptr;
+}
+
+bool Bike::isPlaybackFinished() {
+    return recordTick == NONE;
+}
+
+const char* Bike::resumeFromReplay(const JavaPtr<JArray<signed char>>& bytes,
+                                   const HeightMap& heightMap) {
+    // Only the current layout: resuming an old one would append 3-byte
+    // records under a header that stopRecording marks as the new layout.
+    const char* refused = RecordingCheck::check(bytes, RecordingCheck::NEED_NEW_LAYOUT);
+    if (refused != nullptr) {
+        std::fprintf(stderr, "Bike: interrupted ride refused: %s\n", refused);
+        return refused;
+    }
+    resumeMode = true;
+    recording = bytes;
+    replayFormat = core::RM::getIntFromBytes(bytes, HEADER_FORMAT);
+    startPlayBack();
+    while (resumeMode && isPlayingBack()) {
+        tick(heightMap);
+    }
+    if (resumeMode) {
+        // Cannot happen for a checked recording; never loop on bad data.
+        resumeMode = false;
+        stopPlayBack();
+        recording = nullptr;
+        return "the records end without an end record";
+    }
+    input = recordedInput & 0x00ffff00;
+    recording = nullptr;
+    // Everything but the end record's three input bytes (its delta stays),
+    // then the restored input as the record of the resuming tick.
+    recordBytes = jnew<java::io::ByteArrayOutputStream>(bytes->length + 1024);
+    recordStream = jnew<java::io::DataOutputStream>(recordBytes);
+    // An end record written in the tick of the last record (delta 0) was
+    // read, and the restored word applied, one tick later: the restored
+    // record says so with a delta of 1 (0 is only valid before an end record).
+    const int32_t deltaAt = bytes->length - 4;
+    if (deltaAt >= RECORDING_HEADER + 3 && (*bytes)[deltaAt] == 0) {
+        recordStream->write(bytes, 0, deltaAt);
+        recordStream->writeByte(1);
+        ++recordTick;
+    } else {
+        recordStream->write(bytes, 0, bytes->length - 3);
+    }
+    writeInputBytes(input);
+    recordedInput = input;
+    return nullptr;
+}
 
 void Bike::checkCrashConditions(const HeightMap& heightMap) {
     // Both tests run: a crash in the first leaves the state at 2, which the

@@ -127,6 +127,9 @@ class Bike : public java::lang::Object {
     static constexpr int32_t STATE_TRICK = 1;
     static constexpr int32_t STATE_CRASHED = 2;
     static constexpr int32_t STATE_STOPPED = 3;
+    // A playback that ran out of data before its end record: no state step
+    // runs, the bike is neither controllable nor crashed.
+    static constexpr int32_t STATE_PLAYBACK_FAILED = 4;
 
     // State flags, recomputed every tick.
     static constexpr int32_t FLAG_BIG_AIR = 0x001;
@@ -142,6 +145,22 @@ class Bike : public java::lang::Object {
     static constexpr int32_t FLAG_AIRBORNE = 0x400;
 
     static constexpr int32_t NEW_FORMAT = static_cast<int32_t>(0x80000001);
+    // Recordings: a 32-byte header of eight big-endian ints (mission, bike
+    // row, character row, ride ticks, score, farthest jump, highest jump,
+    // format marker), then one record per tick that needs one: delta (not
+    // on the first record), analog lean (when the marker is negative), keys,
+    // animation. The input word 0xffff ends the records.
+    static constexpr int32_t RECORDING_HEADER = 32;
+    static constexpr int32_t HEADER_MISSION = 0;
+    static constexpr int32_t HEADER_BIKE = 4;
+    static constexpr int32_t HEADER_CHARACTER = 8;
+    static constexpr int32_t HEADER_TIME = 12;
+    static constexpr int32_t HEADER_SCORE = 16;
+    static constexpr int32_t HEADER_FARTHEST_JUMP = 20;
+    static constexpr int32_t HEADER_HIGHEST_JUMP = 24;
+    static constexpr int32_t HEADER_FORMAT = 28;
+    static constexpr int32_t END_RECORD = 0xffff;
+    static constexpr int32_t MAX_DELTA = 255;
     static constexpr int32_t NONE = 0x7fffffff;
     static constexpr int32_t QUEUE_SIZE = 12;
     static constexpr int32_t TRICK_ROWS = 20;
@@ -280,9 +299,12 @@ class Bike : public java::lang::Object {
     virtual void handleStateFlags();
     virtual void changeState(int32_t s);
 
-    // Steps of the trick and scoring, crash and recording code; record and
-    // replay do nothing here.
+    // Recording (after the bike system's step, before steering): a record at
+    // tick 0, whenever the input word changes and every 255 ticks.
     virtual void record();
+    // Playback: the record due at this tick becomes the input word; the end
+    // record stops the bike (or, resuming, hands over to recording); data
+    // that ends before the end record leaves the bike in state 4.
     virtual void replay();
     virtual void checkCrashConditions(const HeightMap& heightMap);
     virtual void addPendingTrickFromAnimation(int32_t a);
@@ -293,6 +315,29 @@ class Bike : public java::lang::Object {
     virtual void flipTrackerStop();
     virtual bool isRecording();
     virtual bool isPlayingBack();
+
+    // Recording and playback of the input words. startRecording resets the
+    // tick counter and writes the header; stopRecording writes the end record
+    // and, unless discard, keeps the bytes with the header's results filled.
+    virtual void startRecording(int32_t mission);
+    virtual void stopRecording(bool discard);
+    // The kept recording bytes (owned by the bike), null when none.
+    virtual JavaPtr<JArray<signed char>> getReplay();
+    // Takes a recording to play and builds the systems for its bike and
+    // character rows. Without a header (null or under 32 bytes) the bike
+    // rides rows 0 with no playback.
+    virtual void setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
+                           const Renderer& renderer, int32_t sceneArg);
+    virtual bool hasPlayback();
+    virtual void startPlayBack();
+    virtual void stopPlayBack();
+    virtual bool isPlaybackFinished();
+    // Re-simulates a checked recording (negative marker) to its end record
+    // in one call, then records on from there as one uninterrupted ride.
+    // Returns null on success, else why the recording was refused (the bike
+    // is then left as it was, without playback or recording).
+    virtual const char* resumeFromReplay(const JavaPtr<JArray<signed char>>& bytes,
+                                         const HeightMap& heightMap);
 
     // Trick entry. A gesture trick: startTrickInput when the gesture begins
     // in big air, handleTrickInputAnalog(trick row of 326, -1 none) when it
@@ -441,6 +486,10 @@ class Bike : public java::lang::Object {
     // Force (x, y, 0) on part i of the bike system.
     void pushPart(int32_t i, int32_t x, int32_t y);
     int32_t groundAt(const HeightMap& heightMap, int32_t x);
+    // The end of a playback whose data ran out: state 4, finished.
+    void failPlayback();
+    // The three record bytes of an input word: analog lean, keys, animation.
+    void writeInputBytes(int32_t word);
 
     // Scratch of the step, made once by the constructor body.
     Vec scratchA;

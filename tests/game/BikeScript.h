@@ -15,7 +15,10 @@ constexpr int32_t BIKE_SCRIPT_TICKS = 2000;
 constexpr int32_t BIKE_SCRIPT_CYCLE = 250;
 
 // Feeds tick t's input to the bike (and respawns or crashes it), then steps it.
-inline void bikeScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHeightMap>& terrain) {
+// Without feedInput only the respawns and crashes happen (a playback brings
+// its own input).
+inline void bikeScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHeightMap>& terrain,
+                           bool feedInput = true) {
     using Bike = game3d::Bike;
     int32_t cycle = t / BIKE_SCRIPT_CYCLE;
     int32_t u = t % BIKE_SCRIPT_CYCLE;
@@ -25,6 +28,10 @@ inline void bikeScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHeig
     }
     if (cycle == 3 && u == 60) {
         b.doCrash();
+    }
+    if (!feedInput) {
+        b.tick(terrain);
+        return;
     }
     int32_t keys = 0;
     if (cycle % 2 == 1 && u >= 20 && u < 40) {

@@ -16,7 +16,10 @@ constexpr int32_t TRICK_SCRIPT_CYCLE = 500;
 constexpr int32_t TRICK_SCRIPT_TICKS = 3 * TRICK_SCRIPT_CYCLE;
 
 // Feeds tick t's input to the bike (and respawns or crashes it), then steps it.
-inline void trickScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHeightMap>& terrain) {
+// Without feedInput only the respawns and crashes happen (a playback brings
+// its own input).
+inline void trickScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHeightMap>& terrain,
+                            bool feedInput = true) {
     using Bike = game3d::Bike;
     int32_t kind = (t / TRICK_SCRIPT_CYCLE) % 3;
     int32_t u = t % TRICK_SCRIPT_CYCLE;
@@ -27,6 +30,13 @@ inline void trickScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHei
     }
     if (u == 250 && b.isCrashed()) {
         b.respawnAt(b.getCrashPosition(), terrain);  // as the game does once the rider rests
+        return;
+    }
+    if (!feedInput) {
+        if (kind == 2 && u == 300) {
+            b.doCrash();
+        }
+        b.tick(terrain);
         return;
     }
     int32_t keys = 0;
