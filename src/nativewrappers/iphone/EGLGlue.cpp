@@ -1,9 +1,10 @@
 #include "nativewrappers/iphone/EGLGlue.h"
 
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
+#include "nativewrappers/iphone/AppDelegate.h"
 #include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
-#include "nativewrappers/iphone/xyzApp.h"
+#include "platform/Application.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ EAGLView* glView() {
 }
 
 // Posts one of the delegate's view swaps to the UI thread, without waiting.
-void postToDelegate(void (xyzApp::*swap)()) {
-    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+void postToDelegate(void (AppDelegate::*swap)()) {
+    AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire);
     if (app == nullptr) {
         return;
     }
@@ -36,7 +37,7 @@ void EGLstart() {
 
 void EGLWaitGL() {
     if (in2dmode.load(std::memory_order_acquire) == 1) {
-        postToDelegate(&xyzApp::eglStart);
+        postToDelegate(&AppDelegate::eglStart);
     }
     if (EAGLView* view = glView()) {
         view->waitGL();
@@ -44,7 +45,7 @@ void EGLWaitGL() {
 }
 
 void EGLstop() {
-    postToDelegate(&xyzApp::eglStop);
+    postToDelegate(&AppDelegate::eglStop);
     if (EAGLView* view = glView()) {
         view->destroyFramebuffer();
         view->releaseContext();

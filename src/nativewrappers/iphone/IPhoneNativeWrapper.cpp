@@ -3,9 +3,10 @@
 #include <string>
 
 #include "java/io/AppPaths.h"
+#include "nativewrappers/iphone/AppDelegate.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/splashView.h"
-#include "nativewrappers/iphone/xyzApp.h"
+#include "platform/Application.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Window.h"
@@ -19,7 +20,7 @@ namespace {
 
 using nativewrappers::iphone::IPhoneNativeWrapper;
 
-xyzApp* runningApp() {
+AppDelegate* runningApp() {
     return xyzAppHolder.load(std::memory_order_acquire);
 }
 
@@ -27,7 +28,7 @@ xyzApp* runningApp() {
 // runs.
 template <class Task>
 void postToUiThread(Task&& task) {
-    if (xyzApp* app = runningApp()) {
+    if (AppDelegate* app = runningApp()) {
         app->application().mainQueue().post(std::forward<Task>(task));
     }
 }
@@ -47,7 +48,7 @@ void releaseSplashObjects() {
 }
 
 void objcThreadHook() {
-    xyzApp* app = runningApp();
+    AppDelegate* app = runningApp();
     bool ran = app != nullptr && app->application().mainQueue().postAndWait(&objcNativeHook);
     if (!ran) {
         // Termination began (or nothing runs): the hook is dropped.
@@ -82,7 +83,7 @@ void IPhoneNativeWrapper::handleStartup() {
     hookFunction.store(HOOK_NONE, std::memory_order_release);
     mediaAccessSupported.store(false, std::memory_order_release);
     releaseSplashObjects();
-    xyzApp* app = runningApp();
+    AppDelegate* app = runningApp();
     if (app == nullptr) {
         return;
     }
@@ -112,7 +113,7 @@ void IPhoneNativeWrapper::nativeCallsDone() {}
 
 void IPhoneNativeWrapper::openAppStore() {
     postToUiThread([] {
-        if (xyzApp* app = runningApp()) {
+        if (AppDelegate* app = runningApp()) {
             app->application().services().openURL(STORE_URL);
         }
     });
@@ -120,7 +121,7 @@ void IPhoneNativeWrapper::openAppStore() {
 
 void IPhoneNativeWrapper::disableIdleTimer(bool disable) {
     postToUiThread([disable] {
-        if (xyzApp* app = runningApp()) {
+        if (AppDelegate* app = runningApp()) {
             app->application().services().setIdleTimerDisabled(disable);
         }
     });

@@ -5,6 +5,6 @@ int outputHeight = 0;
 uint32_t* frameBufferPixels = nullptr;
 platform::Window* windowHolder = nullptr;
 std::atomic<EAGLView*> glViewHolder{nullptr};
-std::atomic<xyzApp*> xyzAppHolder{nullptr};
+std::atomic<AppDelegate*> xyzAppHolder{nullptr};
 std::atomic<uint8_t> in2dmode{0};
 std::atomic<uint8_t> sendInputsPlease{0};

@@ -15,8 +15,8 @@ class Application;
 class Window;
 }  // namespace platform
 
+class AppDelegate;
 class EAGLView;
-class xyzApp;
 
 // Screen frame buffer size in pixels: 320 x 480 (portrait build).
 extern int outputWidth;
@@ -31,8 +31,9 @@ extern platform::Window* windowHolder;
 // The GL view: set on the UI thread at launch before the game thread starts,
 // cleared after it ended; the GL thread reaches the view through it.
 extern std::atomic<EAGLView*> glViewHolder;
-// The delegate of the running application; null outside a run.
-extern std::atomic<xyzApp*> xyzAppHolder;
+// The delegate of the running application, set by its launch; null outside
+// a run.
+extern std::atomic<AppDelegate*> xyzAppHolder;
 
 // 1 while the image view (2D) is the visible view; 0 in this 3D build.
 extern std::atomic<uint8_t> in2dmode;

@@ -9,6 +9,7 @@
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/TiltSample.h"
 #include "nativewrappers/iphone/EAGLView.h"
+#include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
@@ -55,7 +56,7 @@ xyzApp::~xyzApp() {
     }
     windowHolder = nullptr;
     glViewHolder.store(nullptr, std::memory_order_release);
-    xyzApp* self = this;
+    AppDelegate* self = this;
     xyzAppHolder.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
@@ -88,6 +89,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     application.accelerometer().setDelegate(this);
     application.locationManager().setDelegate(this);
     sendInputsPlease.store(1, std::memory_order_release);
+    // The EGL binding drives the GL view from the game thread the launcher starts.
+    installEGLGlue();
     xyzLauncher();
 }
 
@@ -168,15 +171,7 @@ bool xyzApp::launchBrowserURL(const char* url) {
 }
 
 bool URLplatformRequest(const char* url) {
-    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    // Only xyzApp's launch fills the holder.
+    auto* app = static_cast<xyzApp*>(xyzAppHolder.load(std::memory_order_acquire));
     return app != nullptr && app->launchBrowserURL(url);
-}
-
-void stopLocationManager() {
-    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
-    if (app == nullptr) {
-        return;
-    }
-    platform::Application* application = &app->application();
-    application->mainQueue().post([application] { application->locationManager().stopUpdating(); });
 }

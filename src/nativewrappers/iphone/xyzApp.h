@@ -4,12 +4,14 @@
 // (xyzLauncher). Afterwards it turns the life-cycle events into MIDlet pause,
 // resume and destroy, forwards touches and tilt while sendInputsPlease is 1,
 // and hands every location fix to the location provider (locationFeedback);
-// nothing here starts location updates. Owned by whoever runs the application, for the whole run;
-// every method runs on the UI thread except launchBrowserURL and application().
+// nothing here starts location updates. The rest of the shell reaches it only
+// as an AppDelegate, through xyzAppHolder. Owned by whoever runs the application, for the whole
+// run; every method runs on the UI thread except launchBrowserURL and application().
 #pragma once
 
 #include <memory>
 
+#include "nativewrappers/iphone/AppDelegate.h"
 #include "platform/Accelerometer.h"
 #include "platform/Application.h"
 #include "platform/LocationManager.h"
@@ -19,7 +21,8 @@ class Window;
 }  // namespace platform
 
 class EAGLView;
-class xyzApp : public platform::ApplicationDelegate,
+class xyzApp : public AppDelegate,
+               public platform::ApplicationDelegate,
                public platform::AccelerometerDelegate,
                public platform::LocationDelegate {
   public:
@@ -49,11 +52,11 @@ class xyzApp : public platform::ApplicationDelegate,
     // UI thread: the GL view becomes (eglStart) or stops being (eglStop) what
     // the screen shows. This build always shows the GL view, so only the
     // flag that says which one is on screen changes.
-    void eglStart();
-    void eglStop();
+    void eglStart() override;
+    void eglStop() override;
 
     // The running application (any thread, from the launch on).
-    platform::Application& application() const { return *application_; }
+    platform::Application& application() const override { return *application_; }
 
   private:
     // Builds the GL view and its buffers; on failure ends the launch with
@@ -68,8 +71,3 @@ class xyzApp : public platform::ApplicationDelegate,
 // The URL opener behind MIDlet::platformRequest: launchBrowserURL of the
 // running delegate; false when no application runs.
 bool URLplatformRequest(const char* url);
-
-// Any thread (the location provider calls it on the service thread): the
-// location manager stops updating, on the UI thread. Nothing when no
-// application runs.
-void stopLocationManager();

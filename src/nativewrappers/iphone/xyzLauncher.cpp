@@ -27,11 +27,10 @@
 #include "javax/microedition/media/Manager.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/SensorManager.h"
-#include "nativewrappers/iphone/EGLGlue.h"
+#include "nativewrappers/iphone/AppDelegate.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
-#include "nativewrappers/iphone/xyzApp.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "staticproxy/StaticProxy.h"
@@ -95,16 +94,28 @@ bool guarded(const char* what, Call&& call) {
 }
 
 void vibrateThroughServices(int32_t durationMs) {
-    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+    if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().services().vibrate();
     }
+}
+
+// Any thread (the location provider calls it on the service thread): the
+// location manager stops updating, on the UI thread. Nothing when no
+// application runs.
+void stopLocationManager() {
+    AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire);
+    if (app == nullptr) {
+        return;
+    }
+    platform::Application* application = &app->application();
+    application->mainQueue().post([application] { application->locationManager().stopUpdating(); });
 }
 
 // Game thread: the resource pack failed to load; the launch fails on the UI
 // thread (exit status 1), as for a GL view that cannot be made.
 void failLaunchForPack(const char* reason) {
     std::string why = std::string("the resource pack cannot be loaded: ") + reason;
-    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+    if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().mainQueue().post([app, why] { app->application().failLaunch(why); });
     }
 }
@@ -121,7 +132,7 @@ void setFirstStartOver() {
 
 // UI thread, after the first start ended: a pause that came during it.
 void applyPendingPause() {
-    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire);
     if (!pausePending || app == nullptr || app->application().terminationBegan()) {
         return;
     }
@@ -143,7 +154,7 @@ void startMIDlet() {
         guarded("startApp", [&] { midlet->startApp(); });
     }
     setFirstStartOver();
-    if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+    if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().mainQueue().post(&applyPendingPause);
     }
 }
@@ -151,7 +162,7 @@ void startMIDlet() {
 // The game ended by itself (the player left it): nothing is left to run, so
 // the application ends too, and a headless clock no longer waits for a loop.
 void endRunWithGame() {
-    xyzApp* app = xyzAppHolder.load(std::memory_order_acquire);
+    AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire);
     if (app == nullptr || app->application().terminationBegan()) {
         return;
     }
@@ -230,7 +241,6 @@ void xyzLauncher() {
     pausePending = false;
 
     stubinfo::installApplicationGlue();
-    installEGLGlue();
     core::ShellBridge::startupFinished =
         &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
     core::ShellBridge::packFailed = &failLaunchForPack;
@@ -247,7 +257,7 @@ void xyzLauncher() {
     int error = pthread_create(&startapp_thread_id, nullptr, &startapp_thread, nullptr);
     if (error != 0) {
         setFirstStartOver();
-        if (xyzApp* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
             app->application().failLaunch("cannot start the service thread");
         }
         return;
