@@ -7,6 +7,7 @@
 
 #include "nativewrappers/iphone/CommandLine.h"
 #include "nativewrappers/iphone/ShellMain.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<CommandLine> line = CommandLine::parse(argc, argv, error);
     if (!line) {
-        std::fprintf(stderr, "vaultrix: %s\n%s", error.c_str(), CommandLine::usage());
+        platform::Log::write("%s", error.c_str());
+        std::fputs(CommandLine::usage(), stderr);
         return 2;
     }
     if (line->help) {

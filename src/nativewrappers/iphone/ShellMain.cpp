@@ -15,12 +15,13 @@
 #include "nativewrappers/iphone/xyzApp.h"
 #include "platform/Application.h"
 #include "platform/HeadlessFrameSink.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace {
 
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "vaultrix: %s\n", message.c_str());
+    platform::Log::write("%s", message.c_str());
     return 1;
 }
 
