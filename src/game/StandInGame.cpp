@@ -91,7 +91,6 @@ void placeShowcaseObject(render3d::IRenderer& renderer, int32_t scene, int32_t s
 StandInGame::~StandInGame() = default;
 
 void StandInGame::setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene) {
-    renderer.setLight(SHOWCASE_LIGHTS, 0);
     renderer.setBackground(SHOWCASE_BACKGROUNDS, SHOWCASE_BACKGROUND_ROW);
     const int32_t depthScene = renderer.createScene(1, render3d::SceneDesc::TYPE_ROTATIONS,
                                                     render3d::SceneDesc::PARAM_DEPTH_FIRST);
@@ -121,7 +120,11 @@ void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
                       int32_t(std::lround(-SHOWCASE_ORBIT_RADIUS * std::cos(orbit)))),
         showcasePoint(0, 1024, 0));
     renderer.begin(graphics, SHOWCASE_BEGIN_CLEAR);
+    // GL fixes a light's direction through the modelview of the moment: set
+    // under this frame's camera, it stays put in the world as the camera orbits.
+    const int32_t light = renderer.setLight(SHOWCASE_LIGHTS, 0);
     renderer.renderScenes();
+    renderer.disableLight(light);
     renderer.begin2D(graphics);
     renderer.end2D();
     renderer.end(0);

@@ -63,12 +63,12 @@ class StandInGame : public core::GCanvas {
     // through the GL binding.
     static uint32_t shownColourOfFrame(int32_t n, bool throughRenderer);
     // The showcase: scenes of table 330's objects on an initialised renderer
-    // (init(330), light and background set). Scene 0 is drawn depth only
+    // (init(330) done; sets the background). Scene 0 is drawn depth only
     // (a sphere), scene 1 is the ordinary one that then draws it in colour;
     // without it the sphere never shows.
     static void setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene = true);
     // Turns the objects and places the camera for frame n (1, 2, ...), then
-    // draws the scenes between begin and end.
+    // draws the scenes between begin and end, lit by light 0 of table 329.
     static void drawShowcaseFrame(render3d::IRenderer& renderer,
                                   const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
                                   bool withOrdinaryScene = true);

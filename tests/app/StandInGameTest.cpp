@@ -76,11 +76,14 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
             result.framesPresented.store(count);
             const bool showcase = lastGame != nullptr && lastGame->drawsThroughRenderer();
             const uint32_t colour = StandInGame::shownColourOfFrame(int32_t(count), false);
+            // A grid of samples 16 pixels apart over the 320 x 480 frame.
             std::vector<uint32_t> samples;
-            for (auto [x, y] : {std::pair{0, 0}, std::pair{160, 240}, std::pair{319, 479},
-                                std::pair{100, 300}, std::pair{220, 180}}) {
-                samples.push_back(sink->pixel(x, y).value_or(0));
+            for (int32_t y = 0; y < 480; y += 16) {
+                for (int32_t x = 0; x < 320; x += 16) {
+                    samples.push_back(sink->pixel(x, y).value_or(0));
+                }
             }
+            samples.push_back(sink->pixel(319, 479).value_or(0));
             const bool stuck = showcase ? samples == *last
                                         : std::any_of(samples.begin(), samples.end(),
                                                       [colour](uint32_t p) { return p != colour; });
