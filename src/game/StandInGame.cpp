@@ -1,9 +1,12 @@
 #include "game/StandInGame.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "JArray.h"
 #include "core/MainThread.h"
+#include "core/Matrix33.h"
+#include "core/Point3D.h"
 #include "core/RM.h"
 #include "core/ShellBridge.h"
 #include "core/graphics/MIDP20Graphics.h"
@@ -15,6 +18,7 @@
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
 #include "javax/microedition/khronos/opengles/GL10.h"
 #include "render3d/IRenderer.h"
+#include "render3d/SceneDesc.h"
 
 namespace game {
 
@@ -28,14 +32,103 @@ namespace {
 constexpr int32_t GL_DEPTH_BUFFER_BIT = 0x0100;
 constexpr int32_t GL_COLOR_BUFFER_BIT = 0x4000;
 constexpr const char* RENDERER_CLASS = "render3d.opengles.RendererGLES";
-// The renderer reads its GL states and materials at construction.
-constexpr int32_t RENDERER_TABLES[] = {28, 328};
+// The renderer reads its GL states and materials at construction; the
+// showcase its objects, light, background and sky.
+constexpr int32_t RENDERER_TABLES[] = {28,
+                                       328,
+                                       StandInGame::SHOWCASE_OBJECTS,
+                                       StandInGame::SHOWCASE_LIGHTS,
+                                       StandInGame::SHOWCASE_BACKGROUNDS,
+                                       StandInGame::SHOWCASE_SKY};
 // More steps than any main pack takes to load.
 constexpr int32_t MAIN_PACK_STEPS = 100000;
+
+// Object rows of table 330 and where the ordinary scene places them (world
+// units, 1024 to a metre); `turns` objects spin about their vertical axis.
+struct ShowcaseObject {
+    int32_t row;
+    int32_t x, y, z;
+    bool turns;
+};
+constexpr ShowcaseObject SHOWCASE_SCENE[] = {
+    {14, 0, 0, 0, false},                               // the terrain plane
+    {StandInGame::SHOWCASE_RED_BOX, 0, 1024, 0, true},  // the red box, centre of view
+    {15, -2560, 512, 1024, true},                       // the paletted crate
+    {16, 2560, 512, 1024, true},                        // the cylinder
+    {17, 0, 0, -4096, false},                           // the paletted ramp
+    {0, -2048, 0, -1536, true},                         // bike frame
+    {1, 2048, 410, -1536, true},                        // bike wheel
+};
+// The sphere of the depth-only scene, behind the red box.
+constexpr ShowcaseObject SHOWCASE_DEPTH_SCENE = {19, 0, 1024, 2560, true};
+constexpr uint32_t SHOWCASE_RED = 0xFFFF0000u;
+// One orbit every 240 frames; objects turn at three times that.
+constexpr double SHOWCASE_ORBIT_FRAMES = 240.0;
+constexpr double SHOWCASE_ORBIT_RADIUS = 7168.0;
+constexpr int32_t SHOWCASE_CAMERA_HEIGHT = 3072;
+constexpr int32_t SHOWCASE_FM_ONE = 1024;
+// begin's flags: clear colour (the background) and depth.
+constexpr int32_t SHOWCASE_BEGIN_CLEAR = 1 | 2;
+
+JavaPtr<core::Point3D> showcasePoint(int32_t x, int32_t y, int32_t z) {
+    return jnew<core::Point3D>(x, y, z);
+}
+
+int32_t toFixed(double value) {
+    return int32_t(std::lround(value * SHOWCASE_FM_ONE));
+}
+
+void placeShowcaseObject(render3d::IRenderer& renderer, int32_t scene, int32_t slot,
+                         const ShowcaseObject& object, int32_t n) {
+    auto rotation = jnew<core::Matrix33>();
+    const double angle = object.turns ? 3.0 * 2.0 * M_PI * n / SHOWCASE_ORBIT_FRAMES : 0.0;
+    rotation->setRotationY(toFixed(std::cos(angle)), toFixed(std::sin(angle)));
+    renderer.setObjectTransform(scene, slot, rotation, showcasePoint(object.x, object.y, object.z));
+}
 
 }  // namespace
 
 StandInGame::~StandInGame() = default;
+
+void StandInGame::setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene) {
+    renderer.setBackground(SHOWCASE_BACKGROUNDS, SHOWCASE_BACKGROUND_ROW);
+    const int32_t depthScene = renderer.createScene(1, render3d::SceneDesc::TYPE_ROTATIONS,
+                                                    render3d::SceneDesc::PARAM_DEPTH_FIRST);
+    renderer.setObject(depthScene, 0, SHOWCASE_DEPTH_SCENE.row);
+    if (!withOrdinaryScene) {
+        return;
+    }
+    const int32_t count = int32_t(std::size(SHOWCASE_SCENE));
+    const int32_t scene = renderer.createScene(count, render3d::SceneDesc::TYPE_ROTATIONS, 0);
+    for (int32_t slot = 0; slot < count; ++slot) {
+        renderer.setObject(scene, slot, SHOWCASE_SCENE[slot].row);
+    }
+    renderer.setObjectColor(SHOWCASE_RED_BOX, int32_t(SHOWCASE_RED));
+}
+
+void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
+                                    const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
+                                    bool withOrdinaryScene) {
+    placeShowcaseObject(renderer, 0, 0, SHOWCASE_DEPTH_SCENE, n);
+    for (int32_t slot = 0; withOrdinaryScene && slot < int32_t(std::size(SHOWCASE_SCENE)); ++slot) {
+        placeShowcaseObject(renderer, 1, slot, SHOWCASE_SCENE[slot], n);
+    }
+    const double orbit = 2.0 * M_PI * n / SHOWCASE_ORBIT_FRAMES;
+    renderer.setCamera(
+        showcasePoint(int32_t(std::lround(SHOWCASE_ORBIT_RADIUS * std::sin(orbit))),
+                      SHOWCASE_CAMERA_HEIGHT,
+                      int32_t(std::lround(-SHOWCASE_ORBIT_RADIUS * std::cos(orbit)))),
+        showcasePoint(0, 1024, 0));
+    renderer.begin(graphics, SHOWCASE_BEGIN_CLEAR);
+    // GL fixes a light's direction through the modelview of the moment: set
+    // under this frame's camera, it stays put in the world as the camera orbits.
+    const int32_t light = renderer.setLight(SHOWCASE_LIGHTS, 0);
+    renderer.renderScenes();
+    renderer.disableLight(light);
+    renderer.begin2D(graphics);
+    renderer.end2D();
+    renderer.end(0);
+}
 
 StandInGame* StandInGame::VELMinvokeconstructor(int32_t orientation) {
     GCanvas::VELMinvokeconstructor();
@@ -118,22 +211,16 @@ bool StandInGame::createRenderer() {
         return false;
     }
     renderer->setViewport(0, 0, getScreenWidth(), getScreenHeight());
+    renderer->init(SHOWCASE_OBJECTS);
+    setUpShowcase(*renderer);
     frameGraphics = jnew<core::graphics::MIDP20Graphics>();
     return true;
 }
 
-// One empty frame: the graphics colour clears (no background), an empty 2D
-// pass, and end presents.
-void StandInGame::drawThroughRenderer(uint32_t colour) {
-    const uint32_t argb =
-        0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-    // The frame's platform graphics takes the colour too, as the game's does.
+// One showcase frame; end presents it.
+void StandInGame::drawThroughRenderer() {
     frameGraphics->setGraphics(platformGraphics);
-    frameGraphics->setColor(static_cast<int32_t>(argb));
-    renderer->begin(frameGraphics, 1);
-    renderer->begin2D(frameGraphics);
-    renderer->end2D();
-    renderer->end(0);
+    drawShowcaseFrame(*renderer, frameGraphics, framesPresented);
     // The platform graphics leads back to the canvas: not kept past the frame.
     frameGraphics->setGraphics(nullptr);
 }
@@ -158,11 +245,11 @@ void StandInGame::onFlush() {
     if (framesPresented == 0) {
         usesRenderer.store(createRenderer(), std::memory_order_release);
     }
-    uint32_t colour = clearColourOfFrame(++framesPresented);
+    ++framesPresented;
     if (renderer != nullptr) {
-        drawThroughRenderer(colour);
+        drawThroughRenderer();
     } else {
-        clearThroughBinding(colour);
+        clearThroughBinding(clearColourOfFrame(framesPresented));
     }
     if (framesPresented == 1) {
         core::ShellBridge::callStartupFinished();  // the first frame is up

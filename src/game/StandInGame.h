@@ -1,9 +1,12 @@
 // game::StandInGame: the game object until the game proper exists. It runs
 // on the game canvas like the game will (keys, queued touches, tilt, the
-// frame's 2D target and flush) and does what the renderer will do with GL:
-// the EGL set-up in the renderer's order at the first frame, then every frame a clear
-// through the GL binding in a colour that changes from frame to frame (a
-// stuck frame shows) and jeglWaitGL, which presents it. It also notes, for
+// frame's 2D target and flush). With the bundle's tables it makes the
+// renderer and draws the showcase of the bundle's 3D assets every frame:
+// textured meshes turning under a sky, the camera orbiting by frame number
+// (so runs repeat exactly). Without them it does the EGL set-up in the
+// renderer's order at the first frame, then every frame a clear through the
+// GL binding in a colour that changes from frame to frame (a stuck frame
+// shows) and jeglWaitGL, which presents it. It also notes, for
 // tests and demos, each touch event the canvas hands it with the frame it
 // arrived in. Everything else is the framework's (timers, statistics, action
 // and condition words).
@@ -59,6 +62,24 @@ class StandInGame : public core::GCanvas {
     // The colour that frame shows, drawn through the renderer or cleared
     // through the GL binding.
     static uint32_t shownColourOfFrame(int32_t n, bool throughRenderer);
+    // The showcase: scenes of table 330's objects on an initialised renderer
+    // (init(330) done; sets the background). Scene 0 is drawn depth only
+    // (a sphere), scene 1 is the ordinary one that then draws it in colour;
+    // without it the sphere never shows.
+    static void setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene = true);
+    // Turns the objects and places the camera for frame n (1, 2, ...), then
+    // draws the scenes between begin and end, lit by light 0 of table 329.
+    static void drawShowcaseFrame(render3d::IRenderer& renderer,
+                                  const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
+                                  bool withOrdinaryScene = true);
+    // Tables the showcase reads: lights, backgrounds and the sky's placement.
+    static constexpr int32_t SHOWCASE_OBJECTS = 330;
+    static constexpr int32_t SHOWCASE_LIGHTS = 329;
+    static constexpr int32_t SHOWCASE_BACKGROUNDS = 362;
+    static constexpr int32_t SHOWCASE_BACKGROUND_ROW = 3;
+    static constexpr int32_t SHOWCASE_SKY = 363;
+    // The object row of the untextured box drawn red, in scene 1.
+    static constexpr int32_t SHOWCASE_RED_BOX = 20;
     // Whether the frames are drawn by the renderer (known from the first frame).
     bool drawsThroughRenderer() const { return usesRenderer.load(std::memory_order_acquire); }
 
@@ -84,7 +105,7 @@ class StandInGame : public core::GCanvas {
   private:
     void setUpGL();
     bool createRenderer();
-    void drawThroughRenderer(uint32_t colour);
+    void drawThroughRenderer();
     void clearThroughBinding(uint32_t colour);
 
     int32_t startOrientation = 1;

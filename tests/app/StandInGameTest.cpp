@@ -5,8 +5,10 @@
 // clear colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "ShellHarness.h"
@@ -52,8 +54,12 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
     ShellDirs dirs;
     core::RM::dropAll();  // each run reads its own bundle
     if (withBundle) {
-        std::filesystem::copy_file(std::filesystem::path(VX_BUNDLE_DIR) / "res.bin",
-                                   dirs.bundle() / "res.bin");
+        // The pack and the files it places beside it (meshes, textures).
+        for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
+            if (entry.path().extension() == ".bin") {
+                std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
+            }
+        }
     }
     Scenario scenario;
     ShellRun run;
@@ -62,15 +68,28 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
     run.afterLaunch = [&](platform::Application& app) {
         platform::HeadlessFrameSink* sink = app.headlessFrameSink();
         // Runs on the presenting thread: no other frame comes meanwhile.
-        sink->setFrameCallback([sink, &result](uint64_t count) {
+        // The renderer draws the showcase, whose orbiting camera changes the
+        // picture every frame: a frame the same as the last at all the sample
+        // pixels is stuck. Without it each frame is its own clear colour.
+        auto last = std::make_shared<std::vector<uint32_t>>();
+        sink->setFrameCallback([sink, &result, last](uint64_t count) {
             result.framesPresented.store(count);
-            const uint32_t colour = StandInGame::shownColourOfFrame(
-                int32_t(count), lastGame != nullptr && lastGame->drawsThroughRenderer());
-            for (auto [x, y] : {std::pair{0, 0}, std::pair{160, 240}, std::pair{319, 479}}) {
-                if (sink->pixel(x, y) != colour) {
-                    result.framesInAnotherColour.fetch_add(1);
-                    return;
+            const bool showcase = lastGame != nullptr && lastGame->drawsThroughRenderer();
+            const uint32_t colour = StandInGame::shownColourOfFrame(int32_t(count), false);
+            // A grid of samples 16 pixels apart over the 320 x 480 frame.
+            std::vector<uint32_t> samples;
+            for (int32_t y = 0; y < 480; y += 16) {
+                for (int32_t x = 0; x < 320; x += 16) {
+                    samples.push_back(sink->pixel(x, y).value_or(0));
                 }
+            }
+            samples.push_back(sink->pixel(319, 479).value_or(0));
+            const bool stuck = showcase ? samples == *last
+                                        : std::any_of(samples.begin(), samples.end(),
+                                                      [colour](uint32_t p) { return p != colour; });
+            *last = samples;
+            if (stuck) {
+                result.framesInAnotherColour.fetch_add(1);
             }
         });
     };
@@ -156,9 +175,10 @@ TEST(StandInGame, TwoRunsOfOneScriptDeliverEachEventInTheSameFrame) {
     EXPECT_EQ(one->rgba, two->rgba);
 }
 
-// Each presented frame is wholly the stand-in's colour for its number, drawn
-// by the renderer (whose clear reads 255 back as 254) or, without the bundle,
-// cleared through the GL binding; colours change from frame to frame.
+// Each presented frame is its own: the renderer's showcase differs from the
+// frame before it at the sample pixels (the camera orbits); without the
+// bundle the frame is wholly the stand-in's clear colour for its number,
+// cleared through the GL binding. Clear colours change from frame to frame.
 TEST(StandInGame, EachFramePresentsItsOwnClearColour) {
     for (bool withBundle : {true, false}) {
         SCOPED_TRACE(withBundle);

@@ -134,6 +134,10 @@ void RendererGLES::initializeGL(const Graphics&) {
     // Texture levels are tightly packed; GL's default row alignment of 4
     // would read rows of 1- to 3-byte-wide levels with the wrong stride.
     gl->jglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A mesh scales its stored positions to world units (GL_FIXED, byte or
+    // scaled streams), and the modelview scales the normals with them: lit
+    // meshes would shade darker or brighter by their encoding alone.
+    gl->jglEnable(GL_NORMALIZE);
 }
 
 // Set-up (init, setViewport, lights, meshes) may come before the first

@@ -1,0 +1,183 @@
+// The stand-in game's showcase on Mesa: one frame of the bundle's textured
+// meshes, drawn through the renderer, against a committed picture (each
+// channel within 2, under 0.1 % of pixels outside that), and probes of what
+// must hold whatever the picture: the red box's centre is red, and the
+// depth-only scene shows only when an ordinary scene follows it.
+//
+// To refresh the picture after an intended change, run
+//   VX_REFRESH_GOLDEN=1 ctest --preset default -R '^app\.Showcase\.'
+// and look at tests/app/golden/showcase.png before committing it.
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MathStatics.h"
+#include "PngReader.h"
+#include "PngWriter.h"
+#include "core/Point3D.h"
+#include "core/RM.h"
+#include "core/graphics/MIDP20Graphics.h"
+#include "game/StandInGame.h"
+#include "java/lang/Class.h"
+#include "platform/GLSurface.h"
+#include "render3d/opengles/RendererGLES.h"
+
+namespace {
+
+using core::RM;
+using game::StandInGame;
+using render3d::opengles::RendererGLES;
+
+constexpr int SHOWCASE_WIDTH = 320;
+constexpr int SHOWCASE_HEIGHT = 480;
+constexpr int32_t SHOWCASE_GOLDEN_FRAME = 30;
+constexpr int SHOWCASE_TOLERANCE = 2;
+constexpr double SHOWCASE_OUTLIER_SHARE = 0.001;
+constexpr int32_t SHOWCASE_TABLES[] = {28,
+                                       328,
+                                       StandInGame::SHOWCASE_OBJECTS,
+                                       StandInGame::SHOWCASE_LIGHTS,
+                                       StandInGame::SHOWCASE_BACKGROUNDS,
+                                       StandInGame::SHOWCASE_SKY};
+
+// Which scenes a frame has.
+enum class ShowcaseScenes { All, DepthOnlyAlone, BackgroundAlone };
+
+// A frame as 0xAARRGGBB words, rows top first (as the PNG stores them).
+struct ShowcaseFrame {
+    std::vector<int32_t> argb;
+    uint32_t at(int x, int y) const { return uint32_t(argb[size_t(y * SHOWCASE_WIDTH + x)]); }
+};
+
+class Showcase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        surface = platform::GLSurface::create(error);
+        ASSERT_NE(surface, nullptr) << error;
+        vx::test::setUpMathStatics();
+        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+        RendererGLES::RendererGLES_globalStaticCreate();
+        java::lang::Class::setResourceOpener(nullptr);
+        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
+        RM::dropAll();
+        while (RM::load()) {
+        }
+        ASSERT_FALSE(RM::loadFailed());
+        for (int32_t table : SHOWCASE_TABLES) {
+            RM::load(table);
+            ASSERT_NE(RM::getInts(table), nullptr) << "table " << table;
+        }
+    }
+    void TearDown() override { RM::dropAll(); }
+
+    // Draws frame n of the showcase on a fresh renderer and reads it back.
+    ShowcaseFrame draw(int32_t n, ShowcaseScenes scenes, JavaPtr<RendererGLES>* kept = nullptr) {
+        auto renderer = jnew<RendererGLES>();
+        renderer->setViewport(0, 0, 480, 320);
+        renderer->init(StandInGame::SHOWCASE_OBJECTS);
+        const bool ordinary = scenes == ShowcaseScenes::All;
+        StandInGame::setUpShowcase(*renderer, ordinary);
+        if (scenes == ShowcaseScenes::BackgroundAlone) {
+            renderer->setSceneVisibility(0, false);
+        }
+        auto graphics = jnew<core::graphics::MIDP20Graphics>();
+        StandInGame::drawShowcaseFrame(*renderer, graphics, n, ordinary);
+        std::vector<uint8_t> rgba(size_t(SHOWCASE_WIDTH) * SHOWCASE_HEIGHT * 4);
+        glReadPixels(0, 0, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        ShowcaseFrame frame;
+        frame.argb.resize(size_t(SHOWCASE_WIDTH) * SHOWCASE_HEIGHT);
+        for (int y = 0; y < SHOWCASE_HEIGHT; ++y) {
+            const uint8_t* row = &rgba[size_t(SHOWCASE_HEIGHT - 1 - y) * SHOWCASE_WIDTH * 4];
+            for (int x = 0; x < SHOWCASE_WIDTH; ++x) {
+                const uint8_t* p = row + x * 4;
+                frame.argb[size_t(y * SHOWCASE_WIDTH + x)] = int32_t(
+                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            }
+        }
+        if (kept != nullptr) {
+            *kept = renderer;
+        }
+        return frame;
+    }
+
+    // Where a world point lands in the read-back frame (x, y from the top
+    // left): a landscape point (sx, sy) of the 480 x 320 view is GL window
+    // (320 - sy, 480 - sx), whose rows count from the bottom.
+    static std::pair<int, int> onScreen(RendererGLES& renderer, int32_t x, int32_t y, int32_t z) {
+        auto screen = jnew<core::Point3D>(0, 0, 0);
+        renderer.projectVertex(jnew<core::Point3D>(x, y, z), screen);
+        const int sx = screen->x / 1024, sy = screen->y / 1024;
+        return {SHOWCASE_WIDTH - sy, sx};
+    }
+
+    std::unique_ptr<platform::GLSurface> surface;
+};
+
+bool showcaseIsRed(uint32_t argb) {
+    return (argb >> 16 & 0xFF) > 200 && (argb >> 8 & 0xFF) < 40 && (argb & 0xFF) < 40;
+}
+
+TEST_F(Showcase, TheFrameMatchesItsGoldenPicture) {
+    const ShowcaseFrame frame = draw(SHOWCASE_GOLDEN_FRAME, ShowcaseScenes::All);
+    const std::string golden = std::string(VX_GOLDEN_DIR) + "/showcase.png";
+    if (std::getenv("VX_REFRESH_GOLDEN") != nullptr) {
+        ASSERT_TRUE(vxtest::writePng(golden, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, frame.argb));
+        GTEST_SKIP() << "refreshed " << golden;
+    }
+    int width = 0, height = 0;
+    std::vector<int32_t> expected;
+    ASSERT_TRUE(vxtest::readPng(golden, width, height, expected)) << golden;
+    ASSERT_EQ(width, SHOWCASE_WIDTH);
+    ASSERT_EQ(height, SHOWCASE_HEIGHT);
+    int outliers = 0, worst = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        int difference = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = int(uint32_t(expected[i]) >> shift & 0xFF);
+            const int b = int(uint32_t(frame.argb[i]) >> shift & 0xFF);
+            difference = std::max(difference, std::abs(a - b));
+        }
+        worst = std::max(worst, difference);
+        outliers += difference > SHOWCASE_TOLERANCE ? 1 : 0;
+    }
+    const std::string actual =
+        (std::filesystem::path(::testing::TempDir()) / "showcase-actual.png").string();
+    EXPECT_LT(outliers, int(double(expected.size()) * SHOWCASE_OUTLIER_SHARE))
+        << "worst channel difference " << worst << "; the frame drawn is at " << actual
+        << (vxtest::writePng(actual, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, frame.argb)
+                ? ""
+                : " (not written)");
+}
+
+TEST_F(Showcase, TheRedBoxSCentreIsRedAtEveryFrameOfAnOrbit) {
+    for (int32_t n : {1, 30, 60, 90, 150, 210}) {
+        SCOPED_TRACE(n);
+        JavaPtr<RendererGLES> renderer;
+        const ShowcaseFrame frame = draw(n, ShowcaseScenes::All, &renderer);
+        auto [x, y] = onScreen(*renderer, 0, 1024, 0);
+        ASSERT_TRUE(x >= 0 && x < SHOWCASE_WIDTH && y >= 0 && y < SHOWCASE_HEIGHT) << x << "," << y;
+        EXPECT_TRUE(showcaseIsRed(frame.at(x, y))) << std::hex << frame.at(x, y);
+    }
+}
+
+// The sphere of the depth-only scene, at its centre: the background when no
+// ordinary scene follows (only its depth was drawn), the sphere when one does.
+TEST_F(Showcase, TheDepthOnlySceneShowsOnlyWhenAnOrdinarySceneFollows) {
+    JavaPtr<RendererGLES> renderer;
+    const ShowcaseFrame all = draw(SHOWCASE_GOLDEN_FRAME, ShowcaseScenes::All, &renderer);
+    auto [x, y] = onScreen(*renderer, 0, 1024, 2560);
+    const ShowcaseFrame alone = draw(SHOWCASE_GOLDEN_FRAME, ShowcaseScenes::DepthOnlyAlone);
+    const ShowcaseFrame background = draw(SHOWCASE_GOLDEN_FRAME, ShowcaseScenes::BackgroundAlone);
+    EXPECT_EQ(alone.at(x, y), background.at(x, y)) << "the depth-only scene drew colour";
+    EXPECT_NE(all.at(x, y), background.at(x, y)) << "the sphere never showed";
+    EXPECT_EQ(alone.argb, background.argb);
+}
+
+}  // namespace
