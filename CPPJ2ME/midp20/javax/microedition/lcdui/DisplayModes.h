@@ -40,6 +40,10 @@ struct DisplayModes {
     // The game draws its frames through the 3D renderer.
     static inline std::atomic<bool> uses3DGraphics{USES_3D_GRAPHICS};
 
+    // Touches reach the canvas on the service thread through a ring, instead
+    // of on the UI thread.
+    static inline std::atomic<bool> threadedInputs{THREADED_INPUTS};
+
     static bool threadedRepaint() { return usesThreadedRepaint.load(std::memory_order_acquire); }
 
     // Puts every mode back to the game's setting.
@@ -47,6 +51,7 @@ struct DisplayModes {
         usesThreadedRepaint.store(USES_THREADED_REPAINT, std::memory_order_release);
         attempts2DOver3D.store(ATTEMPTS_2D_OVER_3D, std::memory_order_release);
         uses3DGraphics.store(USES_3D_GRAPHICS, std::memory_order_release);
+        threadedInputs.store(THREADED_INPUTS, std::memory_order_release);
     }
 };
 
