@@ -271,15 +271,24 @@ void GLSurface::bindFramebuffer() {
 }
 
 bool GLSurface::present(FrameSink& sink) {
+    // The caller's pending GL errors stay pending for its own glGetError, so
+    // present asks GL for none: it checks the framebuffer before reading
+    // instead, and puts back the two pieces of state it changes.
+    GLint savedRenderbuffer = 0;
+    GLint savedPackAlignment = 4;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &savedRenderbuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &savedPackAlignment);
     oes_.bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer_);
-    // Earlier errors belong to the caller's drawing, not to the read.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    GLenum status = oes_.checkFramebufferStatus(GL_FRAMEBUFFER_OES);
+    bool readable = status == GL_FRAMEBUFFER_COMPLETE_OES;
+    if (readable) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, readBack_.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, savedPackAlignment);
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, readBack_.data());
-    GLenum failure = glGetError();
-    if (failure != GL_NO_ERROR) {
-        Log::write("GL: cannot read the frame back (GL error %s)", hex(failure).c_str());
+    oes_.bindRenderbuffer(GL_RENDERBUFFER_OES, GLuint(savedRenderbuffer));
+    if (!readable) {
+        Log::write("GL: cannot read the frame back (framebuffer status %s)", hex(status).c_str());
         return false;
     }
     // GL's rows come bottom-up; frames go top row first.

@@ -57,7 +57,9 @@ class GLSurface {
     void destroyFramebuffer();
     void bindFramebuffer();
     // Reads the colour buffer (bottom row first in GL) and hands it to the
-    // sink top row first. False with a logged reason on a GL error.
+    // sink top row first. False with a logged reason when the framebuffer is
+    // not complete. Leaves the caller's pending GL errors, renderbuffer
+    // binding and pack alignment as they were.
     bool present(FrameSink& sink);
 
     bool hasExtension(std::string_view name) const;

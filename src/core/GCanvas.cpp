@@ -7,6 +7,7 @@
 #include "core/RM.h"
 #include "core/graphics/IQZGraphics.h"
 #include "core/proxies/midp20/MIDP20Proxy.h"
+#include "debug/Debug.h"
 #include "java/lang/Exception.h"
 #include "java/lang/String.h"
 #include "java/lang/Throwable.h"
@@ -185,6 +186,14 @@ JavaPtr<graphics::IQZGraphics> GCanvas::getTargetGraphics() {
 
 JavaPtr<GCanvas::Image> GCanvas::getBackBuffer() {
     return nullptr;
+}
+
+void GCanvas::createBackbuffer(int32_t w, int32_t h) {
+    if (backBuffer != nullptr && backBuffer->getWidth() == w && backBuffer->getHeight() == h) {
+        return;
+    }
+    backBuffer = Image::createImage(w, h);
+    backBufferGraphics = backBuffer->getGraphics();
 }
 
 void GCanvas::onExitGame() {
@@ -632,9 +641,16 @@ void GCanvas::handleCheatEntered(int32_t n) {
     if (!loadCheatRows() || n < 0 || n >= cheatCount) {
         return;
     }
+    struct EntryScope {
+        bool& flag;
+        bool outer;
+        explicit EntryScope(bool& f) : flag(f), outer(f) { flag = true; }
+        ~EntryScope() { flag = outer; }
+    } scope(enteringCheat);
     const int32_t row = n * CHEAT_WIDTH;
     const int32_t onEntry = getAction(cheatRows[row + 5]);
     if (onEntry != 0) {
+        debug::Debug::log(literal("Cheat ") + n + literal(" action ") + onEntry);
         executeAction(onEntry);
     }
     const bool active = isCheatActive(n);
@@ -661,7 +677,9 @@ void GCanvas::executeAction(int32_t action) {
             }
             return;
         case ACTION_CHEAT_ENTERED:
-            handleCheatEntered(param);
+            if (!enteringCheat) {
+                handleCheatEntered(param);
+            }
             return;
         case ACTION_PRESS_KEYS:
             pressedKeys.fetch_or(param);

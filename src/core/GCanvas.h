@@ -189,6 +189,9 @@ class GCanvas : public ActionHandler {
         const JavaPtr<graphics::IQZGraphics>& g);
     virtual JavaPtr<graphics::IQZGraphics> getTargetGraphics();
     virtual JavaPtr<Image> getBackBuffer();
+    // Makes a back buffer of w x h pixels and its graphics unless one of
+    // exactly that size exists.
+    virtual void createBackbuffer(int32_t w, int32_t h);
     virtual void createSoundImpl();
 
     void executeAction(int32_t action) override;
@@ -251,6 +254,9 @@ class GCanvas : public ActionHandler {
     int32_t cheatCount = 0;
     int32_t cheatTableId = -1;
     Ints cheatRows;
+    // A cheat entry runs: actions that would enter a cheat again are ignored,
+    // so a row that names cheat entry cannot recurse without end.
+    bool enteringCheat = false;
     JavaPtr<sound::IQZSound> soundObject;
     JavaPtr<sensor::Accelerometer> accelerometer;
     Ints acceleration;

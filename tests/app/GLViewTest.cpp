@@ -151,4 +151,23 @@ TEST(GLViewLaunch, IncompleteFramebufferEndsTheLaunchWithTheReason) {
     EXPECT_EQ(scenario.gamesCreated.load(), 0) << "no game runs behind a blank screen";
 }
 
+// A GL error the game caused while drawing one frame is what jglGetError
+// answers after that frame was presented.
+using GLViewGLError = GLView;
+
+TEST_F(GLViewGLError, AnErrorOfThePreviousFrameReachesJglGetError) {
+    onGLThread([&] {
+        EGLstart();
+        JavaPtr<GLImp> gl = jnew<GLImp>();
+        gl->jglClearColor(0, 0, 1, 1);
+        gl->jglClear(GL_COLOR_BUFFER_BIT);
+        gl->jglMatrixMode(0x7FFF);  // no such matrix mode: GL_INVALID_ENUM
+        EGLWaitGL();
+        EXPECT_EQ(sink.frameCount(), 1u);
+        EXPECT_EQ(gl->jglGetError(), GL_INVALID_ENUM);
+        EXPECT_EQ(gl->jglGetError(), GL_NO_ERROR);
+        EGLstop();
+    });
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AudioFixture.h"
 #include "java/io/ByteArrayInputStream.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/media/MediaException.h"
 #include "platform/AudioClip.h"
 
@@ -120,7 +121,7 @@ TEST_F(LoopbackAudio, TheSessionIsSetUpOnceWithTheBuildsCategory) {
     EXPECT_TRUE(AudioSession::isActive());
     EXPECT_EQ(AudioSession::category(),
               javax::microedition::media::audioSessionCategory(
-                  javax::microedition::media::KEEP_MP3S_PLAYING_IN_BACKGROUND));
+                  javax::microedition::lcdui::DisplayModes::KEEP_MP3S_PLAYING_IN_BACKGROUND));
 }
 
 TEST_F(LoopbackAudio, OnlyARewindSeeks) {

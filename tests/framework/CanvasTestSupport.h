@@ -62,6 +62,8 @@ class RecordingCanvas : public core::GCanvas {
         GCanvas::executeAction(action);
     }
     void setTicks(int32_t t) { ticks = t; }
+    JavaPtr<Image> backBufferImage() const { return backBuffer; }
+    JavaPtr<Graphics> backBufferGraphicsOf() const { return backBufferGraphics; }
     void setPlatformCanvas(const JavaPtr<Canvas>& c) { canvas = c; }
     void setOrientationFields(int32_t o) { setScreenOrientation(o); }
     std::vector<Touch> takeTouches() {

@@ -11,6 +11,7 @@
 #include "FakeLoopClock.h"
 #include "MemoryBundle.h"
 #include "core/canvas/midp20/CanvasMIDP20GameTouchscreen.h"
+#include "javax/microedition/lcdui/Image.h"
 #include "sensor/Accelerometer.h"
 #include "sound/IQZSound.h"
 
@@ -376,6 +377,39 @@ TEST_F(GCanvasTest, CheatsSwitchOnceAndIgnoreNumbersOutsideTheWord) {
     other->setCheats(addIntTable(7, std::vector<int32_t>(7, A::createAction(3, 0))));
     other->handleCheatEntered(0);
     EXPECT_FALSE(other->isCheatActive(0)) << "a table not 8 wide counts as not loaded";
+}
+
+// A row whose actions name cheat entry itself, on entry and on switching on,
+// runs once: the nested entries are ignored while the entry runs, and the
+// next entry is honoured again.
+TEST_F(GCanvasTest, CheatRowNamingCheatEntryRunsOnce) {
+    using A = ActionHandler;
+    const int32_t enter = A::createAction(GCanvas::ACTION_CHEAT_ENTERED, 0);
+    const int32_t table = addIntTable(8, {0, 0, 0, 0, 0, enter, enter, A::createAction(4, 0)});
+    canvas->setCheats(table);
+    canvas->handleCheatEntered(0);
+    EXPECT_TRUE(canvas->isCheatActive(0));
+    EXPECT_EQ(canvas->actions,
+              (std::vector<int32_t>{GCanvas::ACTION_CHEAT_ENTERED, A::createAction(3, 0), enter}));
+    canvas->actions.clear();
+    canvas->executeAction(enter);
+    EXPECT_FALSE(canvas->isCheatActive(0)) << "an entry from outside still switches";
+}
+
+TEST_F(GCanvasTest, BackBufferIsMadeOnlyWhenItsSizeChanges) {
+    EXPECT_EQ(canvas->backBufferImage(), nullptr);
+    canvas->createBackbuffer(40, 30);
+    JavaPtr<javax::microedition::lcdui::Image> first = canvas->backBufferImage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getWidth(), 40);
+    EXPECT_EQ(first->getHeight(), 30);
+    EXPECT_NE(canvas->backBufferGraphicsOf(), nullptr);
+    canvas->createBackbuffer(40, 30);
+    EXPECT_EQ(canvas->backBufferImage(), first);
+    canvas->createBackbuffer(30, 40);
+    EXPECT_NE(canvas->backBufferImage(), first);
+    EXPECT_EQ(canvas->backBufferImage()->getWidth(), 30);
+    EXPECT_EQ(canvas->getBackBuffer(), nullptr);
 }
 
 class RecordingSound : public java::lang::Object, public virtual sound::IQZSound {

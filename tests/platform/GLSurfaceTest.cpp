@@ -98,3 +98,23 @@ TEST(GLSurface, DestroyingTheFramebufferTwiceIsHarmless) {
     EXPECT_TRUE(surface->createFramebuffer());
     surface->releaseCurrent();
 }
+
+// An error the caller's drawing raised is still pending for its own
+// glGetError after the frame is read back, and present leaves the state it
+// touches as it found it.
+TEST(GLSurfaceGLError, TheCallersPendingErrorAndStateOutlivePresent) {
+    std::string error;
+    auto surface = GLSurface::create(error);
+    ASSERT_TRUE(surface) << error;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glEnable(GLenum(0x7FFF));  // no such capability: GL_INVALID_ENUM
+    HeadlessFrameSink sink;
+    ASSERT_TRUE(surface->present(sink));
+    EXPECT_EQ(sink.frameCount(), 1u);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1);
+    surface->releaseCurrent();
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/midlet/MIDlet.h"
 #include "javax/microedition/sensor/TiltSample.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 480;
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 constexpr double ACCELEROMETER_INTERVAL_S = 0.02;
 
@@ -71,8 +70,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();
-    outputWidth = SCREEN_WIDTH;
-    outputHeight = SCREEN_HEIGHT;
+    outputWidth = javax::microedition::lcdui::DisplayModes::DEVICE_WIDTH;
+    outputHeight = javax::microedition::lcdui::DisplayModes::DEVICE_HEIGHT;
     window_ = std::make_shared<platform::Window>(application);
     windowHolder = window_.get();
     allocateFrameBuffer();

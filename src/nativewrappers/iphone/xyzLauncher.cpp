@@ -21,6 +21,7 @@
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Canvas.h"
 #include "javax/microedition/lcdui/Display.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Displayable.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/location/LocationProvider.h"
@@ -29,6 +30,7 @@
 #include "javax/microedition/sensor/SensorManager.h"
 #include "nativewrappers/iphone/AppDelegate.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
+#include "nativewrappers/iphone/PointerRing.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "platform/Application.h"
@@ -38,9 +40,11 @@
 using javax::microedition::lcdui::Canvas;
 using javax::microedition::lcdui::Display;
 using javax::microedition::lcdui::Displayable;
+using javax::microedition::lcdui::DisplayModes;
 using javax::microedition::location::LocationProvider;
 using javax::microedition::midlet::MIDlet;
 using javax::microedition::sensor::SensorManager;
+using nativewrappers::iphone::PointerRing;
 
 pthread_t startapp_thread_id{};
 
@@ -170,12 +174,51 @@ void endRunWithGame() {
     app->application().requestTermination();
 }
 
-void deliverTouch(void (Canvas::*callback)(int32_t, int32_t), const char* what, int x, int y) {
+// Touches on their way to the service thread, with the threaded-input mode.
+PointerRing pointerRing;
+
+bool threadedInputs() {
+    return DisplayModes::threadedInputs.load(std::memory_order_acquire);
+}
+
+void callTouch(const JavaPtr<Canvas>& canvas, int8_t kind, int32_t x, int32_t y) {
+    switch (kind) {
+        case PointerRing::PRESSED:
+            guarded("pointerPressed", [&] { canvas->pointerPressed(x, y); });
+            return;
+        case PointerRing::DRAGGED:
+            guarded("pointerDragged", [&] { canvas->pointerDragged(x, y); });
+            return;
+        default:
+            guarded("pointerReleased", [&] { canvas->pointerReleased(x, y); });
+            return;
+    }
+}
+
+void deliverTouch(int8_t kind, int x, int y) {
     JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
     if (canvas == nullptr) {
         return;  // no canvas is current: the touch is dropped
     }
-    guarded(what, [&] { ((*canvas).*callback)(x, y); });
+    if (threadedInputs()) {
+        pointerRing.store(kind, x, y);  // the service thread delivers it
+        return;
+    }
+    callTouch(canvas, kind, x, y);
+}
+
+// Service thread: the touches the UI thread queued, oldest first, to the
+// canvas current now (dropped when there is none).
+void deliverQueuedTouches() {
+    if (!threadedInputs() || pointerRing.waiting() == 0) {
+        return;
+    }
+    JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
+    pointerRing.deliver([&](int8_t kind, int32_t x, int32_t y) {
+        if (canvas != nullptr) {
+            callTouch(canvas, kind, x, y);
+        }
+    });
 }
 
 // Ends the process if xyzDestroy's wait outlasts its bound. Armed on the UI
@@ -239,6 +282,9 @@ void xyzLauncher() {
     }
     heldTouch = {};
     pausePending = false;
+    if (threadedInputs()) {
+        pointerRing.reset();
+    }
 
     stubinfo::installApplicationGlue();
     core::ShellBridge::startupFinished =
@@ -281,6 +327,7 @@ void* startapp_thread(void*) {
         }
         sched_yield();
         std::this_thread::sleep_for(SERVICE_PASS_SLEEP);
+        deliverQueuedTouches();
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
         }
@@ -299,7 +346,7 @@ void* startapp_thread(void*) {
 
 void xyzMouseDown(int x, int y) {
     heldTouch = {true, x, y};
-    deliverTouch(&Canvas::pointerPressed, "pointerPressed", x, y);
+    deliverTouch(PointerRing::PRESSED, x, y);
 }
 
 void xyzMouseDragged(int x, int y) {
@@ -307,12 +354,12 @@ void xyzMouseDragged(int x, int y) {
         heldTouch.x = x;
         heldTouch.y = y;
     }
-    deliverTouch(&Canvas::pointerDragged, "pointerDragged", x, y);
+    deliverTouch(PointerRing::DRAGGED, x, y);
 }
 
 void xyzMouseUp(int x, int y) {
     heldTouch.held = false;
-    deliverTouch(&Canvas::pointerReleased, "pointerReleased", x, y);
+    deliverTouch(PointerRing::RELEASED, x, y);
 }
 
 void xyzReleaseHeldTouch() {

@@ -91,7 +91,7 @@ TEST_F(ThreadedPaint, OneSlotQueuesNoSecondCanvasAndEachCanvasOnce) {
     c->repaint();
     JavaPtr<Display::CanvasArray> table = Display::getRepaintTable();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->length, Display::CANVAS_REPAINT_TOTAL);
+    EXPECT_EQ(table->length, DisplayModes::CANVAS_REPAINT_TOTAL);
     EXPECT_EQ(JavaPtr<Canvas>((*table)[0]), JavaPtr<Canvas>(b));
     table = nullptr;
 

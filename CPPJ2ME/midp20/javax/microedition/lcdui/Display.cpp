@@ -79,8 +79,8 @@ Replaced makeCurrentLocked(DisplayStatics& s, const JavaPtr<Displayable>& d,
 }  // namespace
 
 Display::Display() {
-    screenWidth.store(SCREEN_WIDTH, std::memory_order_relaxed);
-    screenHeight.store(SCREEN_HEIGHT, std::memory_order_relaxed);
+    screenWidth.store(DisplayModes::DEVICE_WIDTH, std::memory_order_relaxed);
+    screenHeight.store(DisplayModes::DEVICE_HEIGHT, std::memory_order_relaxed);
 }
 
 Display::~Display() = default;
@@ -240,7 +240,8 @@ JavaPtr<Graphics> Display::createMasterGraphics(uint32_t* frameBufferPixels) {
     g->screen = true;
     // Over GL the screen has no pixels: its drawing goes to GL.
     const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire);
-    g->setSurface(overGL ? nullptr : frameBufferPixels, SCREEN_WIDTH, SCREEN_HEIGHT);
+    g->setSurface(overGL ? nullptr : frameBufferPixels, DisplayModes::DEVICE_WIDTH,
+                  DisplayModes::DEVICE_HEIGHT);
     setMasterGraphics(g);
     return g;
 }
@@ -266,7 +267,8 @@ void Display::callSerially(const JavaPtr<java::lang::Runnable>& r) {
     Guard guard(Displayable::stateLock());
     DisplayStatics& s = state();
     if (s.seriallyCalls == nullptr) {
-        s.seriallyCalls = JavaPtr<RunnableArray>(new RunnableArray(CALL_SERIALLY_STACK_SIZE));
+        s.seriallyCalls =
+            JavaPtr<RunnableArray>(new RunnableArray(DisplayModes::CALL_SERIALLY_STACK_SIZE));
     }
     RunnableArray& slots = *s.seriallyCalls;
     int32_t empty = -1;
@@ -284,7 +286,7 @@ void Display::callSerially(const JavaPtr<java::lang::Runnable>& r) {
 }
 
 void Display::runSerialCalls() {
-    for (int32_t i = 0; i < CALL_SERIALLY_STACK_SIZE; ++i) {
+    for (int32_t i = 0; i < DisplayModes::CALL_SERIALLY_STACK_SIZE; ++i) {
         JavaPtr<java::lang::Runnable> r;
         {
             Guard guard(Displayable::stateLock());
@@ -320,7 +322,8 @@ void Display::threadedRepaintSetup() {
             s.threadedRepaintRunnable = JavaPtr<DisplayThreadedPaint>(new DisplayThreadedPaint());
         }
         if (s.repaintCanvasPtrs == nullptr) {
-            s.repaintCanvasPtrs = JavaPtr<CanvasArray>(new CanvasArray(CANVAS_REPAINT_TOTAL));
+            s.repaintCanvasPtrs =
+                JavaPtr<CanvasArray>(new CanvasArray(DisplayModes::CANVAS_REPAINT_TOTAL));
         }
         runnable = s.threadedRepaintRunnable;
     }

@@ -33,14 +33,6 @@ class Item;
 
 class Display : public java::lang::Object {
   public:
-    // Runnables waiting after callSerially; a fifth distinct one is dropped.
-    static constexpr int32_t CALL_SERIALLY_STACK_SIZE = 4;
-    // Canvases waiting for the repaint thread; a request beyond it is dropped.
-    static constexpr int32_t CANVAS_REPAINT_TOTAL = 1;
-    // Screen size in pixels (portrait; this build has no landscape mode).
-    static constexpr int32_t SCREEN_WIDTH = 320;
-    static constexpr int32_t SCREEN_HEIGHT = 480;
-
     static constexpr int32_t LIST_ELEMENT = 1;
     static constexpr int32_t CHOICE_GROUP_ELEMENT = 2;
     static constexpr int32_t ALERT = 3;
@@ -94,7 +86,7 @@ class Display : public java::lang::Object {
     static JavaPtr<Graphics> getMasterGraphics();
     static void setMasterGraphics(const JavaPtr<Graphics>& g);
     // Creates the master Graphics over the shell's frame buffer
-    // (SCREEN_WIDTH x SCREEN_HEIGHT words, not owned), marked as the screen,
+    // (DEVICE_WIDTH x DEVICE_HEIGHT words, not owned), marked as the screen,
     // and stores it. Called once by the launcher after getDisplay. Over GL
     // (DisplayModes' attempts2DOver3D) it has no pixels.
     static JavaPtr<Graphics> createMasterGraphics(uint32_t* frameBufferPixels);

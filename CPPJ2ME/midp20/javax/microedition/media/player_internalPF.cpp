@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/media/Manager.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
@@ -85,7 +86,8 @@ void player_internalPF::onReady() {
     }
     if (!initialised_audio_session.load() &&
         AudioSession::initialize(&interruptionListenerCallback, nullptr) == 0) {
-        uint32_t category = audioSessionCategory(KEEP_MP3S_PLAYING_IN_BACKGROUND);
+        uint32_t category = audioSessionCategory(
+            javax::microedition::lcdui::DisplayModes::KEEP_MP3S_PLAYING_IN_BACKGROUND);
         AudioSession::setProperty(AudioSession::PROPERTY_AUDIO_CATEGORY, sizeof category,
                                   &category);
         AudioSession::setActive(true);

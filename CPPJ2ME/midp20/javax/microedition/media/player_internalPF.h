@@ -24,9 +24,9 @@
 
 namespace javax::microedition::media {
 
-// The session category: ambient sound lets other audio (the user's music) go
-// on; media playback silences it.
-constexpr bool KEEP_MP3S_PLAYING_IN_BACKGROUND = false;
+// The session category for DisplayModes::KEEP_MP3S_PLAYING_IN_BACKGROUND:
+// ambient sound lets other audio (the user's music) go on; media playback
+// silences it.
 uint32_t audioSessionCategory(bool keepMp3sPlayingInBackground);
 
 class player_internalPF : public AbstractPlatformPlayer {
