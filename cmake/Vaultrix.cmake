@@ -23,6 +23,20 @@ function(vx_add_layer name dirs)
   add_library(${name} STATIC ${srcs})
   list(REMOVE_ITEM ARGN "-")
   target_link_libraries(${name} PUBLIC ${ARGN})
+  vx_unity_library(${name})
+endfunction()
+
+# Libraries build as unity batches too: one translation unit per batch parses
+# the runtime's headers once instead of once per file, which matters most in
+# the sanitizer presets. The libraries whose files share file-local names
+# (statics holders, element helpers) stay out of it.
+set(VX_LIBRARIES_OUTSIDE_UNITY vx_runtime vx_core vx_game3d)
+set(VX_LIBRARY_UNITY_BATCH 16)
+function(vx_unity_library name)
+  if(NOT name IN_LIST VX_LIBRARIES_OUTSIDE_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VX_LIBRARY_UNITY_BATCH})
+  endif()
 endfunction()
 
 # vx_add_test_area(AREA): tests/AREA/*.cpp become one executable whose tests are

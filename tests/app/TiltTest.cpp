@@ -85,9 +85,9 @@ TEST(Tilt, ScriptedTiltReachesTheGameTurnedToItsOrientation) {
     ShellRun run;
     run.ownMIDlet = true;
     // On the wall clock: the sensor pass runs there, and each tilt holds for
-    // many passes and frames.
+    // many passes and frames, long enough for a launch under the sanitizers.
     run.realtime = true;
-    run.script = "200 tilt -0.5 0 -0.8\n700 tilt 0.5 0 -0.8\n1200 terminate\n";
+    run.script = "1500 tilt -0.5 0 -0.8\n3000 tilt 0.5 0 -0.8\n4500 terminate\n";
     EXPECT_EQ(run.run(scenario, dirs), 0);
     game::Game::setFactory(nullptr);
     platform::Log::setSink(nullptr);
