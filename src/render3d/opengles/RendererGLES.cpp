@@ -94,7 +94,14 @@ void* RendererGLES::castAsTypeID(int32_t id) {
     return AbstractRenderer::castAsTypeID(id);
 }
 
-RendererGLES::~RendererGLES() = default;
+RendererGLES::~RendererGLES() {
+    // The batches may outlive this renderer through other references.
+    if (imageRenderer != nullptr) {
+        imageRenderer->freeJ();
+        rectRenderer->freeJ();
+        lineRenderer->freeJ();
+    }
+}
 
 RendererGLES* RendererGLES::VELMinvokeconstructor() {
     AbstractRenderer::VELMinvokeconstructor();
@@ -110,6 +117,9 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     colorComponents = FloatArray(new JArray<float>(4));
     softLights.fill(-1);
     glLights.fill(-1);
+    imageRenderer = jnew<ImageRenderer>(this);
+    rectRenderer = jnew<RectRenderer>(this);
+    lineRenderer = jnew<LineRenderer>(this);
     setColor2D(-1);
     return this;
 }
@@ -292,7 +302,9 @@ void RendererGLES::begin2D(const Graphics&) {
 
 void RendererGLES::end2D() {
     ensureGL();
-    flush();
+    lineRenderer->flush();
+    imageRenderer->flush();
+    rectRenderer->flush();
     gl->jglMatrixMode(GL_PROJECTION);
     gl->jglPopMatrix();
     gl->jglMatrixMode(GL_MODELVIEW);
@@ -309,8 +321,14 @@ void RendererGLES::end(int32_t flags) {
     AbstractRenderer::end(flags);
 }
 
-// The 2D batches and meshes flush here once they exist.
-void RendererGLES::flush() {}
+void RendererGLES::flush() {
+    if (gl == nullptr) {
+        return;
+    }
+    imageRenderer->flush();
+    rectRenderer->flush();
+    lineRenderer->flush();
+}
 
 void RendererGLES::clearScenes() {
     deferredScenes.clear();
@@ -493,7 +511,18 @@ void RendererGLES::renderSkyGeometry(const Scene& sky, int32_t factor) {
 
 void RendererGLES::drawParticles(const Particles&) {}
 
-void RendererGLES::drawLine(const Vec&, const Vec&, int32_t) {}
+// Lines queue without flushing the other batches; outside 2D mode the line
+// arrays are client-side, so no array buffer may stay bound.
+void RendererGLES::drawLine(const Vec& from, const Vec& to, int32_t argb) {
+    if (!ensureGL()) {
+        return;
+    }
+    if (staticsMade().mode != MODE_2D) {
+        gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
+    }
+    lineRenderer->render2D(from->x, from->y, from->z, to->x, to->y, to->z,
+                           adjustTransparency(argb));
+}
 
 // Neither annotation class has instances; the branches stay for the day one
 // is made.
@@ -538,7 +567,9 @@ void RendererGLES::restoreColor2D() {
     if (staticsMade().mode != MODE_2D || gl == nullptr) {
         return;
     }
-    flush();
+    imageRenderer->flush();
+    rectRenderer->flush();
+    lineRenderer->flush();
     gl->jglColor4f(color2DRed, color2DGreen, color2DBlue, color2DAlpha * alpha2D);
 }
 
@@ -547,10 +578,23 @@ int32_t RendererGLES::adjustTransparency(int32_t argb) {
     return (argb & 0x00FFFFFF) | (alpha << 24);
 }
 
-void RendererGLES::renderImage(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               int32_t, int32_t) {}
+void RendererGLES::renderImage(int32_t image, int32_t x, int32_t y, int32_t w, int32_t h,
+                               int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH) {
+    if (!ensureGL()) {
+        return;
+    }
+    lineRenderer->flush();
+    rectRenderer->flush();
+    imageRenderer->render2D(image, x, y, w, h, srcX, srcY, srcW, srcH);
+}
 
-void RendererGLES::fillRect2D(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void RendererGLES::fillRect2D(int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb) {
+    if (!ensureGL()) {
+        return;
+    }
+    imageRenderer->flush();
+    rectRenderer->render2D(x, y, w, h, adjustTransparency(argb));
+}
 
 // ---- accessors ----------------------------------------------------------------------
 
