@@ -6,8 +6,12 @@
 
 #include "StaticHolder.h"
 #include "core/GCanvas.h"
+#include "core/Matrix33.h"
+#include "core/Point3D.h"
 #include "core/RM.h"
+#include "core/Rect.h"
 #include "core/math/FM.h"
+#include "core/proxies/midp20/MIDP20Proxy.h"
 #include "core/util/HashtableFast.h"
 #include "java/nio/ByteBuffer.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
@@ -18,6 +22,7 @@
 #include "javax/microedition/khronos/opengles/GL11.h"
 #include "render3d/opengles/DetailMapper.h"
 #include "render3d/opengles/Motif.h"
+#include "render3d/opengles/OGLGraphics.h"
 #include "render3d/opengles/PVRTextureHeader.h"
 
 namespace render3d::opengles {
@@ -234,10 +239,25 @@ void RendererGLES::shutDown() {
     AbstractRenderer::shutDown();
 }
 
-// The 2D interface arrives with the 2D drawing classes; until then the
-// caller's graphics is the one to draw with.
+// The GL 2D graphics for g: g itself when it is one already. A new one takes
+// its clip from the viewport as it stands, before the viewport becomes g's
+// clip size, and one black frame is drawn and presented.
 RendererGLES::Graphics RendererGLES::getGraphics(const Graphics& g) {
-    return g;
+    if (g != nullptr && g->castAsTypeID(OGLGraphics::getClassTypeID()) != nullptr) {
+        return g;
+    }
+    JavaPtr<OGLGraphics> made =
+        jnew<OGLGraphics>(this, g != nullptr ? g->getGraphics() : OGLGraphics::Target());
+    if (g != nullptr) {
+        JavaPtr<core::Rect> clip = g->getClip();
+        setViewport(0, 0, clip->getWidth(), clip->getHeight());
+    }
+    begin(made, 0);
+    clearColorBuffer(int32_t(0xFF000000));
+    setCamera(core::Point3D::ZERO(), core::Matrix33::IDENTITY());
+    end(0);
+    core::proxies::midp20::MIDP20Proxy::flushCanvas(core::GCanvas::getCanvas());
+    return made;
 }
 
 // ---- the frame ----------------------------------------------------------------
