@@ -36,6 +36,7 @@ class ImageRenderer : public java::lang::Object {
 
     ImageRenderer() noexcept = default;
     ImageRenderer* VELMinvokeconstructor(RendererGLES* renderer);
+    // The statics are compile-time constants: nothing to make.
     static void ImageRenderer_globalStaticCreate() {}
 
     virtual void freeJ();
