@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../framework/TextFixture.h"
 #include "MathStatics.h"
 #include "core/Point.h"
 #include "core/Point3D.h"
@@ -201,6 +202,43 @@ TEST_F(OGLGraphicsClip, NoOffScreenImagesOverGL) {
     EXPECT_EQ(g->createImage(4, 8, 8), 0);
     EXPECT_EQ(g->createImage(8, 8), 0);
     EXPECT_EQ(g->getImageGraphics(1), nullptr);
+}
+
+// The lines drawString hands on, as (start, length, x, y, anchor).
+class LineLog : public OGLGraphics {
+  public:
+    void drawSubString(int32_t, int32_t start, int32_t length, int32_t x, int32_t y,
+                       int32_t anchor) override {
+        lines.push_back({start, length, x, y, anchor});
+    }
+    std::vector<std::vector<int32_t>> lines;
+};
+
+TEST(OGLGraphicsText, BrokenLinesStackUpFromTheAnchor) {
+    constexpr int32_t text = 16;
+    vxtest::setUpFramework(vxtest::withTemplates({"A\nB\nC"}));
+    vxtest::installThreeGlyphFont();  // line height 12
+    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+    RendererGLES::RendererGLES_globalStaticCreate();
+    auto renderer = jnew<PrimitiveLog>();
+    auto g = jnew<LineLog>(renderer.get(), nullptr);
+    g->setFont(0);
+    localization::Text::breakLine(text, 0, 1000);
+    struct Case {
+        int32_t anchor;
+        std::vector<std::vector<int32_t>> lines;
+    };
+    const Case cases[] = {
+        {4 | 32, {{0, 1, 10, 76, 36}, {2, 1, 10, 88, 36}, {4, 1, 10, 100, 36}}},
+        {4 | 2, {{0, 1, 10, 88, 6}, {2, 1, 10, 100, 6}, {4, 1, 10, 112, 6}}},
+        {4 | 16, {{0, 1, 10, 100, 20}, {2, 1, 10, 112, 20}, {4, 1, 10, 124, 20}}},
+    };
+    for (const Case& c : cases) {
+        g->lines.clear();
+        g->drawString(text, 10, 100, c.anchor);
+        EXPECT_EQ(g->lines, c.lines) << c.anchor;
+    }
+    testsupport::MemoryBundle::install({});
 }
 
 }  // namespace
