@@ -179,4 +179,11 @@ TEST_F(BatchRenderers, TheImageBatchUploadsOnceThenReplacesTheUsedPart) {
     ASSERT_EQ(gl->callsOf("BufferSubData").size(), 1u);
 }
 
+TEST_F(BatchRenderers, AnImageWhoseTextureFailsToBindQueuesNothing) {
+    renderer->renderImage(-1, 0, 0, 8, 8, 0, 0, 8, 8);
+    EXPECT_EQ(renderer->imageRenderer->count, 0);
+    renderer->end2D();
+    EXPECT_EQ(draws(), 0u);
+}
+
 }  // namespace
