@@ -187,3 +187,42 @@ TEST_F(BatchRenderers, AnImageWhoseTextureFailsToBindQueuesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchRenderers, ParticleHalfSizeAndTheOpaqueWhiteOf2D) {
+    auto& particles = *renderer->particleRenderer;
+    particles.renderPointSprite(1, 7, 16384, 100, 200, 0, 0, 0, 0x20102030);
+    const auto& v = *particles.vertices;
+    // Corner 0 at (x - half, y - half), corner 2 at (x + half, y + half).
+    EXPECT_EQ(v[2], 100.0f - 102);
+    EXPECT_EQ(v[13], 200.0f + 102);
+    EXPECT_EQ(v[5], 1.0f);  // texture extent 1 in 2D
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ((*particles.colors)[i], -1) << i;
+    }
+    particles.count = 0;
+    renderer->end2D();
+    renderer->begin(nullptr, 0);  // 3D mode
+    particles.billboard = {1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
+    particles.renderPointSprite(2, 7, 16384, 0, 0, 0, 0, 0, 0x20102030);
+    EXPECT_EQ(v[2], -1024.0f);
+    EXPECT_EQ(v[3], -1024.0f);
+    EXPECT_EQ(v[5], 32767.0f);
+    EXPECT_EQ((*particles.colors)[3], 0x20);
+}
+
+TEST_F(BatchRenderers, TheSixtyFifthParticleAndANewKeyFlushFirst) {
+    auto& particles = *renderer->particleRenderer;
+    for (int i = 0; i < 64; ++i) {
+        particles.renderPointSprite(1, 7, 1024, i, 0, 0, 0, 0, -1);
+    }
+    EXPECT_EQ(draws(), 0u);
+    particles.renderPointSprite(1, 7, 1024, 0, 0, 0, 0, 0, -1);
+    EXPECT_EQ(draws(), 1u);
+    particles.renderPointSprite(2, 7, 1024, 0, 0, 0, 0, 0, -1);
+    EXPECT_EQ(draws(), 2u);
+    EXPECT_EQ(particles.count, 1);
+}
+
+}  // namespace

@@ -105,6 +105,7 @@ RendererGLES::~RendererGLES() {
         imageRenderer->freeJ();
         rectRenderer->freeJ();
         lineRenderer->freeJ();
+        particleRenderer->freeJ();
     }
 }
 
@@ -125,6 +126,7 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     imageRenderer = jnew<ImageRenderer>(this);
     rectRenderer = jnew<RectRenderer>(this);
     lineRenderer = jnew<LineRenderer>(this);
+    particleRenderer = jnew<ParticleRenderer>(this);
     setColor2D(-1);
     return this;
 }

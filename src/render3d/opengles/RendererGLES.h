@@ -27,6 +27,7 @@
 #include "render3d/opengles/ImageRenderer.h"
 #include "render3d/opengles/LineRenderer.h"
 #include "render3d/opengles/Mesh.h"
+#include "render3d/opengles/ParticleRenderer.h"
 #include "render3d/opengles/RectRenderer.h"
 #include "render3d/opengles/TextureInfo.h"
 
@@ -256,6 +257,7 @@ class RendererGLES : public AbstractRenderer {
     JavaPtr<ImageRenderer> imageRenderer;
     JavaPtr<RectRenderer> rectRenderer;
     JavaPtr<LineRenderer> lineRenderer;
+    JavaPtr<ParticleRenderer> particleRenderer;
 
   private:
     // Brings GL up when it is not yet; answers whether gl can be called.
