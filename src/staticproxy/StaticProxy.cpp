@@ -21,6 +21,8 @@
 #include "game3d/Bike.h"
 #include "localization/Text.h"
 #include "render3d/AbstractRenderer.h"
+#include "render3d/opengles/ImageRenderer.h"
+#include "render3d/opengles/PointSpriteRenderer.h"
 #include "render3d/opengles/RendererGLES.h"
 #include "sensor/Accelerometer.h"
 #include "sound/mmapi/Sound.h"
@@ -51,9 +53,11 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"debug.Debug", &debug::Debug::Debug_globalStaticCreate},
     {"debug.Profiler", &debug::Profiler::Profiler_globalStaticCreate},
     {"render3d.AbstractRenderer", &render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate},
-    {"render3d.opengles.ImageRenderer", nullptr},
+    {"render3d.opengles.ImageRenderer",
+     &render3d::opengles::ImageRenderer::ImageRenderer_globalStaticCreate},
     {"render3d.ParticleSystem3D", nullptr},
-    {"render3d.opengles.PointSpriteRenderer", nullptr},
+    {"render3d.opengles.PointSpriteRenderer",
+     &render3d::opengles::PointSpriteRenderer::PointSpriteRenderer_globalStaticCreate},
     {"render3d.opengles.RendererGLES",
      &render3d::opengles::RendererGLES::RendererGLES_globalStaticCreate},
     {"localization.Text", &localization::Text::Text_globalStaticCreate},

@@ -6,8 +6,12 @@
 
 #include "StaticHolder.h"
 #include "core/GCanvas.h"
+#include "core/Matrix33.h"
+#include "core/Point3D.h"
 #include "core/RM.h"
+#include "core/Rect.h"
 #include "core/math/FM.h"
+#include "core/proxies/midp20/MIDP20Proxy.h"
 #include "core/util/HashtableFast.h"
 #include "java/nio/ByteBuffer.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
@@ -18,6 +22,7 @@
 #include "javax/microedition/khronos/opengles/GL11.h"
 #include "render3d/opengles/DetailMapper.h"
 #include "render3d/opengles/Motif.h"
+#include "render3d/opengles/OGLGraphics.h"
 #include "render3d/opengles/PVRTextureHeader.h"
 
 namespace render3d::opengles {
@@ -94,7 +99,15 @@ void* RendererGLES::castAsTypeID(int32_t id) {
     return AbstractRenderer::castAsTypeID(id);
 }
 
-RendererGLES::~RendererGLES() = default;
+RendererGLES::~RendererGLES() {
+    // The batches may outlive this renderer through other references.
+    if (imageRenderer != nullptr) {
+        imageRenderer->freeJ();
+        rectRenderer->freeJ();
+        lineRenderer->freeJ();
+        particleRenderer->freeJ();
+    }
+}
 
 RendererGLES* RendererGLES::VELMinvokeconstructor() {
     AbstractRenderer::VELMinvokeconstructor();
@@ -110,6 +123,10 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     colorComponents = FloatArray(new JArray<float>(4));
     softLights.fill(-1);
     glLights.fill(-1);
+    imageRenderer = jnew<ImageRenderer>(this);
+    rectRenderer = jnew<RectRenderer>(this);
+    lineRenderer = jnew<LineRenderer>(this);
+    particleRenderer = jnew<ParticleRenderer>(this);
     setColor2D(-1);
     return this;
 }
@@ -228,10 +245,25 @@ void RendererGLES::shutDown() {
     AbstractRenderer::shutDown();
 }
 
-// The 2D interface arrives with the 2D drawing classes; until then the
-// caller's graphics is the one to draw with.
+// The GL 2D graphics for g: g itself when it is one already. A new one takes
+// its clip from the viewport as it stands, before the viewport becomes g's
+// clip size, and one black frame is drawn and presented.
 RendererGLES::Graphics RendererGLES::getGraphics(const Graphics& g) {
-    return g;
+    if (g != nullptr && g->castAsTypeID(OGLGraphics::getClassTypeID()) != nullptr) {
+        return g;
+    }
+    JavaPtr<OGLGraphics> made =
+        jnew<OGLGraphics>(this, g != nullptr ? g->getGraphics() : OGLGraphics::Target());
+    if (g != nullptr) {
+        JavaPtr<core::Rect> clip = g->getClip();
+        setViewport(0, 0, clip->getWidth(), clip->getHeight());
+    }
+    begin(made, 0);
+    clearColorBuffer(int32_t(0xFF000000));
+    setCamera(core::Point3D::ZERO(), core::Matrix33::IDENTITY());
+    end(0);
+    core::proxies::midp20::MIDP20Proxy::flushCanvas(core::GCanvas::getCanvas());
+    return made;
 }
 
 // ---- the frame ----------------------------------------------------------------
@@ -296,7 +328,9 @@ void RendererGLES::begin2D(const Graphics&) {
 
 void RendererGLES::end2D() {
     ensureGL();
-    flush();
+    lineRenderer->flush();
+    imageRenderer->flush();
+    rectRenderer->flush();
     gl->jglMatrixMode(GL_PROJECTION);
     gl->jglPopMatrix();
     gl->jglMatrixMode(GL_MODELVIEW);
@@ -313,8 +347,14 @@ void RendererGLES::end(int32_t flags) {
     AbstractRenderer::end(flags);
 }
 
-// The 2D batches and meshes flush here once they exist.
-void RendererGLES::flush() {}
+void RendererGLES::flush() {
+    if (gl == nullptr) {
+        return;
+    }
+    imageRenderer->flush();
+    rectRenderer->flush();
+    lineRenderer->flush();
+}
 
 void RendererGLES::clearScenes() {
     deferredScenes.clear();
@@ -497,7 +537,18 @@ void RendererGLES::renderSkyGeometry(const Scene& sky, int32_t factor) {
 
 void RendererGLES::drawParticles(const Particles&) {}
 
-void RendererGLES::drawLine(const Vec&, const Vec&, int32_t) {}
+// Lines queue without flushing the other batches; outside 2D mode the line
+// arrays are client-side, so no array buffer may stay bound.
+void RendererGLES::drawLine(const Vec& from, const Vec& to, int32_t argb) {
+    if (!ensureGL()) {
+        return;
+    }
+    if (staticsMade().mode != MODE_2D) {
+        gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
+    }
+    lineRenderer->render2D(from->x, from->y, from->z, to->x, to->y, to->z,
+                           adjustTransparency(argb));
+}
 
 // Neither annotation class has instances; the branches stay for the day one
 // is made.
@@ -542,7 +593,9 @@ void RendererGLES::restoreColor2D() {
     if (staticsMade().mode != MODE_2D || gl == nullptr) {
         return;
     }
-    flush();
+    imageRenderer->flush();
+    rectRenderer->flush();
+    lineRenderer->flush();
     gl->jglColor4f(color2DRed, color2DGreen, color2DBlue, color2DAlpha * alpha2D);
 }
 
@@ -551,10 +604,23 @@ int32_t RendererGLES::adjustTransparency(int32_t argb) {
     return (argb & 0x00FFFFFF) | (alpha << 24);
 }
 
-void RendererGLES::renderImage(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               int32_t, int32_t) {}
+void RendererGLES::renderImage(int32_t image, int32_t x, int32_t y, int32_t w, int32_t h,
+                               int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH) {
+    if (!ensureGL()) {
+        return;
+    }
+    lineRenderer->flush();
+    rectRenderer->flush();
+    imageRenderer->render2D(image, x, y, w, h, srcX, srcY, srcW, srcH);
+}
 
-void RendererGLES::fillRect2D(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void RendererGLES::fillRect2D(int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb) {
+    if (!ensureGL()) {
+        return;
+    }
+    imageRenderer->flush();
+    rectRenderer->render2D(x, y, w, h, adjustTransparency(argb));
+}
 
 // ---- accessors ----------------------------------------------------------------------
 

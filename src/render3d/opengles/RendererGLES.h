@@ -11,8 +11,9 @@
 // per object-table row (initObjects) draws the objects; the texture cache
 // uploads a texture resource on its first bind and keeps one TextureInfo per
 // resource id, with the resource bound on each unit recorded so that binding
-// it again costs nothing. The 2D batches are seams here (renderImage,
-// fillRect2D, drawLine) filled in by their own classes later.
+// it again costs nothing. 2D images, rectangles and lines queue in their
+// batch renderers (renderImage, fillRect2D, drawLine), flushed in a fixed
+// order on a colour change and at end2D.
 // Game loop thread only; nothing locks.
 #pragma once
 
@@ -23,7 +24,11 @@
 #include "JArray.h"
 #include "JavaPtr.h"
 #include "render3d/AbstractRenderer.h"
+#include "render3d/opengles/ImageRenderer.h"
+#include "render3d/opengles/LineRenderer.h"
 #include "render3d/opengles/Mesh.h"
+#include "render3d/opengles/ParticleRenderer.h"
+#include "render3d/opengles/RectRenderer.h"
 #include "render3d/opengles/TextureInfo.h"
 
 namespace javax::microedition::khronos::egl {
@@ -248,6 +253,11 @@ class RendererGLES : public AbstractRenderer {
     FloatArray colorComponents;
     std::array<int32_t, 2 * LIGHT_SLOTS> softLights;
     std::array<int32_t, 2 * LIGHT_SLOTS> glLights;
+    // The 2D batches; each holds this renderer without owning it.
+    JavaPtr<ImageRenderer> imageRenderer;
+    JavaPtr<RectRenderer> rectRenderer;
+    JavaPtr<LineRenderer> lineRenderer;
+    JavaPtr<ParticleRenderer> particleRenderer;
 
   private:
     // Brings GL up when it is not yet; answers whether gl can be called.
