@@ -51,10 +51,10 @@ void report(benchmark::State& state, double seconds, double budgetSeconds, const
 }
 
 std::vector<uint8_t> tone(int format, double seconds) {
-    vxtest::ToneSpec spec;
-    spec.format = format;
-    spec.seconds = seconds;
-    return vxtest::toneClip(spec);
+    vxtest::ToneShape tone;
+    tone.format = format;
+    tone.seconds = seconds;
+    return vxtest::toneClip(tone);
 }
 
 void BM_OutputBufferMemcpy(benchmark::State& state) {

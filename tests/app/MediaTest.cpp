@@ -93,9 +93,9 @@ TEST(Media, ClipsEndThroughTheServiceLoopEvenAfterAThrowingListener) {
     EndLatch firstEnded, secondEnded;
     bool bothEnded = false;
     scenario.loopBody = [&] {
-        vxtest::ToneSpec spec;
-        spec.seconds = 0.05;
-        std::vector<uint8_t> clip = vxtest::toneClip(spec);
+        vxtest::ToneShape tone;
+        tone.seconds = 0.05;
+        std::vector<uint8_t> clip = vxtest::toneClip(tone);
         JavaPtr<Player> first = Manager::createPlayer(vxtest::clipStream(clip), nullptr);
         first->addPlayerListener(
             JavaPtr<PlayerListener>(new ClipListener("first", true, firstEnded)));

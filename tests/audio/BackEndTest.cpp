@@ -17,11 +17,11 @@ using platform::AudioClip;
 using platform::AudioSession;
 
 std::vector<uint8_t> clipOf(int format, int channels, double seconds = 0.1) {
-    vxtest::ToneSpec spec;
-    spec.format = format;
-    spec.channels = channels;
-    spec.seconds = seconds;
-    return vxtest::toneClip(spec);
+    vxtest::ToneShape tone;
+    tone.format = format;
+    tone.channels = channels;
+    tone.seconds = seconds;
+    return vxtest::toneClip(tone);
 }
 
 TEST_F(LoopbackAudio, FormatsAreRecognisedFromTheBytes) {

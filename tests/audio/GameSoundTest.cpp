@@ -160,7 +160,7 @@ class GameSoundPlayers : public audiotest::LoopbackAudio {
 TEST_F(GameSoundPlayers, EveryFormatIndexMakesAPlayerFromTheBytes) {
     core::RM::RM_globalStaticCreate();
     Sound::Sound_globalStaticCreate();
-    std::vector<uint8_t> wave = vxtest::toneClip(vxtest::ToneSpec{});
+    std::vector<uint8_t> wave = vxtest::toneClip(vxtest::ToneShape{});
     JavaPtr<JArray<signed char>> bytes(new JArray<signed char>(int32_t(wave.size())));
     std::memcpy(&bytes[0], wave.data(), wave.size());
     const int32_t clip =

@@ -19,9 +19,9 @@ JavaPtr<java::lang::String> jstr(const char* text) {
 }
 
 std::vector<uint8_t> shortWave(double seconds = 0.1) {
-    vxtest::ToneSpec spec;
-    spec.seconds = seconds;
-    return vxtest::toneClip(spec);
+    vxtest::ToneShape tone;
+    tone.seconds = seconds;
+    return vxtest::toneClip(tone);
 }
 
 class PlayerStates : public LoopbackAudio {

@@ -19,11 +19,11 @@ JavaPtr<java::lang::String> named(const char* text) {
 }
 
 std::vector<uint8_t> tone(int format, double seconds, int channels = 2) {
-    vxtest::ToneSpec spec;
-    spec.format = format;
-    spec.seconds = seconds;
-    spec.channels = channels;
-    return vxtest::toneClip(spec);
+    vxtest::ToneShape tone;
+    tone.format = format;
+    tone.seconds = seconds;
+    tone.channels = channels;
+    return vxtest::toneClip(tone);
 }
 
 void setLevel(const JavaPtr<Player>& p, int level) {

@@ -30,22 +30,22 @@ std::vector<uint8_t> readAll(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<uint8_t> toneClip(const ToneSpec& spec) {
+std::vector<uint8_t> toneClip(const ToneShape& tone) {
     auto dir = freshClipDir();
     auto path = dir / "clip";
     SF_INFO info{};
-    info.samplerate = spec.sampleRate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = tone.sampleRate;
+    info.channels = tone.channels;
+    info.format = tone.format;
     std::vector<uint8_t> bytes;
     if (SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info)) {
-        auto frames = sf_count_t(std::lround(spec.seconds * spec.sampleRate));
-        std::vector<float> samples(size_t(frames) * size_t(spec.channels));
+        auto frames = sf_count_t(std::lround(tone.seconds * tone.sampleRate));
+        std::vector<float> samples(size_t(frames) * size_t(tone.channels));
         for (sf_count_t i = 0; i < frames; ++i) {
-            float v = float(spec.amplitude *
-                            std::sin(2.0 * M_PI * spec.hz * double(i) / spec.sampleRate));
-            for (int c = 0; c < spec.channels; ++c) {
-                samples[size_t(i) * size_t(spec.channels) + size_t(c)] = v;
+            float v = float(tone.amplitude *
+                            std::sin(2.0 * M_PI * tone.hz * double(i) / tone.sampleRate));
+            for (int c = 0; c < tone.channels; ++c) {
+                samples[size_t(i) * size_t(tone.channels) + size_t(c)] = v;
             }
         }
         sf_writef_float(file, samples.data(), frames);
@@ -57,9 +57,9 @@ std::vector<uint8_t> toneClip(const ToneSpec& spec) {
 }
 
 std::vector<uint8_t> emptyWave() {
-    ToneSpec spec;
-    spec.seconds = 0;
-    return toneClip(spec);
+    ToneShape tone;
+    tone.seconds = 0;
+    return toneClip(tone);
 }
 
 JavaPtr<JArray<signed char>> javaBytes(const std::vector<uint8_t>& bytes) {

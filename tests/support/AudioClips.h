@@ -22,7 +22,7 @@ constexpr int CLIP_AIFF16 = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
 constexpr int CLIP_OGG = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 constexpr int CLIP_MP3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 
-struct ToneSpec {
+struct ToneShape {
     int format = CLIP_WAV16;
     int channels = 2;
     double seconds = 0.3;
@@ -32,7 +32,7 @@ struct ToneSpec {
 };
 
 // The clip's bytes; empty when libsndfile cannot write the format.
-std::vector<uint8_t> toneClip(const ToneSpec& spec);
+std::vector<uint8_t> toneClip(const ToneShape& tone);
 // A WAVE file whose data chunk is empty.
 std::vector<uint8_t> emptyWave();
 

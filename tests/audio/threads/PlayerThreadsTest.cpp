@@ -79,9 +79,9 @@ TEST_F(LoopbackAudio, FourThreadsMeetThePlayersWithoutLosingOrDoublingAnEvent) {
     constexpr int PLAYERS = 4;
     constexpr int GAME_STEPS = 600;
     constexpr int INTERRUPTIONS = 20;
-    vxtest::ToneSpec spec;
-    spec.seconds = 0.03;
-    std::vector<uint8_t> clip = vxtest::toneClip(spec);
+    vxtest::ToneShape tone;
+    tone.seconds = 0.03;
+    std::vector<uint8_t> clip = vxtest::toneClip(tone);
     std::vector<JavaPtr<Player>> players;
     std::vector<JavaPtr<GrammarListener>> listeners;
     for (int i = 0; i < PLAYERS; ++i) {

@@ -32,9 +32,9 @@ class SoundThreads : public LoopbackAudio {
         LoopbackAudio::TearDown();
     }
     static int32_t addClip(double seconds) {
-        vxtest::ToneSpec spec;
-        spec.seconds = seconds;
-        std::vector<uint8_t> wave = vxtest::toneClip(spec);
+        vxtest::ToneShape tone;
+        tone.seconds = seconds;
+        std::vector<uint8_t> wave = vxtest::toneClip(tone);
         JavaPtr<JArray<signed char>> bytes(new JArray<signed char>(int32_t(wave.size())));
         std::memcpy(&bytes[0], wave.data(), wave.size());
         return core::RM::addResource(JavaPtr<java::lang::Object>(bytes), core::RM::TYPE_FRAMED_BLOB,
