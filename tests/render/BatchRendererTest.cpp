@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GLStateCells.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -31,33 +32,7 @@ using vx::test::RecordingGL;
 void serveBatchTables() {
     nlohmann::json manifest;
     auto& r = manifest["resources"];
-    const std::vector<int64_t> states = {GL_LIGHTING,
-                                         0,
-                                         0,
-                                         GL_DEPTH_TEST,
-                                         0,
-                                         0,
-                                         GL_FOG,
-                                         0,
-                                         0,
-                                         GL_BLEND,
-                                         0,
-                                         0,
-                                         GL_CULL_FACE,
-                                         0,
-                                         0,
-                                         GL_POLYGON_OFFSET_FILL,
-                                         0,
-                                         0,
-                                         GL_VERTEX_ARRAY,
-                                         1,
-                                         0,
-                                         GL_NORMAL_ARRAY,
-                                         1,
-                                         0,
-                                         GL_COLOR_ARRAY,
-                                         1,
-                                         0};
+    const std::vector<int64_t> states = vxtest::glStateCells();
     r.push_back({{"id", 28}, {"type", "int"}, {"width", 3}, {"values", states}});
     std::vector<int64_t> materials;
     for (int row = 0; row < 2; ++row) {

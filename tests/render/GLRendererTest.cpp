@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GLStateCells.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -58,33 +59,7 @@ std::vector<int64_t> materialRow(int64_t lighting, int64_t tex0, int64_t tex1, i
 void serveGLTables() {
     nlohmann::json manifest;
     auto& r = manifest["resources"];
-    r.push_back(glIntTable(28, 3, {GL_LIGHTING,
-                                   0,
-                                   0,
-                                   GL_DEPTH_TEST,
-                                   0,
-                                   0,
-                                   GL_FOG,
-                                   0,
-                                   0,
-                                   GL_BLEND,
-                                   0,
-                                   0,
-                                   GL_CULL_FACE,
-                                   0,
-                                   0,
-                                   GL_POLYGON_OFFSET_FILL,
-                                   0,
-                                   0,
-                                   GL_VERTEX_ARRAY,
-                                   1,
-                                   0,
-                                   GL_NORMAL_ARRAY,
-                                   1,
-                                   0,
-                                   GL_COLOR_ARRAY,
-                                   1,
-                                   0}));
+    r.push_back(glIntTable(28, 3, vxtest::glStateCells()));
     std::vector<int64_t> materials;
     auto add = [&](const std::vector<int64_t>& row) {
         materials.insert(materials.end(), row.begin(), row.end());

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GLStateCells.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -134,33 +135,7 @@ class MeshGL : public testing::Test {
         auto table = [&](int id, const char* type, int width, const std::vector<int64_t>& v) {
             r.push_back({{"id", id}, {"type", type}, {"width", width}, {"values", v}});
         };
-        table(28, "int", 3, {GL_LIGHTING,
-                             0,
-                             0,
-                             GL_DEPTH_TEST,
-                             0,
-                             0,
-                             GL_FOG,
-                             0,
-                             0,
-                             GL_BLEND,
-                             0,
-                             0,
-                             GL_CULL_FACE,
-                             0,
-                             0,
-                             GL_POLYGON_OFFSET_FILL,
-                             0,
-                             0,
-                             GL_VERTEX_ARRAY,
-                             1,
-                             0,
-                             GL_NORMAL_ARRAY,
-                             1,
-                             0,
-                             GL_COLOR_ARRAY,
-                             1,
-                             0});
+        table(28, "int", 3, vxtest::glStateCells());
         std::vector<int64_t> m;
         for (const auto& row :
              {mtMaterial(0, -1, -1, GL_MODULATE, 0), mtMaterial(1, -1, -1, GL_MODULATE, 0),

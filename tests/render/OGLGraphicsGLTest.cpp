@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GLStateCells.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -61,33 +62,7 @@ class OGLGraphicsGL : public testing::Test {
         auto table = [&](int id, int width, const std::vector<int64_t>& v) {
             r.push_back({{"id", id}, {"type", "int"}, {"width", width}, {"values", v}});
         };
-        table(28, 3, {GL_LIGHTING,
-                      0,
-                      0,
-                      GL_DEPTH_TEST,
-                      0,
-                      0,
-                      GL_FOG,
-                      0,
-                      0,
-                      GL_BLEND,
-                      0,
-                      0,
-                      GL_CULL_FACE,
-                      0,
-                      0,
-                      GL_POLYGON_OFFSET_FILL,
-                      0,
-                      0,
-                      GL_VERTEX_ARRAY,
-                      1,
-                      0,
-                      GL_NORMAL_ARRAY,
-                      1,
-                      0,
-                      GL_COLOR_ARRAY,
-                      1,
-                      0});
+        table(28, 3, vxtest::glStateCells());
         // 0: images (unit 0 on, blended); 1: rectangles and lines (colours).
         table(328, 19,
               {GL_SMOOTH,

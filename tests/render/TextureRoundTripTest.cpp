@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GLStateCells.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -88,33 +89,7 @@ class TextureRoundTrip : public testing::Test {
         auto table = [&](int id, int width, const std::vector<int64_t>& v) {
             r.push_back({{"id", id}, {"type", "int"}, {"width", width}, {"values", v}});
         };
-        table(28, 3, {GL_LIGHTING,
-                      0,
-                      0,
-                      GL_DEPTH_TEST,
-                      0,
-                      0,
-                      GL_FOG,
-                      0,
-                      0,
-                      GL_BLEND,
-                      0,
-                      0,
-                      GL_CULL_FACE,
-                      0,
-                      0,
-                      GL_POLYGON_OFFSET_FILL,
-                      0,
-                      0,
-                      GL_VERTEX_ARRAY,
-                      1,
-                      0,
-                      GL_NORMAL_ARRAY,
-                      1,
-                      0,
-                      GL_COLOR_ARRAY,
-                      1,
-                      0});
+        table(28, 3, vxtest::glStateCells());
         // Unit 0 enabled, nothing bound by the material, replace.
         table(328, 19,
               {GL_SMOOTH, 0, 0, 1, GL_ALWAYS, 0, GL_ONE, GL_ZERO, 0, 0, 0, -2, -1, 0, 0, GL_REPLACE,
