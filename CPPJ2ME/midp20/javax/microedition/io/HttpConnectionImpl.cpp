@@ -652,13 +652,15 @@ struct DateParts {
     std::string time;
 };
 
-// "06 Nov 1994 08:49:37" (the weekday and the zone already gone).
-bool readFormA(const std::string& s, DateParts& parts, int32_t& monthText) {
-    size_t dayEnd = s.find(' ');
+// Day, month and year joined by sep, then a blank and the time: "06 Nov 1994
+// 08:49:37" (sep ' ') or "06-Nov-94 08:49:37" (sep '-'); the weekday and the
+// zone are already gone.
+bool readDayMonthYear(const std::string& s, char sep, DateParts& parts, int32_t& monthText) {
+    size_t dayEnd = s.find(sep);
     if (dayEnd == std::string::npos) {
         return false;
     }
-    size_t monthEnd = s.find(' ', dayEnd + 1);
+    size_t monthEnd = s.find(sep, dayEnd + 1);
     if (monthEnd == std::string::npos) {
         return false;
     }
@@ -673,25 +675,12 @@ bool readFormA(const std::string& s, DateParts& parts, int32_t& monthText) {
     return true;
 }
 
-// "06-Nov-94 08:49:37".
+bool readFormA(const std::string& s, DateParts& parts, int32_t& monthText) {
+    return readDayMonthYear(s, ' ', parts, monthText);
+}
+
 bool readFormB(const std::string& s, DateParts& parts, int32_t& monthText) {
-    size_t dayEnd = s.find('-');
-    if (dayEnd == std::string::npos) {
-        return false;
-    }
-    size_t monthEnd = s.find('-', dayEnd + 1);
-    if (monthEnd == std::string::npos) {
-        return false;
-    }
-    size_t yearEnd = s.find(' ', monthEnd + 1);
-    if (yearEnd == std::string::npos) {
-        return false;
-    }
-    parts.day = parseIntOf(s.substr(0, dayEnd));
-    monthText = monthIndex(s.substr(dayEnd + 1, monthEnd - dayEnd - 1));
-    parts.year = widenYear(parseIntOf(s.substr(monthEnd + 1, yearEnd - monthEnd - 1)));
-    parts.time = s.substr(yearEnd + 1);
-    return true;
+    return readDayMonthYear(s, '-', parts, monthText);
 }
 
 // "Nov  6 08:49:37 1994": a one-digit day follows two blanks.
