@@ -55,7 +55,7 @@ constexpr ShowcaseObject SHOWCASE_SCENE[] = {
     {StandInGame::SHOWCASE_RED_BOX, 0, 1024, 0, true},  // the red box, centre of view
     {15, -2560, 512, 1024, true},                       // the paletted crate
     {16, 2560, 512, 1024, true},                        // the cylinder
-    {17, 0, 0, -4096, false},                           // the paletted ramp
+    {17, 0, 0, -7168, false},                           // the paletted ramp
     {0, -2048, 0, -1536, true},                         // bike frame
     {1, 2048, 410, -1536, true},                        // bike wheel
 };

@@ -180,4 +180,29 @@ TEST_F(Showcase, TheDepthOnlySceneShowsOnlyWhenAnOrdinarySceneFollows) {
     EXPECT_EQ(alone.argb, background.argb);
 }
 
+// The sky sphere surrounds the camera: with the other scenes hidden every
+// pixel is sky, a blue gradient, and none is left at the clear colour under it.
+TEST_F(Showcase, TheSkyCoversTheWholeBackground) {
+    const uint32_t clear = uint32_t(
+        RM::getValue(StandInGame::SHOWCASE_BACKGROUNDS, StandInGame::SHOWCASE_BACKGROUND_ROW, 1));
+    for (int32_t n : {1, SHOWCASE_GOLDEN_FRAME, 150}) {
+        SCOPED_TRACE(n);
+        const ShowcaseFrame frame = draw(n, ShowcaseScenes::BackgroundAlone);
+        int atClear = 0, notBlue = 0;
+        for (size_t i = 0; i < frame.argb.size(); ++i) {
+            const uint32_t p = uint32_t(frame.argb[i]);
+            int difference = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                // The renderer clears channel c to c / 256 of full.
+                const int shown = int(double(clear >> shift & 0xFF) * 255.0 / 256.0 + 0.5);
+                difference = std::max(difference, std::abs(int(p >> shift & 0xFF) - shown));
+            }
+            atClear += difference <= SHOWCASE_TOLERANCE ? 1 : 0;
+            notBlue += int(p & 0xFF) < int(p >> 16 & 0xFF) + 20 ? 1 : 0;
+        }
+        EXPECT_EQ(atClear, 0) << "pixels left at the clear colour";
+        EXPECT_EQ(notBlue, 0) << "pixels that are not sky";
+    }
+}
+
 }  // namespace

@@ -17,6 +17,10 @@ import zlib
 # ---- meshes -----------------------------------------------------------------
 
 
+def _dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
 class Obj:
     """An OBJ under construction: positions (with an optional colour),
     normals, texture coordinates and faces of (v, vt, vn) corners."""
@@ -38,7 +42,25 @@ class Obj:
         return len(self.vn)
 
     def face(self, corners):
+        # GL draws counter-clockwise faces as front faces and culls the rest:
+        # a face is wound counter-clockwise seen from where its normals point.
+        if self.vn and corners[0][2] is not None:
+            if _dot(self._winding_normal(corners), self._mean_normal(corners)) < 0:
+                corners = corners[::-1]
         self.f.append(corners)
+
+    def _winding_normal(self, corners):
+        # Newell's normal: follows the corners' order, any polygon size.
+        points = [self.v[c[0] - 1][0] for c in corners]
+        n = [0.0, 0.0, 0.0]
+        for a, b in zip(points, points[1:] + points[:1]):
+            n[0] += (a[1] - b[1]) * (a[2] + b[2])
+            n[1] += (a[2] - b[2]) * (a[0] + b[0])
+            n[2] += (a[0] - b[0]) * (a[1] + b[1])
+        return n
+
+    def _mean_normal(self, corners):
+        return [sum(self.vn[c[2] - 1][k] for c in corners) for k in range(3)]
 
     def quad(self, p, n, uvs=((0, 0), (1, 0), (1, 1), (0, 1)), colour=None):
         ni = self.normal(n)
@@ -126,9 +148,6 @@ def sphere(rings, segments, radius, inward):
             c = [point(r, s), point(r, s + 1), point(r + 1, s + 1), point(r + 1, s)]
             uvs = [(s / segments, r / rings), ((s + 1) / segments, r / rings),
                    ((s + 1) / segments, (r + 1) / rings), (s / segments, (r + 1) / rings)]
-            if not inward:
-                c.reverse()
-                uvs.reverse()
             corners = []
             for p, t in zip(c, uvs):
                 n = tuple(-x for x in p) if inward else p
