@@ -928,9 +928,16 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
     }
 }
 
+// Before the main pack loads: the bootstrap pack holds what the first
+// screens need (the font table and its fonts), so it comes in at once.
 void Menu::initialize() {
     GCanvas::initialize();
+    core::RM::preloadPack(core::RM::BOOTSTRAP_PACK);
     loadJadParams();
+    if (!isRMSAccessAllowed()) {
+        detectLanguage();
+    }
+    localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
 }
 
 void Menu::onGameloopStart() {
