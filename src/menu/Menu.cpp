@@ -291,7 +291,9 @@ void Menu::changeMenu(int32_t menu, int32_t direction) {
         return;
     }
     ChangeDepth depth(changeDepth);
-    if (menuCallers == nullptr) {
+    // The first change, also when a push made the caller array before it.
+    if (!indicatorsInstalled) {
+        indicatorsInstalled = true;
         gui::Widget::setScrollIndicators(Tables::getValue(menuDefinitions, DEF_SCROLL_UP),
                                          Tables::getValue(menuDefinitions, DEF_SCROLL_DOWN));
         ensureStackArrays();

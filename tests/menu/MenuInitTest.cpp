@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "../framework/TextFixture.h"
+#include "MemoryBundle.h"
+#include "MenuScreen.h"
 #include "core/RM.h"
 #include "core/graphics/BitmapFont.h"
 #include "core/tables/Tables.h"
+#include "gui/Widget.h"
 #include "java/lang/Class.h"
 #include "menu/Menu.h"
+
+#include <unistd.h>
+#include <filesystem>
 
 namespace vx::test {
 namespace {
@@ -46,6 +52,28 @@ TEST(MenuInit, FontsComeFromTheBootstrapPackBeforeTheMainPack) {
         java::lang::Class::setBundleDirectory(nullptr);
         core::RM::dropAll();
     }
+}
+
+// The caller array a push makes must not keep the first change from
+// installing the indicators.
+TEST(MenuInit, AFirstPushInstallsTheScrollIndicators) {
+    vxtest::setUpFramework();
+    gui::Widget::resetScrollIndicators();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vx-menu-init-" + std::to_string(::getpid()));
+    testsupport::MemoryBundle::install(vxtest::buildMenuScreenBundle(dir));
+    while (core::RM::load()) {
+    }
+    JavaPtr<InitMenu> m = jnew<InitMenu>(true);
+    m->setMenuDefinitions(vxtest::MENU_SCREEN_DEFINITIONS);
+    m->setViewPort(0, 0, 480, 320);
+    m->pushMenu(0);
+    EXPECT_EQ(gui::Widget::getScrollIndicatorUpImage(), vxtest::MENU_SCREEN_UP);
+    EXPECT_EQ(gui::Widget::getScrollIndicatorDownImage(), vxtest::MENU_SCREEN_DOWN);
+    EXPECT_EQ(gui::Widget::getScrollIndicatorDownHeight(), 12);
+    gui::Widget::resetScrollIndicators();
+    testsupport::MemoryBundle::install({});
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
