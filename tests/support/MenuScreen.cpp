@@ -120,7 +120,7 @@ json screenTypes() {
                {"anchor", "top hcenter"},
                {"scrolling", "scroll"},
                {"colour", "0xFFFFFFFF"},
-               {"spacing", {0, 4}}},
+               {"spacing", {0, 12}}},
               {{"name", "row"},
                {"kind", "text"},
                {"font", 0},
@@ -128,8 +128,8 @@ json screenTypes() {
                {"alignment", "top left"},
                {"selectable", true},
                {"list-item", true},
-               {"spacing", {8, 4}},
-               {"fixed-size", {300, 28}},
+               {"spacing", {8, 0}},
+               {"fixed-size", {300, 0}},
                {"takes", {"text"}}},
               {{"name", "header-alt"},
                {"kind", "container"},
@@ -249,6 +249,7 @@ json bootstrap(json entry) {
 
 std::mutex screenActionsLock;
 std::vector<std::pair<int32_t, int32_t>> screenActions;
+std::vector<std::array<int32_t, 3>> screenTouches;
 
 }  // namespace
 
@@ -331,6 +332,21 @@ std::vector<std::pair<int32_t, int32_t>> MenuScreenGame::takeActions() {
     std::vector<std::pair<int32_t, int32_t>> out;
     out.swap(screenActions);
     return out;
+}
+
+std::vector<std::array<int32_t, 3>> MenuScreenGame::takeTouches() {
+    std::lock_guard<std::mutex> guard(screenActionsLock);
+    std::vector<std::array<int32_t, 3>> out;
+    out.swap(screenTouches);
+    return out;
+}
+
+bool MenuScreenGame::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    {
+        std::lock_guard<std::mutex> guard(screenActionsLock);
+        screenTouches.push_back({type, x, y});
+    }
+    return Menu::handleTouchscreenEvent(type, x, y);
 }
 
 void MenuScreenGame::initialize() {

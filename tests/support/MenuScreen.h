@@ -12,10 +12,12 @@
 // MenuScreenGame is a small game on menu::Menu: at its first frame it makes
 // the renderer and its OGLGraphics; it loads the main pack a step a frame,
 // then enters menu 0 and draws it over GL every frame. Each action word it
-// runs is kept (takeActions) and logged on standard error. Loop thread, but
-// takeActions, which any thread may call.
+// runs is kept (takeActions) and logged on standard error, and so is each
+// touch it is handed (takeTouches). Loop thread, but
+// takeActions and takeTouches, which any thread may call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -68,6 +70,9 @@ class MenuScreenGame : public menu::Menu {
 
     // Action words run so far (action, parameter), emptied by the call.
     static std::vector<std::pair<int32_t, int32_t>> takeActions();
+    // Touch events handed to the game so far (type, x, y), emptied by the
+    // call.
+    static std::vector<std::array<int32_t, 3>> takeTouches();
     // The name of the options store (the only store).
     static constexpr const char* OPTIONS_STORE = "MENUSCREEN_opt";
 
@@ -86,6 +91,7 @@ class MenuScreenGame : public menu::Menu {
     void initRMS() override;
     void setInitialOptions(bool defaults) override;
     void screenSizeChanged(int32_t width, int32_t height) override;
+    bool handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) override;
 
   private:
     JavaPtr<render3d::opengles::RendererGLES> renderer;
