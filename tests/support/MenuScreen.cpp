@@ -54,7 +54,7 @@ json screenFont() {
              "abcdefghijklmnopqrstuvwxyz{|}~"}};
 }
 
-json screenTexts() {
+json screenTexts(int rows) {
     json texts = json::array();
     texts.push_back({{"id", 20}, {"text", "Menu test"}});
     texts.push_back({{"id", 21}, {"text", "Back"}});
@@ -62,7 +62,7 @@ json screenTexts() {
     texts.push_back(
         {{"id", 23},
          {"text", "A ticker that is far too long to fit: it runs to the left and wraps"}});
-    for (int k = 0; k < MENU_SCREEN_ROWS; ++k) {
+    for (int k = 0; k < rows; ++k) {
         texts.push_back(
             {{"id", SCREEN_FIRST_ROW_TEXT + k}, {"text", "Row " + std::to_string(k + 1)}});
     }
@@ -160,9 +160,9 @@ json screenTrees() {
                  {{"type", "list"}}}}}}}};
 }
 
-json screenMenus() {
+json screenMenus(int rows) {
     json items = json::array();
-    for (int k = 0; k < MENU_SCREEN_ROWS; ++k) {
+    for (int k = 0; k < rows; ++k) {
         items.push_back({{"node", SCREEN_ITEM_NODE},
                          {"text", SCREEN_FIRST_ROW_TEXT + k},
                          {"on-click", "cheatOn " + std::to_string(k)}});
@@ -253,17 +253,17 @@ std::vector<std::array<int32_t, 3>> screenTouches;
 
 }  // namespace
 
-std::map<std::string, std::vector<uint8_t>> buildMenuScreenBundle(
-    const std::filesystem::path& dir) {
+std::map<std::string, std::vector<uint8_t>> buildMenuScreenBundle(const std::filesystem::path& dir,
+                                                                  int rows) {
     std::filesystem::create_directories(dir);
     auto writeJson = [&](const char* name, const json& j) {
         std::ofstream(dir / name, std::ios::binary) << j.dump(1);
     };
     writeJson("font.json", screenFont());
-    writeJson("texts.json", screenTexts());
+    writeJson("texts.json", screenTexts(rows));
     writeJson("types.json", screenTypes());
     writeJson("trees.json", screenTrees());
-    writeJson("menus.json", screenMenus());
+    writeJson("menus.json", screenMenus(rows));
     writePng((dir / "up.png").string(), 24, 12, indicatorPixels(true));
     writePng((dir / "down.png").string(), 24, 12, indicatorPixels(false));
     // The glyph sheet as a texture: over GL the font's pieces are image regions.
@@ -291,6 +291,10 @@ std::map<std::string, std::vector<uint8_t>> buildMenuScreenBundle(
     json texts = file(SCREEN_TEXT_TABLE, "texts", "strings", "texts.json");
     texts["place"] = "file";
     r.push_back(texts);
+    // In the main pack: an image in its own file measures 0 x 0 until it is
+    // loaded, and the indicators' heights are read when the first menu is
+    // entered. (The renderer lets a texture's data go once uploaded: one
+    // renderer for the run.)
     for (auto [id, name, source] : {std::tuple{MENU_SCREEN_UP, "up", "up.png"},
                                     std::tuple{MENU_SCREEN_DOWN, "down", "down.png"}}) {
         json image = file(id, name, "texture", source);

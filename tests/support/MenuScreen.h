@@ -55,8 +55,10 @@ constexpr int32_t MENU_SCREEN_HEADER_B = int32_t(0xFFC03030);
 // A click on row k (0, 1, ...) runs cheatOn k: action 3 with parameter k.
 constexpr int32_t MENU_SCREEN_CLICK_ACTION = 3;
 
-// Bundle files (name -> bytes) of the screen; sources go into dir.
-std::map<std::string, std::vector<uint8_t>> buildMenuScreenBundle(const std::filesystem::path& dir);
+// Bundle files (name -> bytes) of the screen with rows list rows (at most
+// 40); sources go into dir.
+std::map<std::string, std::vector<uint8_t>> buildMenuScreenBundle(const std::filesystem::path& dir,
+                                                                  int rows = MENU_SCREEN_ROWS);
 // Writes the bundle files into dir (created when missing).
 void writeMenuScreenBundle(const std::map<std::string, std::vector<uint8_t>>& files,
                            const std::filesystem::path& dir);
