@@ -3,10 +3,12 @@
 // a whole row), a tap clicks the row under the finger (its action logged),
 // and the frames dumped on the way are probed. A stored orientation 3 brings
 // the game up turned that way: a 480 x 320 screen and touches turned as the
-// canvas turns them for 3.
+// canvas turns them for 3. To look at the dumped frames, name a folder in
+// VX_MENU_RUN_FRAMES.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,7 +137,9 @@ std::vector<int32_t> readMenuRunFrame(const std::filesystem::path& file) {
 
 TEST(MenuRun, ADragScrollsTheListAndATapClicksTheRowUnderTheFinger) {
     ShellDirs dirs;
-    const std::filesystem::path frames = dirs.documents() / "frames";
+    const std::filesystem::path frames =
+        std::getenv("VX_MENU_RUN_FRAMES") ? std::filesystem::path(std::getenv("VX_MENU_RUN_FRAMES"))
+                                          : dirs.documents() / "frames";
     std::filesystem::create_directories(frames);
     // View points: the game's (x, y) in orientation 1 is the view's (319 - y, x).
     const std::string script = "1500 dump " + (frames / "before.png").string() +
