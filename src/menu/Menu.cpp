@@ -291,7 +291,9 @@ void Menu::changeMenu(int32_t menu, int32_t direction) {
         return;
     }
     ChangeDepth depth(changeDepth);
-    if (menuCallers == nullptr) {
+    // The first change, also when a push made the caller array before it.
+    if (!indicatorsInstalled) {
+        indicatorsInstalled = true;
         gui::Widget::setScrollIndicators(Tables::getValue(menuDefinitions, DEF_SCROLL_UP),
                                          Tables::getValue(menuDefinitions, DEF_SCROLL_DOWN));
         ensureStackArrays();
@@ -928,9 +930,16 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
     }
 }
 
+// Before the main pack loads: the bootstrap pack holds what the first
+// screens need (the font table and its fonts), so it comes in at once.
 void Menu::initialize() {
     GCanvas::initialize();
+    core::RM::preloadPack(core::RM::BOOTSTRAP_PACK);
     loadJadParams();
+    if (!isRMSAccessAllowed()) {
+        detectLanguage();
+    }
+    localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
 }
 
 void Menu::onGameloopStart() {

@@ -314,6 +314,8 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     int32_t language = -1;
     // Menu changes running inside enter and exit actions right now.
     int32_t changeDepth = 0;
+    // The scroll indicators are installed by the first menu change.
+    bool indicatorsInstalled = false;
     // A failed pack is reported once.
     bool loadFailureReported = false;
 };
