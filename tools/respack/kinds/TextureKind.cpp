@@ -121,7 +121,7 @@ std::vector<uint8_t> palettedBody(const std::vector<TextureKind::Image>& levels,
 }  // namespace
 
 bool TextureKind::serves(const std::string& typeWord) const {
-    return typeWord == "texture";
+    return typeWord == "texture" || typeWord == "image";
 }
 
 TextureKind::Image TextureKind::readPng(const std::vector<uint8_t>& png, const std::string& who) {
@@ -236,12 +236,34 @@ Encoded TextureKind::build(const Image& image, const std::string& format, bool m
     return out;
 }
 
+Encoded TextureKind::image2D(const Image& image, bool asPixels, const std::string& who) {
+    if (!asPixels) {
+        return build(image, "rgba8888", false, who);
+    }
+    Encoded out;
+    out.elementType = TYPE_INTS;
+    appendShort(out.header, image.width);
+    appendShort(out.header, image.height);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const uint8_t* p = &image.rgba[i];
+        appendInt(out.body, int32_t(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 |
+                                    uint32_t(p[1]) << 8 | p[2]));
+    }
+    return out;
+}
+
 Encoded TextureKind::encode(const nlohmann::json& entry, const SourceContext& source,
                             const std::string& who) const {
     if (!entry.contains("file") || !entry.at("file").is_string()) {
         throw BuildError(who + ": a texture needs \"file\", a PNG");
     }
     Image image = readPng(source.readFile(entry.at("file").get<std::string>(), who), who);
+    if (entry.at("type").get<std::string>() == "image") {
+        if (entry.contains("format") || entry.contains("mipmap")) {
+            throw BuildError(who + ": an image takes no \"format\" or \"mipmap\"");
+        }
+        return image2D(image, source.imagesAsPixels, who);
+    }
     return build(image, entry.value("format", std::string("rgba8888")),
                  entry.value("mipmap", false), who);
 }

@@ -14,6 +14,10 @@
 // sides (the image size stays in the header). PVRTC is always square,
 // power-of-two and mipmapped. A paletted image with more colours (over all
 // its levels) than its palette holds is refused.
+// "image" entries are 2D images (a PNG in "file", nothing else): an rgba8888
+// texture without mipmaps for the GL renderer, or, in a bundle built for the
+// lcdui graphics (SourceContext::imagesAsPixels), an int table of
+// 0xAARRGGBB pixels with the image's width and height.
 #pragma once
 
 #include "kinds/Kind.h"
@@ -37,6 +41,8 @@ class TextureKind : public Kind {
     // The resource for image in format (mipmapped or not).
     static Encoded build(const Image& image, const std::string& format, bool mipmap,
                          const std::string& who);
+    // A 2D image in the form the bundle draws it with (see above).
+    static Encoded image2D(const Image& image, bool asPixels, const std::string& who);
     // The next level of a chain: each side halved (never below 1), 2 x 2 box.
     static Image halve(const Image& image);
 };
