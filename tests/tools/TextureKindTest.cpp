@@ -76,6 +76,9 @@ TEST(TextureKind, ImagesAreTexturesOrPixelTables) {
     const std::vector<uint8_t> header = {0, 3, 0,    2,    0,    4,    0, 2,
                                          0, 1, 0x19, 0x08, 0x14, 0x01, 0, 4};
     EXPECT_EQ(std::vector<uint8_t>(texture.body.begin(), texture.body.begin() + 16), header);
+    // The padding column repeats the edge: a stretched image keeps its border.
+    EXPECT_EQ(std::vector<uint8_t>(texture.body.begin() + 16 + 12, texture.body.begin() + 16 + 16),
+              std::vector<uint8_t>({0x11, 0x22, 0x33, 0x80}));
     const auto pixels = TextureKind::image2D(tkSolid(3, 2, {0x11, 0x22, 0x33, 0x80}), true, "t");
     EXPECT_EQ(pixels.elementType, 4);
     EXPECT_EQ(pixels.header, std::vector<uint8_t>({0, 3, 0, 2}));
