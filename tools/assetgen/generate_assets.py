@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Generates the 3D assets of the bundle into content/: meshes as Wavefront
-OBJ (content/meshes) and textures as power-of-two PNG (content/textures).
+OBJ (content/meshes) and textures as power-of-two PNG (content/textures);
+and the 2D images of the overlay (content/images, any size).
 
 Deterministic: no randomness but a fixed-seed hash, no timestamps, so running
 it again gives the same bytes. The output is committed; run it again after a
@@ -285,6 +286,45 @@ TEXTURES = {
 }
 
 
+# ---- 2D images ----------------------------------------------------------------
+
+
+def badge(x, y):
+    """24 x 20: a rounded plate, clear outside, a half-clear rim, an opaque
+    body whose colour changes with every pixel (a shifted source shows)."""
+    cx, cy = min(x, 23 - x), min(y, 19 - y)
+    if cx + cy < 3:
+        return (0, 0, 0, 0)
+    if cx + cy == 3 or cx == 0 or cy == 0:
+        return (255, 255, 255, 128)
+    return (200 + 2 * x, 60 + 8 * y, 40 + 5 * x, 255)
+
+
+def arrows(x, y):
+    """Three 12 x 12 frames one under another: a triangle pointing right,
+    down and left, in three colours; clear around it."""
+    frame, fy = y // 12, y % 12
+    u, v = (x, fy) if frame != 1 else (fy, x)
+    if frame == 2:
+        u = 11 - u
+    inside = 2 <= u <= 9 and abs(v * 2 - 11) <= (9 - u) * 2 // 1 - 3
+    colours = ((240, 200, 40), (60, 220, 90), (90, 140, 250))
+    return colours[frame] + (255,) if inside else (0, 0, 0, 0)
+
+
+def backdrop(x, y):
+    """40 x 30: a dark blue menu backdrop with lighter diagonal bands."""
+    band = ((x + y) // 5) % 2
+    return (20 + 10 * band, 30 + 12 * band + y, 70 + 30 * band + x, 255)
+
+
+IMAGES = {
+    "badge": (24, 20, badge),
+    "arrows": (12, 36, arrows),
+    "backdrop": (40, 30, backdrop),
+}
+
+
 def main(content):
     os.makedirs(os.path.join(content, "meshes"), exist_ok=True)
     os.makedirs(os.path.join(content, "textures"), exist_ok=True)
@@ -294,6 +334,10 @@ def main(content):
             f.write(obj.text())
     for name, (w, h, colour) in sorted(TEXTURES.items()):
         with open(os.path.join(content, "textures", name + ".png"), "wb") as f:
+            f.write(png(w, h, texture(w, h, colour)))
+    os.makedirs(os.path.join(content, "images"), exist_ok=True)
+    for name, (w, h, colour) in sorted(IMAGES.items()):
+        with open(os.path.join(content, "images", name + ".png"), "wb") as f:
             f.write(png(w, h, texture(w, h, colour)))
 
 

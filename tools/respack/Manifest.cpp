@@ -152,9 +152,11 @@ nlohmann::json Manifest::load(const std::filesystem::path& manifestFile) {
     return document;
 }
 
-std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile,
+                                     bool imagesAsPixels) {
     nlohmann::json document = load(manifestFile);
     SourceContext source{manifestFile.parent_path()};
+    source.imagesAsPixels = imagesAsPixels;
     return parse(document, source);
 }
 

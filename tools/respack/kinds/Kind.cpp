@@ -76,7 +76,8 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
            "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
-           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table, mesh, texture";
+           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table, mesh, "
+           "texture, image";
 }
 
 }  // namespace tools::respack
