@@ -81,8 +81,48 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t SPLASH_TIMER = 1;
     static constexpr int32_t SPLASH_LOADING_MS = 1500;
     static constexpr int32_t SPLASH_MS = 6000;
+    static constexpr int32_t MENU_CHARACTER_SELECTION = 8;
+    static constexpr int32_t MENU_BIKE_AWARDED = 9;
+    static constexpr int32_t MENU_SKIN_AWARDED = 10;
+    static constexpr int32_t MENU_ACHIEVEMENT_AWARDED = 12;
+    static constexpr int32_t MENU_TRICK_BOOK = 13;
+    static constexpr int32_t MENU_STAGES = 15;
+    static constexpr int32_t MENU_TRICK_BOOK_TILED = 25;
+    static constexpr int32_t MENU_JUKEBOX = 28;
+    static constexpr int32_t MENU_JUKEBOX_PAUSED = 29;
+    static constexpr int32_t MENU_MISSION_OVER = 30;
+    static constexpr int32_t MENU_MISSION_OVER_BASE = 31;
+    // The widget type remembered as the in-ride widget.
+    static constexpr int32_t WIDGET_RIDE = 29;
     // Game actions this object answers (the rest come with the menu screens).
     static constexpr int32_t ACTION_PAUSE = 30;
+    // Options.
+    static constexpr int32_t OPTION_GHOST = 2;
+    // Statistic rows.
+    static constexpr int32_t STAT_SECONDS_PLAYED = 23;
+    // The splash texture dropped once the splash is over.
+    static constexpr int32_t SPLASH_TEXTURE = 270;
+    // Columns of the trick table; its first rows have gestures.
+    static constexpr int32_t TRICK_COUNT = 20;
+    static constexpr int32_t TRICK_GESTURE = 1;
+    static constexpr int32_t TRICK_KIND = 5;
+    // Renderer begin flags of a frame without a ride.
+    static constexpr int32_t BEGIN_CLEAR = 3;
+    // Sound rows of the ride.
+    static constexpr int32_t SOUND_RIDE_START = 1;
+    static constexpr int32_t SOUND_LEVEL_LOOP = 2;
+    static constexpr int32_t SOUND_TRANSITION_A = 3;
+    static constexpr int32_t SOUND_TRANSITION_B = 4;
+    static constexpr int32_t SOUND_ENGINE_IDLE = 5;
+    static constexpr int32_t SOUND_ENGINE_LOAD = 6;
+    static constexpr int32_t SOUND_SLOW_MOTION = 7;
+    static constexpr int32_t SOUND_DRUM_ROLL_FIRST = 8;
+    static constexpr int32_t SOUND_DRUM_ROLL_END = 13;  // exclusive
+    // Bike state transitions that play SOUND_TRANSITION_A and _B.
+    static constexpr int32_t TRANSITION_SOUND_A = 16;
+    static constexpr int32_t TRANSITION_SOUND_B = 4;
+    // At or below this slow-motion rate the slow-motion sound plays.
+    static constexpr int32_t SLOW_MOTION_SOUND_RATE = 1163;
     // Ride clock: fixed point, 10 fraction bits.
     static constexpr int32_t CLOCK_ONE = 1024;
     static constexpr int32_t CLOCK_FRACTION_MASK = 1023;
@@ -345,6 +385,22 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The first trick row of each kind 1 to 3 in the trick table (20: none).
     int32_t firstTrickOfKind[3] = {20, 20, 20};
     JavaPtr<game::Gesture> gesture;
+    // The in-ride widget, found when an interactive ride takes control.
+    WidgetRef rideWidget;
+    // The second loading phase has run (it runs once).
+    bool loadedAfterSplash = false;
+
+  protected:
+    // State 12: saves, then the mission-over menus, then the menus state.
+    void enterMissionOver();
+    // The player's ride still records and is not under the player's control.
+    bool isHeldRide();
+    // Cheat 0: text 382 = "fps(theoretical fps)".
+    void showFrameRate();
+    // The device's music player; stopped while the shell offers none.
+    bool playlistIsPlaying();
+    bool playlistIsPaused();
+    void playlistInitialize();
 };
 
 }  // namespace game3d
