@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "core/RM.h"
 #include "core/ShellBridge.h"
@@ -258,7 +259,12 @@ void Game3d::handleSplashLoading2() {
 }
 
 void Game3d::setMainSplashActive() {
-    changeMenu(isLandscape() ? MENU_SPLASH_LANDSCAPE : MENU_SPLASH_PORTRAIT, 1);
+    // Before the pack is in, the menus table is not there yet: the loading
+    // shows the black field alone.
+    const int32_t splash = isLandscape() ? MENU_SPLASH_LANDSCAPE : MENU_SPLASH_PORTRAIT;
+    if (isMenuNumber(splash)) {
+        changeMenu(splash, 1);
+    }
     playStartTime = getUpTimeMillis();
 }
 
@@ -613,8 +619,20 @@ void Game3d::setInitialOptions(bool setDefaults) {
     Menu::setInitialOptions(setDefaults);
 }
 
+// The stores are named once: the application's upper-cased name ("rs"
+// before the descriptor is read) and a suffix a store.
 void Game3d::initRMS() {
-    Menu::initRMS();
+    if (core::RM::getStoreNames() != nullptr) {
+        return;
+    }
+    static constexpr const char* SUFFIXES[STORE_COUNT] = {"_opt", "_prg", "_his", "_itr"};
+    StringRef base = getJadValue(0);
+    const std::string prefix = base != nullptr && base->val() != nullptr ? base->val() : "rs";
+    JavaPtr<core::RM::Names> names(new core::RM::Names(STORE_COUNT));
+    for (int32_t i = 0; i < STORE_COUNT; ++i) {
+        (*names)[i] = StringRef(new java::lang::String((prefix + SUFFIXES[i]).c_str()));
+    }
+    core::RM::initRMS(names);
 }
 
 // ---- own operations: filled by the ride, saves, missions, HUD and screens

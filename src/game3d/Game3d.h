@@ -71,6 +71,7 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // Record stores.
     static constexpr int32_t STORE_OPTIONS = 0;
     static constexpr int32_t STORE_INTERRUPTED_RIDE = 3;
+    static constexpr int32_t STORE_COUNT = 4;
     // Menus.
     static constexpr int32_t MENU_SPLASH_PORTRAIT = 0;
     static constexpr int32_t MENU_SPLASH_LANDSCAPE = 1;
