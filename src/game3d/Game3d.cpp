@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/RM.h"
@@ -567,8 +568,41 @@ Game3d::WidgetRef Game3d::getSoftkeyArea(const WidgetRef& root) {
     return Menu::getSoftkeyArea(root);
 }
 
+// An item goes into the container its widget type names; without one (or
+// with no such container in the tree) into the root.
 Game3d::WidgetRef Game3d::getContainerFor(const WidgetRef& root, const WidgetRef& widget) {
-    return Menu::getContainerFor(root, widget);
+    if (root == nullptr || widget == nullptr) {
+        return root;
+    }
+    WidgetRef container;
+    switch (widget->getWidgetType()) {
+        case 5:
+        case 6:
+        case 9:
+            container = root->findByWidgetType(WIDGET_HEADER);
+            if (container == nullptr) {
+                container = root->findByWidgetType(WIDGET_ITEMS);
+            }
+            break;
+        case 16:
+        case 45:
+            container = root->findByWidgetType(13);
+            break;
+        case 24:
+        case 25:
+        case 26:
+            container = root->findByWidgetType(22);
+            break;
+        case 39:
+            container = root->findByWidgetType(38);
+            break;
+        case 49:
+            container = root->findByWidgetType(51);
+            break;
+        default:
+            break;
+    }
+    return container != nullptr ? container : root;
 }
 
 int32_t Game3d::getSoftkeyWidgetType(int32_t index) {
