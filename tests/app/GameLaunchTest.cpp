@@ -1,6 +1,7 @@
 // The game from launch, through the whole shell with the game's own bundle:
 // the launcher makes the game object, which shows a black field while the
-// pack loads, then the main splash (the title), then the main menu.
+// pack loads, the main splash on it (its menus are in the bootstrap pack),
+// then the main menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +24,7 @@ struct LaunchFrame {
     int32_t state = 0;
     int32_t menu = -1;
     bool title = false;      // the title's orange shows at the top
-    bool blackField = true;  // every sample of the frame is black
+    bool blackField = true;  // the screen's edges are black
     bool listShows = false;  // something is drawn below the title
 };
 
@@ -51,10 +52,11 @@ LaunchFrame probe(platform::HeadlessFrameSink& sink, const JavaPtr<Game3d>& game
             f.title = f.title || isTitleOrange(scenePixel(sink, x, y));
         }
     }
-    for (int32_t y = 0; y < 320; y += 8) {
-        for (int32_t x = 0; x < 480; x += 8) {
-            f.blackField = f.blackField && isBlack(scenePixel(sink, x, y));
-        }
+    for (int32_t i = 0; i < 480; i += 4) {
+        const int32_t y = i * 320 / 480;
+        f.blackField = f.blackField && isBlack(scenePixel(sink, i, 0)) &&
+                       isBlack(scenePixel(sink, i, 319)) && isBlack(scenePixel(sink, 0, y)) &&
+                       isBlack(scenePixel(sink, 479, y));
     }
     for (int32_t y = 118; y < 200; ++y) {
         for (int32_t x = 150; x < 330; x += 2) {
@@ -97,10 +99,12 @@ TEST(GameLaunch, ABlackFieldWhileLoadingThenTheSplashThenTheMainMenu) {
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_TRUE(madeGame3d) << "the launcher makes the game object";
     ASSERT_GT(frames.size(), 300u);
-    // The frames come in order of state: loading, splash, menus.
+    // The frames come in order of state: loading, splash, menus. Below the
+    // menus the screen is filled black and the splash menu drawn over it.
     size_t splash = 0;
     while (splash < frames.size() && frames[splash].state < Game3d::STATE_SPLASH) {
         EXPECT_TRUE(frames[splash].blackField) << "frame " << splash + 1;
+        EXPECT_FALSE(frames[splash].listShows) << "frame " << splash + 1;
         ++splash;
     }
     ASSERT_GT(splash, 0u) << "the pack takes a few frames to load";
@@ -114,6 +118,7 @@ TEST(GameLaunch, ABlackFieldWhileLoadingThenTheSplashThenTheMainMenu) {
     EXPECT_TRUE(shown.menu == Game3d::MENU_SPLASH_PORTRAIT ||
                 shown.menu == Game3d::MENU_SPLASH_LANDSCAPE);
     EXPECT_TRUE(shown.title);
+    EXPECT_TRUE(shown.blackField);
     EXPECT_FALSE(shown.listShows);
 
     const LaunchFrame& last = frames.back();
