@@ -10,6 +10,7 @@
 #include "core/RM.h"
 #include "core/ShellBridge.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "core/math/FM.h"
 #include "java/lang/String.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/khronos/egl/jEGLConfig.h"
@@ -18,6 +19,7 @@
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
 #include "javax/microedition/khronos/opengles/GL10.h"
 #include "render3d/IRenderer.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/SceneDesc.h"
 
 namespace game {
@@ -67,6 +69,8 @@ constexpr double SHOWCASE_ORBIT_FRAMES = 240.0;
 constexpr double SHOWCASE_ORBIT_RADIUS = 7168.0;
 constexpr int32_t SHOWCASE_CAMERA_HEIGHT = 3072;
 constexpr int32_t SHOWCASE_FM_ONE = 1024;
+// The overlay particles' random numbers start here every run.
+constexpr int64_t SHOWCASE_PARTICLE_SEED = 20261212;
 // begin's flags: clear colour (the background) and depth.
 constexpr int32_t SHOWCASE_BEGIN_CLEAR = 1 | 2;
 
@@ -108,7 +112,8 @@ void StandInGame::setUpShowcase(render3d::IRenderer& renderer, bool withOrdinary
 
 void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
                                     const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
-                                    bool withOrdinaryScene) {
+                                    bool withOrdinaryScene,
+                                    const JavaPtr<render3d::IParticleSystem3D>& overlay) {
     placeShowcaseObject(renderer, 0, 0, SHOWCASE_DEPTH_SCENE, n);
     for (int32_t slot = 0; withOrdinaryScene && slot < int32_t(std::size(SHOWCASE_SCENE)); ++slot) {
         placeShowcaseObject(renderer, 1, slot, SHOWCASE_SCENE[slot], n);
@@ -126,6 +131,9 @@ void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
     renderer.renderScenes();
     renderer.disableLight(light);
     renderer.begin2D(graphics);
+    if (overlay != nullptr) {
+        renderer.drawParticles(overlay);
+    }
     renderer.end2D();
     renderer.end(0);
 }
@@ -214,13 +222,22 @@ bool StandInGame::createRenderer() {
     renderer->init(SHOWCASE_OBJECTS);
     setUpShowcase(*renderer);
     frameGraphics = jnew<core::graphics::MIDP20Graphics>();
+    core::RM::load(PARTICLE_SPRITES);
+    core::RM::load(PARTICLE_TYPES);
+    if (core::RM::getInts(PARTICLE_TYPES) != nullptr) {
+        core::math::FM::setRandomSeed(SHOWCASE_PARTICLE_SEED);
+        overlayParticles = jnew<render3d::ParticleSystem3D>(PARTICLE_SPRITES, PARTICLE_TYPES);
+    }
     return true;
 }
 
 // One showcase frame; end presents it.
 void StandInGame::drawThroughRenderer() {
     frameGraphics->setGraphics(platformGraphics);
-    drawShowcaseFrame(*renderer, frameGraphics, framesPresented);
+    if (overlayParticles != nullptr) {
+        overlayParticles->tick();
+    }
+    drawShowcaseFrame(*renderer, frameGraphics, framesPresented, true, overlayParticles);
     // The platform graphics leads back to the canvas: not kept past the frame.
     frameGraphics->setGraphics(nullptr);
 }
@@ -257,6 +274,10 @@ void StandInGame::onFlush() {
 }
 
 bool StandInGame::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    if (overlayParticles != nullptr && (type == TOUCH_PRESS || type == TOUCH_DRAG)) {
+        overlayParticles->addParticle(type == TOUCH_PRESS ? PARTICLE_TOUCH_BURST : PARTICLE_TRAIL,
+                                      x, y, 0);
+    }
     std::lock_guard<std::mutex> guard(touchesLock);
     touches.push_back({getTicks(), type, x, y});
     return true;

@@ -3,7 +3,8 @@
 // frame's 2D target and flush). With the bundle's tables it makes the
 // renderer and draws the showcase of the bundle's 3D assets every frame:
 // textured meshes turning under a sky, the camera orbiting by frame number
-// (so runs repeat exactly). Without them it does the EGL set-up in the
+// (so runs repeat exactly). A touch bursts and a drag trails in 2D over it,
+// from a seeded generator. Without them it does the EGL set-up in the
 // renderer's order at the first frame, then every frame a clear through the
 // GL binding in a colour that changes from frame to frame (a stuck frame
 // shows) and jeglWaitGL, which presents it. It also notes, for
@@ -33,6 +34,7 @@ class GL10;
 }  // namespace javax::microedition::khronos::opengles
 
 namespace render3d {
+class IParticleSystem3D;
 class IRenderer;
 }  // namespace render3d
 
@@ -68,10 +70,17 @@ class StandInGame : public core::GCanvas {
     // without it the sphere never shows.
     static void setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene = true);
     // Turns the objects and places the camera for frame n (1, 2, ...), then
-    // draws the scenes between begin and end, lit by light 0 of table 329.
+    // draws the scenes between begin and end, lit by light 0 of table 329,
+    // and the overlay particles (screen pixels) in 2D when there are any.
     static void drawShowcaseFrame(render3d::IRenderer& renderer,
                                   const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
-                                  bool withOrdinaryScene = true);
+                                  bool withOrdinaryScene = true,
+                                  const JavaPtr<render3d::IParticleSystem3D>& overlay = nullptr);
+    // Particle tables and the overlay types: a touch bursts, a drag trails.
+    static constexpr int32_t PARTICLE_SPRITES = 357;
+    static constexpr int32_t PARTICLE_TYPES = 358;
+    static constexpr int32_t PARTICLE_TRAIL = 6;
+    static constexpr int32_t PARTICLE_TOUCH_BURST = 7;
     // Tables the showcase reads: lights, backgrounds and the sky's placement.
     static constexpr int32_t SHOWCASE_OBJECTS = 330;
     static constexpr int32_t SHOWCASE_LIGHTS = 329;
@@ -120,6 +129,9 @@ class StandInGame : public core::GCanvas {
     JavaPtr<javax::microedition::khronos::opengles::GL10> gl;
     JavaPtr<render3d::IRenderer> renderer;
     JavaPtr<core::graphics::IQZGraphics> frameGraphics;
+    // Touch bursts and the finger trail (loop thread only); null without the
+    // particle tables.
+    JavaPtr<render3d::IParticleSystem3D> overlayParticles;
     std::atomic<bool> usesRenderer{false};
     bool exited = false;  // loop thread only
 };
