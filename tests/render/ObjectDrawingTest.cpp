@@ -231,6 +231,28 @@ TEST_F(ObjectDrawing, AnAbsentOrIdentityRotationOnlyTranslatesAndATurnLoadsOneMa
     }
 }
 
+// The shadow takes the same transform and the shadow material (row 2).
+TEST_F(ObjectDrawing, TheShadowTakesTheObjectsTransformAndTheShadowMaterial) {
+    renderer->begin(graphics, 0);
+    auto turned = jnew<core::Matrix33>();
+    turned->setRotationZ(256);
+    auto gl = record();
+    renderer->drawObjectShadow(object(turned, odPoint(2048, 1024, 1024), OD_RED));
+    stopRecording();
+    EXPECT_EQ(gl->count("MultMatrixf"), 1u);
+    ASSERT_EQ(gl->count("Scalef"), 1u);
+    EXPECT_EQ(gl->callsOf("Scalef")[0].args, (std::vector<double>{2, 1, 1}));
+    EXPECT_EQ(gl->count("DrawElements"), 1u);
+    EXPECT_EQ(renderer->currentMaterial, 2);
+    EXPECT_EQ(renderer->drawnObjects, 1);
+    // The same axes as 16.16 fixed point; the translation column zeroed.
+    JavaPtr<JArray<int32_t>> ints(new JArray<int32_t>(16));
+    (*ints)[12] = (*ints)[15] = 7;
+    renderer->matrixToInts(turned, ints);
+    EXPECT_EQ((std::vector<int32_t>(&(*ints)[0], &(*ints)[0] + 16)),
+              (std::vector<int32_t>{0, 65536, 0, 0, -65536, 0, 0, 0, 0, 0, 65536, 0, 0, 0, 0, 7}));
+}
+
 TEST_F(ObjectDrawing, AColourEqualToThe2DColourMakesNoColourCallAndWhiteFollows) {
     renderer->begin(graphics, 0);
     struct Case {

@@ -556,10 +556,13 @@ void RendererGLES::matrixToFloats(const Mat& m, const FloatArray& buffer) {
     (*buffer)[12] = (*buffer)[13] = (*buffer)[14] = 0.0f;
 }
 
+// 16.16 from FM's 10 fraction bits is a shift by 6: shifting by the FM
+// fraction bits themselves would make 1.0 read as 16.0.
 void RendererGLES::matrixToInts(const Mat& m, const JavaPtr<JArray<int32_t>>& buffer) {
+    constexpr int32_t TO_16_16 = 16 - FM::FIX;
     for (int32_t axis = 0; axis < 3; ++axis) {
         for (int32_t c = 0; c < 3; ++c) {
-            (*buffer)[4 * axis + c] = int32_t(uint32_t(m->getAxisComponent(axis, c)) << FM::FIX);
+            (*buffer)[4 * axis + c] = int32_t(uint32_t(m->getAxisComponent(axis, c)) << TO_16_16);
         }
     }
     (*buffer)[12] = (*buffer)[13] = (*buffer)[14] = 0;
