@@ -117,6 +117,10 @@ bool ParticleSystem3D::checkType(int32_t i, int32_t spriteRows) const {
         why = "its life is not above 0";
     } else if (d[T_SPRITE] < 0 || d[T_SPRITE] >= spriteRows) {
         why = "its sprite row is outside the sprite table";
+    } else if (d[T_COUNT] < -MAX_PARTICLES() || d[T_COUNT] > MAX_PARTICLES()) {
+        // A larger burst only replaces its own particles, and a damaged
+        // table's count in the millions would stall the frame.
+        why = "its burst is larger than the pool";
     } else if (d[T_TRAIL_TYPE] >= typeCount) {
         why = "its trail type is outside the type table";
     } else if (d[T_ANIM_TABLE] >= 0) {

@@ -9,9 +9,9 @@
 // factor. Bursts draw their random values from FM::getRandom, in a fixed
 // order (the camera shares the generator, so the count per particle matters).
 // Types are checked once at construction: a type whose life is not above 0,
-// whose rows lie outside their tables, or whose colour-animation table is
-// empty emits nothing. Nothing is allocated after construction; the draw
-// record returned by vlptr_enumerate is reused. Game loop thread only.
+// whose rows lie outside their tables, whose burst is larger than the pool or
+// whose colour-animation table is empty emits nothing. Nothing is allocated after construction; the
+// draw record returned by vlptr_enumerate is reused. Game loop thread only.
 #pragma once
 
 #include <cstdint>

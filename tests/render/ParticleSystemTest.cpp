@@ -53,7 +53,7 @@ TEST_F(ParticlePool, NextSlotIsTheFirstFreeElseTheLeastLifeFirstMetAlongTheRing)
 
 TEST_F(ParticlePool, ANegativeBurstSizeEmitsItsAbsoluteValueAndAFullBurstReplacesTheLeastLife) {
     particletest::serveParticleTables(
-        {TypeRow().set(3, -4).set(2, 2 * 1024), TypeRow().set(3, 300).set(2, 3 * 1024)});
+        {TypeRow().set(3, -4).set(2, 2 * 1024), TypeRow().set(3, 256).set(2, 3 * 1024)});
     auto ps = particletest::makeParticles();
     ps->addParticle(0, 0, 0, 0);
     EXPECT_EQ(particletest::drawRecords(*ps).size(), 4u);
@@ -63,7 +63,7 @@ TEST_F(ParticlePool, ANegativeBurstSizeEmitsItsAbsoluteValueAndAFullBurstReplace
     for (int32_t i = 0; i < 256; ++i) {
         youngest += poolLife(*ps, i) == 3 * 1024 ? 1 : 0;
     }
-    EXPECT_EQ(youngest, 256);  // 300 into 256 slots: the older four went first
+    EXPECT_EQ(youngest, 256);  // 256 into 252 free slots: the older four went
 }
 
 TEST_F(ParticlePool, ColoursKeepShowTheAnimationOrBlend) {
@@ -236,6 +236,8 @@ TEST_F(ParticlePool, RefusedTypesEmitNothing) {
         {"sprite row past the table", TypeRow().set(0, 2)},
         {"negative sprite row", TypeRow().set(0, -1)},
         {"trail type past the table", TypeRow().set(14, 99)},
+        {"burst larger than the pool", TypeRow().set(3, 257)},
+        {"burst of the most negative count", TypeRow().set(3, INT32_MIN)},
         {"empty animation table", TypeRow().set(10, particletest::EMPTY_ANIM)},
         {"missing animation table", TypeRow().set(10, 469)},
     };
