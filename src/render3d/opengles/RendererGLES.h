@@ -13,7 +13,10 @@
 // resource id, with the resource bound on each unit recorded so that binding
 // it again costs nothing. 2D images, rectangles and lines queue in their
 // batch renderers (renderImage, fillRect2D, drawLine), flushed in a fixed
-// order on a colour change and at end2D.
+// order on a colour change and at end2D. Objects are drawn with their
+// transform pushed on the modelview (scene objects also with their colour);
+// an id without a mesh draws nothing and is logged once. Particles go through
+// the particle batch, camera-facing in 3D, screen squares in 2D.
 // Game loop thread only; nothing locks.
 #pragma once
 
