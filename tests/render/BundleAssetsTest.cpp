@@ -16,6 +16,7 @@
 #include "core/graphics/MIDP20Graphics.h"
 #include "java/lang/Class.h"
 #include "platform/GLSurface.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace {
@@ -115,6 +116,46 @@ TEST_F(BundleAssets, AFaceTurnedFromTheCourseLightKeepsAboutHalfItsColour) {
     EXPECT_GT(towards, 40.0) << "the lit top is dark";
     EXPECT_GT(away / towards, 0.35) << "away " << away << ", towards " << towards;
     EXPECT_LT(away / towards, 0.7) << "away " << away << ", towards " << towards;
+}
+
+// Every particle type passes the pool's checks; every sprite's texture
+// uploads and its material leaves unit 0 to the batch's texture and takes
+// vertex colours; the finger trail's (type 6) draws without the depth test.
+TEST(BundleAssets, EveryParticleTypeEmitsAndEverySpriteHasATextureAndMaterial) {
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    ASSERT_NE(surface, nullptr) << error;
+    vx::test::setUpMathStatics();
+    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+    RendererGLES::RendererGLES_globalStaticCreate();
+    java::lang::Class::setResourceOpener(nullptr);
+    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
+    RM::dropAll();
+    while (RM::load()) {
+    }
+    ASSERT_FALSE(RM::loadFailed());
+    auto particles = jnew<render3d::ParticleSystem3D>(357, 358);
+    ASSERT_GE(particles->getTypeCount(), 7);
+    for (int32_t t = 0; t < particles->getTypeCount(); ++t) {
+        EXPECT_TRUE(particles->isTypeUsable(t)) << "type " << t;
+    }
+    auto renderer = jnew<RendererGLES>();
+    auto sprites = particles->getParticleDefinitions();
+    for (int32_t row = 0; row < sprites->length / 6; ++row) {
+        auto info = renderer->vlptr_bindTexture((*sprites)[6 * row], 2, GL_TEXTURE0);
+        ASSERT_NE(info, nullptr) << "sprite " << row;
+        EXPECT_GT(info->width, 0) << "sprite " << row;
+        const int32_t material = (*sprites)[6 * row + 5];
+        ASSERT_GE(material, 0);
+        ASSERT_LT(material, renderer->materialCount);
+        const int32_t* m = &(*renderer->materials)[material * RendererGLES::MATERIAL_INTS];
+        EXPECT_TRUE(m[11] == 0 || m[11] == -2) << "sprite " << row;
+        EXPECT_NE(m[17], 0) << "sprite " << row;
+    }
+    const int32_t trailSprite = (*particles->typeTable)[6 * render3d::ParticleSystem3D::TYPE_INTS];
+    const int32_t trailMaterial = (*sprites)[6 * trailSprite + 5];
+    EXPECT_EQ((*renderer->materials)[trailMaterial * RendererGLES::MATERIAL_INTS + 2], 0);
+    RM::dropAll();
 }
 
 }  // namespace

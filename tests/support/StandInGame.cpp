@@ -10,6 +10,7 @@
 #include "core/RM.h"
 #include "core/ShellBridge.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "core/math/FM.h"
 #include "java/lang/String.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/khronos/egl/jEGLConfig.h"
@@ -19,6 +20,7 @@
 #include "javax/microedition/khronos/opengles/GL10.h"
 #include "localization/Text.h"
 #include "render3d/IRenderer.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/SceneDesc.h"
 
 namespace game {
@@ -68,6 +70,8 @@ constexpr double SHOWCASE_ORBIT_FRAMES = 240.0;
 constexpr double SHOWCASE_ORBIT_RADIUS = 7168.0;
 constexpr int32_t SHOWCASE_CAMERA_HEIGHT = 3072;
 constexpr int32_t SHOWCASE_FM_ONE = 1024;
+// The overlay particles' random numbers start here every run.
+constexpr int64_t SHOWCASE_PARTICLE_SEED = 20261212;
 // begin's flags: clear colour (the background) and depth.
 constexpr int32_t SHOWCASE_BEGIN_CLEAR = 1 | 2;
 
@@ -109,7 +113,8 @@ void StandInGame::setUpShowcase(render3d::IRenderer& renderer, bool withOrdinary
 
 void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
                                     const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
-                                    bool withOrdinaryScene, bool withOverlay) {
+                                    bool withOrdinaryScene, bool withOverlay,
+                                    const JavaPtr<render3d::IParticleSystem3D>& particles) {
     placeShowcaseObject(renderer, 0, 0, SHOWCASE_DEPTH_SCENE, n);
     for (int32_t slot = 0; withOrdinaryScene && slot < int32_t(std::size(SHOWCASE_SCENE)); ++slot) {
         placeShowcaseObject(renderer, 1, slot, SHOWCASE_SCENE[slot], n);
@@ -129,6 +134,9 @@ void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
     renderer.begin2D(graphics);
     if (withOverlay) {
         drawShowcaseOverlay(*graphics, n);
+    }
+    if (particles != nullptr) {
+        renderer.drawParticles(particles);
     }
     renderer.end2D();
     renderer.end(0);
@@ -279,13 +287,22 @@ bool StandInGame::createRenderer() {
     setTargetGraphics(frameGraphics);
     frameGraphics->setClip(0, 0, getScreenWidth(), getScreenHeight());
     setUpOverlay();
+    core::RM::load(PARTICLE_SPRITES);
+    core::RM::load(PARTICLE_TYPES);
+    if (core::RM::getInts(PARTICLE_TYPES) != nullptr) {
+        core::math::FM::setRandomSeed(SHOWCASE_PARTICLE_SEED);
+        overlayParticles = jnew<render3d::ParticleSystem3D>(PARTICLE_SPRITES, PARTICLE_TYPES);
+    }
     return true;
 }
 
 // One showcase frame with its 2D layer; end presents it.
 void StandInGame::drawThroughRenderer() {
     frameGraphics->setGraphics(platformGraphics);
-    drawShowcaseFrame(*renderer, frameGraphics, framesPresented, true, true);
+    if (overlayParticles != nullptr) {
+        overlayParticles->tick();
+    }
+    drawShowcaseFrame(*renderer, frameGraphics, framesPresented, true, true, overlayParticles);
 }
 
 void StandInGame::clearThroughBinding(uint32_t colour) {
@@ -320,6 +337,10 @@ void StandInGame::onFlush() {
 }
 
 bool StandInGame::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    if (overlayParticles != nullptr && (type == TOUCH_PRESS || type == TOUCH_DRAG)) {
+        overlayParticles->addParticle(type == TOUCH_PRESS ? PARTICLE_TOUCH_BURST : PARTICLE_TRAIL,
+                                      x, y, 0);
+    }
     std::lock_guard<std::mutex> guard(touchesLock);
     touches.push_back({getTicks(), type, x, y});
     return true;

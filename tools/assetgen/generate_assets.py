@@ -276,6 +276,21 @@ def ramp_boards(x, y):
     return (160 + grain * 4, 120 + grain * 3, 70 + grain, 255)
 
 
+def particle_soft(x, y):
+    # White with a round, soft alpha: the particle's colour comes from its
+    # vertex colours.
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    return (255, 255, 255, 255 * max(0.0, 1.0 - d) ** 1.5)
+
+
+def particle_spark(x, y):
+    # A bright core with a four-pointed glow.
+    dx, dy = abs(x - 7.5), abs(y - 7.5)
+    core = max(0.0, 1.0 - math.hypot(dx, dy) / 4.0)
+    ray = max(0.0, 1.0 - min(dx, dy) / 1.5) * max(0.0, 1.0 - max(dx, dy) / 8.0)
+    return (255, 255, 255, 255 * min(1.0, core + ray))
+
+
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
@@ -283,6 +298,8 @@ TEXTURES = {
     "rider": (32, 32, rider),
     "crate": (16, 16, crate),
     "ramp": (32, 32, ramp_boards),
+    "particle-soft": (32, 32, particle_soft),
+    "particle-spark": (16, 16, particle_spark),
 }
 
 

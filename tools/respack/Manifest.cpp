@@ -12,7 +12,9 @@ const std::set<std::string> KNOWN_FIELDS = {"id", "name", "type", "place", "subp
                                             "codes", "gesture", "spacing",
                                             // mesh and texture encodings
                                             "position", "positionScale", "normals", "uv", "uvUnit",
-                                            "uvScale", "colors", "pad", "format", "mipmap"};
+                                            "uvScale", "colors", "pad", "format", "mipmap",
+                                            // particle types: their sprite table
+                                            "sprites"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);
