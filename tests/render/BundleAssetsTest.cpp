@@ -121,7 +121,7 @@ TEST_F(BundleAssets, AFaceTurnedFromTheCourseLightKeepsAboutHalfItsColour) {
 // Every particle type passes the pool's checks; every sprite's texture
 // uploads and its material leaves unit 0 to the batch's texture and takes
 // vertex colours; the finger trail's (type 6) draws without the depth test.
-TEST(BundleAssets, EveryParticleTypeEmitsAndEverySpriteHasATextureAndMaterial) {
+TEST(BundleParticles, EveryParticleTypeEmitsAndEverySpriteHasATextureAndMaterial) {
     std::string error;
     auto surface = platform::GLSurface::create(error);
     ASSERT_NE(surface, nullptr) << error;

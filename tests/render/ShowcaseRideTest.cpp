@@ -162,7 +162,11 @@ TEST_F(ShowcaseRide, ProbesFindSkyGroundObjectsShadowEffectsAndTrail) {
     }
     // The HUD bar keeps its colour between trail points; the trail is white on it.
     const auto [hudX, hudY] = portrait(20, 312);
-    EXPECT_EQ(with.at(hudX, hudY) & 0xFFFFFF, uint32_t(RideFrame::HUD_COLOUR) & 0xFFFFFF);
+    for (int shift : {0, 8, 16}) {
+        // GL's colour conversion may round a channel either way.
+        EXPECT_NEAR(rideChannel(with.at(hudX, hudY), shift),
+                    rideChannel(uint32_t(RideFrame::HUD_COLOUR), shift), 1);
+    }
     auto whiteOnBar = [](const RidePicture& picture) {
         int white = 0;
         for (int x = 40; x <= 440; ++x) {

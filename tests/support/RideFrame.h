@@ -26,7 +26,7 @@ class RideFrame {
     static constexpr int32_t BACKGROUND_ROW = 3;
     static constexpr int32_t ROW_TERRAIN = 14;
     static constexpr int32_t ROW_CRATE = 15;
-    static constexpr int32_t ROW_SHADOW = 19;  // the sphere, flattened
+    static constexpr int32_t ROW_SHADOW = 21;  // the unlit sphere, flattened
     static constexpr int32_t ROW_BOX = 20;
     static constexpr int32_t BOX_COLOUR = static_cast<int32_t>(0xFFFF0000);
     static constexpr int32_t SHADOW_COLOUR = static_cast<int32_t>(0xFF141414);
