@@ -25,9 +25,9 @@ struct DisplayModes {
     static constexpr bool KEEP_MP3S_PLAYING_IN_BACKGROUND = true;
     // Bytes of a cooperative thread's stack and of its saved context (on
     // x86-64: rbx, rbp, r12 to r15, the stack pointer and the return address,
-    // eight 64-bit words).
+    // eight 64-bit words, then the SSE and x87 control words, 4 bytes each).
     static constexpr int32_t THREAD_STACK_SIZE = 32768;
-    static constexpr int32_t THREAD_CONTEXT_SIZE = 64;
+    static constexpr int32_t THREAD_CONTEXT_SIZE = 72;
     // Canvases waiting for the repaint thread; a request beyond it is dropped.
     static constexpr int32_t CANVAS_REPAINT_TOTAL = 1;
     // Runnables waiting after callSerially; a fifth distinct one is dropped.
@@ -43,6 +43,9 @@ struct DisplayModes {
     // Touches reach the canvas on the service thread through a ring, instead
     // of on the UI thread.
     static inline std::atomic<bool> threadedInputs{THREADED_INPUTS};
+    // Threads started from now on run cooperatively on the service thread
+    // (java::lang::ThreadImp::iterateThreads) instead of on POSIX threads.
+    static inline std::atomic<bool> usesUserThreading{USES_USER_THREADING};
 
     static bool threadedRepaint() { return usesThreadedRepaint.load(std::memory_order_acquire); }
 
@@ -52,6 +55,7 @@ struct DisplayModes {
         attempts2DOver3D.store(ATTEMPTS_2D_OVER_3D, std::memory_order_release);
         uses3DGraphics.store(USES_3D_GRAPHICS, std::memory_order_release);
         threadedInputs.store(THREADED_INPUTS, std::memory_order_release);
+        usesUserThreading.store(USES_USER_THREADING, std::memory_order_release);
     }
 };
 
