@@ -39,6 +39,10 @@ struct DisplayModes {
     static inline std::atomic<bool> attempts2DOver3D{ATTEMPTS_2D_OVER_3D};
     // The game draws its frames through the 3D renderer.
     static inline std::atomic<bool> uses3DGraphics{USES_3D_GRAPHICS};
+    // lcdui frames are shown by an image view (the 2D presentation).
+    static inline std::atomic<bool> uses2DGraphics{USES_2D_GRAPHICS};
+    // The screen is laid out 480 x 320, turned a quarter turn.
+    static inline std::atomic<bool> landscapeMode{LANDSCAPE_MODE};
 
     // Touches reach the canvas on the service thread through a ring, instead
     // of on the UI thread.
@@ -54,6 +58,8 @@ struct DisplayModes {
         usesThreadedRepaint.store(USES_THREADED_REPAINT, std::memory_order_release);
         attempts2DOver3D.store(ATTEMPTS_2D_OVER_3D, std::memory_order_release);
         uses3DGraphics.store(USES_3D_GRAPHICS, std::memory_order_release);
+        uses2DGraphics.store(USES_2D_GRAPHICS, std::memory_order_release);
+        landscapeMode.store(LANDSCAPE_MODE, std::memory_order_release);
         threadedInputs.store(THREADED_INPUTS, std::memory_order_release);
         usesUserThreading.store(USES_USER_THREADING, std::memory_order_release);
     }
