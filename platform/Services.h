@@ -26,10 +26,13 @@ class Services {
     void setIdleTimerDisabled(bool disabled);
     bool idleTimerDisabled() const;
     void setStatusBarHidden(bool hidden);
+    // The side the status bar is drawn for (3: landscape, home button right).
+    void setStatusBarOrientation(int orientation);
     void playSystemSound(int soundId);
     void vibrate();
 
     // "openURL <url>", "idleTimerDisabled 1", "statusBarHidden 1",
+    // "statusBarOrientation 3",
     // "systemSound <id>", "vibrate", in call order.
     std::vector<std::string> calls() const;
 

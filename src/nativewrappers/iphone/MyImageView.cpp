@@ -16,9 +16,28 @@ bool forwardingTouches() {
 }  // namespace
 
 MyImageView::MyImageView(platform::MainQueue& queue, platform::Rect frame,
-                         std::shared_ptr<const platform::Image> image, platform::FrameSink& sink)
-    : platform::ImageView(queue, frame, std::move(image)), sink_(sink) {
+                         std::shared_ptr<const platform::Image> picture, platform::FrameSink& sink)
+    : platform::ImageView(queue, frame, portrait(picture)), sink_(sink), picture_(picture) {
     setTouchDelegate(this);
+}
+
+std::shared_ptr<const platform::Image> MyImageView::landscapeSplash(
+    const std::shared_ptr<const platform::Image>& splash, int width, int height) {
+    if (splash == nullptr || splash->width() <= 0 || splash->height() <= 0 || width <= 0 ||
+        height <= 0) {
+        return splash;
+    }
+    // Landscape (x, y) shows portrait (height - 1 - y, x) of the scaled splash.
+    std::vector<uint32_t> turned(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const int px = height - 1 - y;
+        const int sx = int(int64_t(px) * splash->width() / height);
+        for (int x = 0; x < width; ++x) {
+            const int sy = int(int64_t(x) * splash->height() / width);
+            turned[size_t(y) * size_t(width) + size_t(x)] = splash->pixel(sx, sy);
+        }
+    }
+    return std::make_shared<const platform::Image>(width, height, std::move(turned));
 }
 
 std::shared_ptr<const platform::Image> MyImageView::portrait(
@@ -42,6 +61,7 @@ void MyImageView::showFrame(const std::shared_ptr<const platform::Image>& frame)
     if (shown == nullptr) {
         return;
     }
+    picture_ = frame;
     setImage(shown);
     if (shown->width() == platform::FrameSink::WIDTH &&
         shown->height() == platform::FrameSink::HEIGHT) {

@@ -14,9 +14,14 @@ class FrameSink;
 
 class MyImageView : public platform::ImageView, private platform::TouchDelegate {
   public:
-    // `sink` must outlive the view.
+    // Shows `picture` (see showFrame) until the first frame; `sink` must
+    // outlive the view.
     MyImageView(platform::MainQueue& queue, platform::Rect frame,
-                std::shared_ptr<const platform::Image> image, platform::FrameSink& sink);
+                std::shared_ptr<const platform::Image> picture, platform::FrameSink& sink);
+
+    // The picture as it was handed over (landscape in landscape mode);
+    // image() is what the portrait screen shows.
+    const std::shared_ptr<const platform::Image>& picture() const { return picture_; }
 
     // Shows one frame of the frame buffer (outputWidth x outputHeight, words
     // 0xAABBGGRR) and presents it. A landscape frame is turned a quarter turn
@@ -27,6 +32,11 @@ class MyImageView : public platform::ImageView, private platform::TouchDelegate 
     // a portrait frame as it is.
     static std::shared_ptr<const platform::Image> portrait(
         const std::shared_ptr<const platform::Image>& frame);
+    // The landscape picture (width x height) of a portrait splash: the splash
+    // scaled to the portrait screen (nearest pixel) and turned a quarter turn
+    // anticlockwise, so the view shows it upright. Null stays null.
+    static std::shared_ptr<const platform::Image> landscapeSplash(
+        const std::shared_ptr<const platform::Image>& splash, int width, int height);
 
   private:
     void touchBegan(platform::View&, platform::Point at) override;
@@ -35,4 +45,5 @@ class MyImageView : public platform::ImageView, private platform::TouchDelegate 
     void touchCancelled(platform::View&, platform::Point at) override;
 
     platform::FrameSink& sink_;
+    std::shared_ptr<const platform::Image> picture_;
 };

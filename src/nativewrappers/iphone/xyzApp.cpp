@@ -31,6 +31,7 @@ using javax::microedition::lcdui::DisplayModes;
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 constexpr double ACCELEROMETER_INTERVAL_S = 0.02;
 constexpr int64_t VIEW_FADE_MS = 1000;
+constexpr int STATUS_BAR_LANDSCAPE_RIGHT = 3;
 
 bool mode(const std::atomic<bool>& setting) {
     return setting.load(std::memory_order_acquire);
@@ -47,7 +48,7 @@ platform::Rect screenBounds() {
 }
 
 // The frame buffer lives for the process: the master Graphics points at it
-// and may outlive a run.
+// and may outlive a run. Portrait and landscape have the same pixel count.
 void allocateFrameBuffer() {
     size_t pixels = size_t(outputWidth) * size_t(outputHeight);
     if (frameBufferPixels == nullptr) {
@@ -92,8 +93,8 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();
-    outputWidth = javax::microedition::lcdui::DisplayModes::DEVICE_WIDTH;
-    outputHeight = javax::microedition::lcdui::DisplayModes::DEVICE_HEIGHT;
+    outputWidth = DisplayModes::screenWidth();
+    outputHeight = DisplayModes::screenHeight();
     window_ = std::make_shared<platform::Window>(application);
     windowHolder = window_.get();
     allocateFrameBuffer();
@@ -146,11 +147,18 @@ bool xyzApp::makeGLView(platform::Application& application) {
 void xyzApp::makeImageView(platform::Application& application) {
     std::string bundle = appPathIs != nullptr ? appPathIs : "";
     std::shared_ptr<const platform::Image> splash = platform::Image::named(bundle, "Default.png");
+    if (DisplayModes::landscapeScreen()) {
+        // Drawn turned onto the landscape picture, which the view turns back.
+        splash = MyImageView::landscapeSplash(splash, outputWidth, outputHeight);
+    }
     imageView_ = std::make_shared<MyImageView>(application.mainQueue(), screenBounds(), splash,
                                                application.frameSink());
     imageView_->setUserInteractionEnabled(true);
     imageViewHolder = imageView_.get();
     window_->addSubview(imageView_);
+    if (DisplayModes::landscapeScreen()) {
+        application.services().setStatusBarOrientation(STATUS_BAR_LANDSCAPE_RIGHT);
+    }
 }
 
 void xyzApp::swapViews(const std::shared_ptr<platform::View>& shown,

@@ -51,6 +51,16 @@ struct DisplayModes {
     // (java::lang::ThreadImp::iterateThreads) instead of on POSIX threads.
     static inline std::atomic<bool> usesUserThreading{USES_USER_THREADING};
 
+    // Landscape needs a device size: without one the screen stays portrait,
+    // for the display and the shell's frame buffer alike.
+    static bool landscapeScreen() {
+        return landscapeMode.load(std::memory_order_acquire) && DEVICE_WIDTH != 0 &&
+               DEVICE_HEIGHT != 0;
+    }
+    // The screen the display and the frame buffer use, in pixels.
+    static int32_t screenWidth() { return landscapeScreen() ? 480 : 320; }
+    static int32_t screenHeight() { return landscapeScreen() ? 320 : 480; }
+
     static bool threadedRepaint() { return usesThreadedRepaint.load(std::memory_order_acquire); }
 
     // Puts every mode back to the game's setting.
