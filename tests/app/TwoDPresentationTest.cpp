@@ -11,9 +11,13 @@
 #include "ShellHarness.h"
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Hooks.h"
+#include "nativewrappers/iphone/EAGLView.h"
+#include "nativewrappers/iphone/EGLGlue.h"
+#include "nativewrappers/iphone/MyImageView.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Png.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -82,6 +86,46 @@ TEST(TwoDPresentation, EachFlushedCanvasReachesTheDumpedFramesThroughTheImageVie
     EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 1), 50, 50), 0x000000u);
     EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 2), 139, 229), 0xFF0000u);  // blue
     EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 2), 140, 230), 0x000000u);
+}
+
+bool twoDWindowShows(const platform::View* view) {
+    for (const auto& child : windowHolder->subviews()) {
+        if (child.get() == view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A 2D build shows the image view until GL starts: the first GL frame swaps
+// the GL view in, and stopping GL swaps the image view back. The checks are
+// posted to the UI thread between the swaps, which run in posting order.
+TEST(TwoDPresentation, GLFramesSwapTheGLViewInAndStoppingSwapsItOut) {
+    ShellDirs dirs;
+    DisplayModes::uses2DGraphics = true;
+    std::vector<std::string> seen;
+    auto note = [&seen](const char* when) {
+        seen.push_back(std::string(when) + (twoDWindowShows(imageViewHolder) ? " image" : "") +
+                       (twoDWindowShows(glViewHolder.load()) ? " gl" : "") + " mode " +
+                       std::to_string(in2dmode.load()));
+    };
+    Scenario scenario;
+    scenario.loopBody = [&] {
+        nativewrappers::iphone::IPhoneNativeWrapper::startupFinished();
+        platform::MainQueue& ui = current->application->mainQueue();
+        ui.post([&] { note("launch"); });
+        EGLstart();
+        EGLWaitGL();
+        ui.post([&] { note("started"); });
+        EGLstop();
+        ui.post([&] { note("stopped"); });
+    };
+    ShellRun run;
+    run.script = "1000 terminate\n";
+    EXPECT_EQ(run.run(scenario, dirs), 0);
+    DisplayModes::restoreDefaults();
+    EXPECT_EQ(seen, (std::vector<std::string>{"launch image mode 1", "started gl mode 0",
+                                              "stopped image mode 1"}));
 }
 
 TEST(TwoDPresentation, AThreeDLaunchLeavesTheFlushAlone) {
