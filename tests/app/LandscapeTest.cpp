@@ -90,6 +90,9 @@ class Landscape : public ::testing::Test {
         landscapeSeen = {};
         DisplayModes::landscapeMode = true;
         DisplayModes::uses2DGraphics = twoD;
+        // The display is made once a process; a new one sizes the screen as
+        // the first would (when this test runs after others in one process).
+        JavaPtr<Display> sized(new Display());
         Scenario scenario;
         scenario.loopBody = &drawLandscapeBox;
         ShellRun run;
