@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +177,39 @@ TEST_F(Cooperative, AnEndedThreadFreesItsStackWhenReclaimed) {
     failing = nullptr;
     JavaPtr<Thread> next = jnew<Thread>(task([] {}));  // reclaims the ended thread
     EXPECT_EQ(ThreadImp::cooperativeStacksInUse(), before);
+}
+
+// The exception being handled, as its text.
+std::string handledText() {
+    try {
+        throw;
+    } catch (std::exception& e) {
+        return e.what();
+    }
+}
+
+TEST_F(Cooperative, AThreadSleepingInACatchBlockKeepsItsOwnException) {
+    JavaPtr<Thread> first = started([&] {
+        try {
+            throw std::runtime_error("first");
+        } catch (std::exception&) {
+            Thread::yield();  // the second thread throws and catches meanwhile
+            log.push_back(handledText());
+        }
+    });
+    JavaPtr<Thread> second = started([&] {
+        try {
+            throw std::runtime_error("second");
+        } catch (std::exception&) {
+            Thread::yield();
+            Thread::yield();
+            log.push_back(handledText());
+        }
+    });
+    runToTheEnd();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(std::uncaught_exceptions(), 0);
+    EXPECT_EQ(std::current_exception(), nullptr) << "the scheduler handles none";
 }
 
 TEST_F(Cooperative, SleepOutsideACooperativeThreadBlocksAsUsual) {

@@ -103,6 +103,13 @@ void unmapCooperativeStack(void* stack) {
 [[maybe_unused]] void* schedulerFakeStack = nullptr;
 [[maybe_unused]] void* schedulerFiber = nullptr;
 
+ThreadImp::ExceptionsInFlight& exceptionsInFlight() {
+    return *reinterpret_cast<ThreadImp::ExceptionsInFlight*>(abi::__cxa_get_globals());
+}
+
+// The scheduler's own record while a cooperative thread runs.
+ThreadImp::ExceptionsInFlight schedulerExceptions{};
+
 // The milliseconds of the cooperative scheduler.
 int64_t cooperativeNow() {
     return System::currentTimeMillis();
@@ -472,6 +479,8 @@ void ThreadImp::enterFromScheduler(bool launch) {
     ThreadImp* const outerRecord = runningRecord;
     const uint32_t outerIdentity = Monitor::exchangeIdentity(monitorIdentity);
     runningRecord = self;
+    schedulerExceptions = exceptionsInFlight();
+    exceptionsInFlight() = self->exceptions;
     if (storeThreadContextASM(mainThreadContext) == 0) {
         currentlyRunningThreadIndex = self->index;
 #if defined(VX_TSAN_FIBERS)
@@ -496,6 +505,8 @@ void ThreadImp::enterFromScheduler(bool launch) {
     __sanitizer_finish_switch_fiber(schedulerFakeStack, nullptr, nullptr);
 #endif
     currentlyRunningThreadIndex = -1;
+    self->exceptions = exceptionsInFlight();
+    exceptionsInFlight() = schedulerExceptions;
     runningRecord = outerRecord;
     Monitor::exchangeIdentity(outerIdentity);
     state = 4;

@@ -105,6 +105,16 @@ class ThreadImp {
     // This count keeps the Thread alive until the record is reclaimed.
     JavaPtr<Thread> thread;
 
+    // The C++ runtime's per-OS-thread record of the exceptions being handled
+    // (libstdc++ and libc++abi lay it out alike: the caught chain, the
+    // uncaught count). Cooperative threads share one OS thread, so the
+    // scheduler swaps a copy per thread: one that sleeps inside a catch block
+    // finds its own exception there when it resumes.
+    struct ExceptionsInFlight {
+        void* caughtExceptions = nullptr;
+        unsigned int uncaughtExceptions = 0;
+    };
+
     // Cooperative mode. The saved context (THREAD_CONTEXT_SIZE bytes) and the
     // stack (THREAD_STACK_SIZE bytes, above an inaccessible guard page so an
     // overflow faults instead of writing into the heap); null otherwise.
@@ -149,6 +159,8 @@ class ThreadImp {
     bool bodyReturned = false;
     // The monitor identity the thread runs under.
     uint32_t monitorIdentity = 0;
+    // The exceptions this thread is handling while it is switched out.
+    ExceptionsInFlight exceptions;
     // The sanitizers' view of the stack switch (unused in other builds).
     void* sanitizerFiber = nullptr;
     void* sanitizerFakeStack = nullptr;
