@@ -79,6 +79,9 @@ class ThreadImp {
     static void sleep(int64_t ms);
     // Inside a cooperative thread a sleep of 0 ms; elsewhere sched_yield.
     static void yield();
+    // True on a cooperative thread (which must hand the service thread back
+    // now and then: it shares it with the scheduler and the other threads).
+    static bool inCooperativeThread() { return currentlyRunningThreadIndex != -1; }
 
     // One scheduler pass on the calling (service) thread: launches the first
     // started thread not yet running, or else resumes the next due thread
