@@ -386,21 +386,62 @@ void ThreadImp::freeCooperativeParts() {
 
 namespace {
 
-// The slot's record, or null; the record stays valid while the scheduler
-// uses it, since only ended records are reclaimed and the scheduler itself
-// marks its threads ended.
-ThreadImp* recordInSlot(ThreadPool& p, int32_t slot) {
-    std::lock_guard lock(p.guard);
-    return slot < p.threadPoolSize ? p.ThreadImpPool[slot] : nullptr;
-}
-
-int32_t slotCount(ThreadPool& p) {
-    std::lock_guard lock(p.guard);
-    return p.threadPoolSize;
-}
-
+// The scans below run under the pool's guard: other threads reclaim ended
+// records (and start new ones) meanwhile. A record they pick is not ended,
+// so it cannot be reclaimed until the scheduler itself marks it ended.
 bool isCooperative(const ThreadImp* record) {
     return record != nullptr && record->context != nullptr && !record->terminated.load();
+}
+
+// The first started thread not yet entered, in slot order.
+ThreadImp* threadToLaunch(ThreadPool& p) {
+    std::lock_guard lock(p.guard);
+    for (int32_t slot = 0; slot < p.threadPoolSize; ++slot) {
+        ThreadImp* record = p.ThreadImpPool[slot];
+        if (isCooperative(record) && record->started.load() && !record->running) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+// The first due thread round-robin after slot `last` (every slot once).
+ThreadImp* threadToResume(ThreadPool& p, int32_t last, bool quitting, int64_t now) {
+    std::lock_guard lock(p.guard);
+    const int32_t slots = p.threadPoolSize;
+    for (int32_t step = 1; step <= slots; ++step) {
+        ThreadImp* record = p.ThreadImpPool[(last + step) % slots];
+        if (isCooperative(record) && record->running &&
+            (quitting || record->wakeTime == -1 || record->wakeTime <= now)) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+// Whether any cooperative thread exists, and the earliest wake time when
+// every one sleeps (-1 when one can run now).
+struct Sleepers {
+    bool threadsExist = false;
+    int64_t earliest = -1;
+};
+Sleepers scanSleepers(ThreadPool& p) {
+    std::lock_guard lock(p.guard);
+    Sleepers found;
+    for (int32_t slot = 0; slot < p.threadPoolSize; ++slot) {
+        ThreadImp* record = p.ThreadImpPool[slot];
+        if (!isCooperative(record) || !record->started.load()) {
+            continue;
+        }
+        found.threadsExist = true;
+        if (record->wakeTime == -1 || !record->running) {
+            found.earliest = -1;
+            break;
+        }
+        found.earliest =
+            found.earliest == -1 ? record->wakeTime : std::min(found.earliest, record->wakeTime);
+    }
+    return found;
 }
 
 }  // namespace
@@ -424,51 +465,23 @@ int32_t ThreadImp::iterateThreads() {
         return static_cast<int32_t>(std::min<int64_t>(sleepingUntil - now, INT32_MAX));
     }
 
-    bool launched = false;
-    int32_t slots = slotCount(p);
-    for (int32_t slot = 0; slot < slots && !launched; ++slot) {
-        ThreadImp* record = recordInSlot(p, slot);
-        if (isCooperative(record) && record->started.load() && !record->running) {
-            record->enterFromScheduler(true);
-            launched = true;
-        }
-    }
-    if (!launched) {
-        int32_t last = lastRunThreadIndex == -1 ? 0 : lastRunThreadIndex;
-        for (int32_t step = 1; step <= slots; ++step) {
-            ThreadImp* record = recordInSlot(p, (last + step) % slots);
-            if (isCooperative(record) && record->running &&
-                (quitting || record->wakeTime == -1 || record->wakeTime <= now)) {
-                record->enterFromScheduler(false);
-                break;
-            }
-        }
+    if (ThreadImp* launch = threadToLaunch(p)) {
+        launch->enterFromScheduler(true);
+    } else if (ThreadImp* resume = threadToResume(
+                   p, lastRunThreadIndex == -1 ? 0 : lastRunThreadIndex, quitting, now)) {
+        resume->enterFromScheduler(false);
     }
 
     // Every thread asleep: note when the first one is due.
     allSleepingUntilMS.store(-1, std::memory_order_release);
-    bool threadsExist = false;
-    int64_t earliest = -1;
-    slots = slotCount(p);
-    for (int32_t slot = 0; slot < slots; ++slot) {
-        ThreadImp* record = recordInSlot(p, slot);
-        if (!isCooperative(record) || !record->started.load()) {
-            continue;
-        }
-        threadsExist = true;
-        if (record->wakeTime == -1 || !record->running) {
-            earliest = -1;
-            break;
-        }
-        earliest = earliest == -1 ? record->wakeTime : std::min(earliest, record->wakeTime);
-    }
-    if (!threadsExist) {
+    Sleepers sleepers = scanSleepers(p);
+    if (!sleepers.threadsExist) {
         return -1;
     }
-    allSleepingUntilMS.store(earliest, std::memory_order_release);
+    allSleepingUntilMS.store(sleepers.earliest, std::memory_order_release);
     now = cooperativeNow();
-    if (earliest != -1 && earliest >= now) {
-        return static_cast<int32_t>(std::min<int64_t>(earliest - now, INT32_MAX));
+    if (sleepers.earliest != -1 && sleepers.earliest >= now) {
+        return static_cast<int32_t>(std::min<int64_t>(sleepers.earliest - now, INT32_MAX));
     }
     return 0;
 }
