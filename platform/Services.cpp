@@ -113,6 +113,10 @@ void Services::setStatusBarHidden(bool hidden) {
     record(std::string("statusBarHidden ") + (hidden ? "1" : "0"));
 }
 
+void Services::setStatusBarOrientation(int orientation) {
+    record("statusBarOrientation " + std::to_string(orientation));
+}
+
 void Services::playSystemSound(int soundId) {
     record("systemSound " + std::to_string(soundId));
 }

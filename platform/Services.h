@@ -31,10 +31,13 @@ class Services {
     // UI thread: what setIdleTimerDisabled throws besides recording (empty: nothing).
     void setIdleTimerSwitch(std::function<void(bool disabled)> idleSwitch);
     void setStatusBarHidden(bool hidden);
+    // The side the status bar is drawn for (3: landscape, home button right).
+    void setStatusBarOrientation(int orientation);
     void playSystemSound(int soundId);
     void vibrate();
 
     // "openURL <url>", "idleTimerDisabled 1", "statusBarHidden 1",
+    // "statusBarOrientation 3",
     // "systemSound <id>", "vibrate", in call order.
     std::vector<std::string> calls() const;
 

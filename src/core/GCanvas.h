@@ -213,8 +213,14 @@ class GCanvas : public ActionHandler {
 
     GCanvas* VELMinvokeconstructor();
 
+    // The game loop's instance (MainThread::getInstance) as a game canvas,
+    // or null when it is none.
     static JavaPtr<GCanvas> getGCanvasInstance();
     static JavaPtr<Canvas> getCanvas();
+
+    // The game canvas whose constructor body ran last; borrowed (no count),
+    // cleared when that canvas is destroyed. Any thread.
+    static inline std::atomic<GCanvas*> mInstance{nullptr};
 
   protected:
     // Appends or drops one event by the full-queue rules; queue monitor held.

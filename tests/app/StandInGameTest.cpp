@@ -15,6 +15,7 @@
 #include "StandInGame.h"
 #include "core/RM.h"
 #include "game/Game.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {
@@ -122,6 +123,23 @@ const char* const GESTURE =
     "560 touch move 100 200\n"
     "620 touch up 300 470\n"
     "2000 terminate\n";
+
+// With cooperative threads the game loop runs on the service thread, and
+// with threaded inputs that thread also delivers the touches: the loop must
+// hand the thread back every frame for the touches to arrive.
+TEST(StandInGame, TheGameLoopRunsCooperativelyBesideTheServiceLoop) {
+    using javax::microedition::lcdui::DisplayModes;
+    DisplayModes::usesUserThreading = true;
+    DisplayModes::threadedInputs = true;
+    GameRun run;
+    runGame(run, 0, GESTURE, false);
+    DisplayModes::restoreDefaults();
+    EXPECT_GT(run.framesPresented.load(), 20u);
+    EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
+    ASSERT_EQ(run.touches.size(), 3u);
+    EXPECT_EQ(run.touches[2].type, RELEASE);
+    EXPECT_EQ(run.touches[2].x, 300);
+}
 
 // Portrait view points (10, 20), (100, 200), (300, 470) on a 320 x 480
 // screen, as the game sees them in each orientation.

@@ -51,8 +51,8 @@ nlohmann::json tableEntry(int id, const char* type, int width, const std::vector
 }
 
 // The resources of the round trip: every element type, blobs in the long
-// length form, plain and compressed, the bootstrap pack, a second pack and
-// own files.
+// length form, plain and compressed, two sub-packs (pack 0 read before the
+// main pack) and own files.
 struct RoundTrip {
     TempDir dir;
     nlohmann::json manifest;
@@ -101,7 +101,7 @@ struct RoundTrip {
                                          {"width", 320},
                                          {"height", 480},
                                          {"hex", "00 01 02 03 04"}});
-        // Bootstrap pack 0 and pack 3, with a compressed member each.
+        // Packs 0 and 3, with a compressed member each.
         auto boot = tableEntry(50, "int", 2, sequence(64, 5, 3));
         boot["place"] = "subpack", boot["subpack"] = 0, boot["compress"] = true;
         add(boot, sequence(64, 5, 3));
@@ -178,7 +178,7 @@ TEST_F(RespackTest, BuiltBundleReadsBackCellForCell) {
     EXPECT_EQ(RM::getBytes(46)->length, 5);
     EXPECT_EQ(RM::getWidth(46), 320);
     EXPECT_EQ(RM::getHeight(46), 480);
-    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1) << "the bootstrap pack stays resident";
+    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1) << "read before the main pack, it stays";
 }
 
 TEST_F(RespackTest, BuildsAreByteForByteRepeatable) {

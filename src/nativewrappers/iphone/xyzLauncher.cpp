@@ -17,6 +17,7 @@
 #include "StubInfo/RuntimeStatics.h"
 #include "core/ShellBridge.h"
 #include "java/lang/String.h"
+#include "java/lang/ThreadImp.h"
 #include "java/lang/Throwable.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Canvas.h"
@@ -339,6 +340,9 @@ void* startapp_thread(void*) {
                 guarded("showNotify", [&] { canvas->showNotify(); });
                 canvasShown = true;
             }
+        }
+        if (DisplayModes::usesUserThreading.load(std::memory_order_acquire)) {
+            guarded("cooperative threads", [] { java::lang::ThreadImp::iterateThreads(); });
         }
         sched_yield();
         std::this_thread::sleep_for(SERVICE_PASS_SLEEP);
