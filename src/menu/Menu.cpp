@@ -938,7 +938,7 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
 // screens need (the font table and its fonts), so it comes in at once.
 void Menu::initialize() {
     GCanvas::initialize();
-    core::RM::preloadPack(core::RM::BOOTSTRAP_PACK);
+    core::RM::preloadPack(FIRST_SCREENS_PACK);
     loadJadParams();
     if (!isRMSAccessAllowed()) {
         detectLanguage();
