@@ -217,16 +217,8 @@ void GCanvas::onExitGame() {
 // monitor.
 void GCanvas::processCachedEvents() {
     applyPendingSize();
+    applyPendingPause();
     int32_t count = 0;
-    bool pause = false;
-    {
-        JavaPtr<LockObject> sync(touchQueue->startSync());
-        pause = pausePending;
-        pausePending = false;
-    }
-    if (pause) {
-        runPendingPause();
-    }
     {
         JavaPtr<LockObject> sync(touchQueue->startSync());
         count = touchEventCount;
@@ -240,6 +232,18 @@ void GCanvas::processCachedEvents() {
                                dispatchedTouches[i * 3 + 2]);
     }
     applyTilt();
+}
+
+void GCanvas::applyPendingPause() {
+    bool pause = false;
+    {
+        JavaPtr<LockObject> sync(touchQueue->startSync());
+        pause = pausePending;
+        pausePending = false;
+    }
+    if (pause) {
+        runPendingPause();
+    }
 }
 
 void GCanvas::applyPendingSize() {

@@ -171,6 +171,9 @@ class GCanvas : public ActionHandler {
     virtual void queueTouchscreenEvent(int32_t type, int32_t x, int32_t y);
     // Marks a pause pending without waiting; any thread.
     virtual void requestPause();
+    // Loop thread: takes a pending pause (under the queue's monitor) and
+    // runs its work; the frame's start and the game's exit call it.
+    void applyPendingPause();
 
     // Cheats.
     virtual void setCheats(int32_t tableId);

@@ -1,6 +1,7 @@
 // core::ShellBridge: the calls the game makes into the application shell,
 // which lies above the game and fills these at launch, before the game
-// starts (unset ones do nothing). Threads: as each call says.
+// starts (unset ones do nothing, and the playlist answers unavailable).
+// Threads: as each call says.
 #pragma once
 
 namespace core {
@@ -14,6 +15,23 @@ struct ShellBridge {
     // the game has stopped its loop and the launch has failed.
     static inline void (*packFailed)(const char* reason) = nullptr;
 
+    // Game thread: the game cannot start (reason says why, as for a GL view
+    // that cannot be made); it has stopped its loop and the launch has failed.
+    static inline void (*startupFailed)(const char* reason) = nullptr;
+
+    // Game thread: true keeps the screen from dimming, false lets it dim.
+    static inline void (*disableIdleTimer)(bool disable) = nullptr;
+
+    // Any thread: whether the user's music library is offered.
+    static inline bool (*isPlaylistFunctionalityAvailable)() = nullptr;
+
+    // Game thread: bracket a stretch in which native calls may be made.
+    static inline void (*expectNativeCalls)() = nullptr;
+    static inline void (*nativeCallsDone)() = nullptr;
+
+    // Game thread, at exit: releases the native side.
+    static inline void (*cleanup)() = nullptr;
+
     static void callPackFailed(const char* reason) {
         if (packFailed != nullptr) {
             packFailed(reason);
@@ -23,6 +41,40 @@ struct ShellBridge {
     static void callStartupFinished() {
         if (startupFinished != nullptr) {
             startupFinished();
+        }
+    }
+
+    static void callStartupFailed(const char* reason) {
+        if (startupFailed != nullptr) {
+            startupFailed(reason);
+        }
+    }
+
+    static void callDisableIdleTimer(bool disable) {
+        if (disableIdleTimer != nullptr) {
+            disableIdleTimer(disable);
+        }
+    }
+
+    static bool callIsPlaylistFunctionalityAvailable() {
+        return isPlaylistFunctionalityAvailable != nullptr && isPlaylistFunctionalityAvailable();
+    }
+
+    static void callExpectNativeCalls() {
+        if (expectNativeCalls != nullptr) {
+            expectNativeCalls();
+        }
+    }
+
+    static void callNativeCallsDone() {
+        if (nativeCallsDone != nullptr) {
+            nativeCallsDone();
+        }
+    }
+
+    static void callCleanup() {
+        if (cleanup != nullptr) {
+            cleanup();
         }
     }
 };

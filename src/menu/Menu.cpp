@@ -317,6 +317,10 @@ void Menu::changeMenu(int32_t menu, int32_t direction) {
             logStack("change to a menu outside the menus table:", menu);
         }
         currentMenu = -1;
+        // No screen draws a transition, so none may stay pending: it would
+        // hold the loading steps back for ever.
+        transitionDirection = 0;
+        transitionRoot = nullptr;
         return;
     }
     currentMenu = menu;

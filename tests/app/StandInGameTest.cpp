@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ShellHarness.h"
+#include "StandInGame.h"
 #include "core/RM.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {

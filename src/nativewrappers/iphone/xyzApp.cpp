@@ -15,6 +15,7 @@
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
 #include "platform/Services.h"
 #include "platform/View.h"
@@ -141,6 +142,9 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
     application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
     xyzDestroy();
+    // The game has ended (xyzDestroy waits for it) and disposed its sound:
+    // the process's audio device goes too, or OpenAL reports it left open.
+    platform::AudioDevice::close();
 }
 
 void xyzApp::accelerometerDidAccelerate(const platform::Acceleration& reading) {

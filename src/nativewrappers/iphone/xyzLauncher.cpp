@@ -124,6 +124,14 @@ void failLaunchForPack(const char* reason) {
     }
 }
 
+// Game thread: the game cannot start; the launch fails on the UI thread.
+void failLaunchForGame(const char* reason) {
+    std::string why = std::string("the game cannot start: ") + reason;
+    if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        app->application().mainQueue().post([app, why] { app->application().failLaunch(why); });
+    }
+}
+
 void setFirstStartOver() {
     ServiceStatics& s = state();
     {
@@ -287,9 +295,16 @@ void xyzLauncher() {
     }
 
     stubinfo::installApplicationGlue();
-    core::ShellBridge::startupFinished =
-        &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
+    using nativewrappers::iphone::IPhoneNativeWrapper;
+    core::ShellBridge::startupFinished = &IPhoneNativeWrapper::startupFinished;
     core::ShellBridge::packFailed = &failLaunchForPack;
+    core::ShellBridge::startupFailed = &failLaunchForGame;
+    core::ShellBridge::disableIdleTimer = &IPhoneNativeWrapper::disableIdleTimer;
+    core::ShellBridge::isPlaylistFunctionalityAvailable =
+        &IPhoneNativeWrapper::isPlaylistFunctionalityAvailable;
+    core::ShellBridge::expectNativeCalls = &IPhoneNativeWrapper::expectNativeCalls;
+    core::ShellBridge::nativeCallsDone = &IPhoneNativeWrapper::nativeCallsDone;
+    core::ShellBridge::cleanup = &IPhoneNativeWrapper::cleanup;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
     // Only with the threaded repaint mode; the game runs without it.

@@ -674,10 +674,19 @@ void RendererGLES::disableState(int32_t id) {
 }
 
 bool RendererGLES::isStateEnabled(int32_t id) {
-    return (*glStates)[id * STATE_INTS + 2] != 0;
+    return hasStateRow(id) && (*glStates)[id * STATE_INTS + 2] != 0;
+}
+
+// Without its state table (a bundle without it) the renderer switches no
+// GL state rather than read past it.
+bool RendererGLES::hasStateRow(int32_t id) {
+    return glStates != nullptr && id >= 0 && (id + 1) * STATE_INTS <= glStates->length;
 }
 
 void RendererGLES::setState(int32_t id, bool on) {
+    if (!hasStateRow(id)) {
+        return;
+    }
     const int32_t row = id * STATE_INTS;
     if (((*glStates)[row + 2] != 0) == on) {
         return;

@@ -260,6 +260,8 @@ class RendererGLES : public AbstractRenderer {
     JavaPtr<ParticleRenderer> particleRenderer;
 
   private:
+    // Whether the GL-state table holds row id.
+    bool hasStateRow(int32_t id);
     // Brings GL up when it is not yet; answers whether gl can be called.
     bool ensureGL();
     void applyFog();

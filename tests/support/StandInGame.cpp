@@ -1,4 +1,4 @@
-#include "game/StandInGame.h"
+#include "StandInGame.h"
 
 #include <cmath>
 #include <cstdio>
