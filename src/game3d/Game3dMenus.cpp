@@ -250,7 +250,7 @@ void Game3d::setItemBorder(const WidgetRef& widget, bool active) {
             }
             label->setSpacing(active ? ROW_SPACING_ACTIVE : ROW_SPACING_INACTIVE,
                               label->getSpacingY());
-            label->setFont(active                 ? FONT_ACTIVE
+            label->setFont(active                ? FONT_ACTIVE
                            : widget->isEnabled() ? FONT_INACTIVE
                                                  : FONT_DISABLED);
             executeAction(createAction(ACTION_REFRESH, 0));
@@ -419,9 +419,9 @@ void Game3d::createStatisticsMenu(const WidgetRef& screen, int32_t table) {
             continue;
         }
         const int32_t valueText = core::RM::getValue(table, r, VALUE_TEXT);
-        localization::Text::setString(
-            valueText, statisticText(core::RM::getValue(table, r, STAT_FORMAT),
-                                     core::RM::getValue(table, r, STAT_VALUE)));
+        localization::Text::setString(valueText,
+                                      statisticText(core::RM::getValue(table, r, STAT_FORMAT),
+                                                    core::RM::getValue(table, r, STAT_VALUE)));
         WidgetRef row = newLabelValueRow();
         setRowCell(row, 0, core::RM::getValue(table, r, LABEL));
         setRowCell(row, 1, valueText);
@@ -444,9 +444,10 @@ void Game3d::createAchievementsMenu(const WidgetRef& screen, int32_t table) {
         } else if (getCondition(progress) == CONDITION_STATISTIC) {
             const int32_t statistic = getConditionParam0(progress);
             if (statistic < core::RM::getHeight(TABLE_STATISTICS)) {
-                Text::setString(valueText, Text::formatAsXoutofY(
-                                               core::RM::getValue(TABLE_STATISTICS, statistic, STAT_VALUE),
-                                               getConditionParam1(progress)));
+                Text::setString(valueText,
+                                Text::formatAsXoutofY(
+                                    core::RM::getValue(TABLE_STATISTICS, statistic, STAT_VALUE),
+                                    getConditionParam1(progress)));
             }
         }
         setRowCell(row, 0, core::RM::getValue(table, r, LABEL));
@@ -474,8 +475,7 @@ void Game3d::setSoundEnabled(bool on) {
         }
     }
     if (gameMusic && state > STATE_SPLASH) {
-        playSound(getMenuCaller(getCurrentMenu()) == MENU_MAIN ? SOUND_MENU_FROM_MAIN
-                                                               : SOUND_MENU);
+        playSound(getMenuCaller(getCurrentMenu()) == MENU_MAIN ? SOUND_MENU_FROM_MAIN : SOUND_MENU);
     }
 }
 
