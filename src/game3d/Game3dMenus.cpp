@@ -125,7 +125,7 @@ JavaPtr<java::lang::String> statisticText(int32_t format, int32_t value) {
         case FORMAT_DISTANCE:
             return Text::formatAsDistance(shownDistance(value));
         default:
-            return Text::getStringFromInt(value);
+            return java::lang::String::valueOf(value);
     }
 }
 

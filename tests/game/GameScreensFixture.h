@@ -35,16 +35,20 @@ inline json screensTypes() {
     types.push_back({{"name", "img"}, {"row", SCREENS_TYPE_IMAGE}, {"kind", "image"}});
     types.push_back({{"name", "txt"}, {"row", SCREENS_TYPE_TEXT}, {"kind", "text"}});
     types[24]["selectable"] = true;
+    types[30]["selectable"] = true;
     return {{"types", types}};
 }
 
-// Node 0 a screen, node 30 a label and value row (selectable).
+// Node 0 a screen, node 30 a label and value row (type 30, selectable),
+// nodes 31 to 33 tiles (widget type 39) whose widget ids are their rows.
 inline json screensTrees() {
-    return {
-        {"types", "types"},
-        {"trees",
-         {{{"type", "w0"}},
-          {{"id", 30}, {"type", "w24"}, {"children", {{{"type", "txt"}}, {{"type", "txt"}}}}}}}};
+    json row = {{"id", 30}, {"type", "w30"}};
+    row["children"] = {{{"type", "txt"}}, {{"type", "txt"}}};
+    json trees = {{{"type", "w0"}}, row};
+    for (int32_t node : {31, 32, 33}) {
+        trees.push_back({{"id", node}, {"type", "w39"}});
+    }
+    return {{"types", "types"}, {"trees", trees}};
 }
 
 inline json screensMenus() {
@@ -107,6 +111,7 @@ inline json screensManifest() {
     r.push_back(intTable(455, "missions", 18, screensMissions()));
     r.push_back(intTable(456, "statistics", 6, screensStatistics()));
     r.push_back(intTable(457, "achievements", 7, screensAchievements()));
+    r.push_back(intTable(288, "wide", 600, std::vector<int32_t>(600, 0)));
     r.push_back(intTable(289, "medals", 3, {0, 90, 0, 0, 91, 0, 0, 92, 0, 0, 93, 0}));
     return manifest;
 }
@@ -313,6 +318,13 @@ class GameScreensBase : public ::testing::Test {
         for (const auto& k : kids) {
             w->addChild(k);
         }
+        return w;
+    }
+    // The subtree of tree node `node`.
+    static game3d::Game3d::WidgetRef widgetOfNode(int32_t node) {
+        auto w = jnew<gui::Widget>();
+        w->VELMinvokeconstructor();
+        w->initWidget(MENU_TYPES_ID, MENU_TREES_ID, node);
         return w;
     }
     static std::string textOf(int32_t id) { return vxtest::cstr(localization::Text::t(id)); }
