@@ -48,6 +48,8 @@ inline json screensTrees() {
     for (int32_t node : {31, 32, 33}) {
         trees.push_back({{"id", node}, {"type", "w39"}});
     }
+    // Row 31 is also the trick row's number: it has three children.
+    trees[2]["children"] = {{{"type", "txt"}}, {{"type", "txt"}}, {{"type", "txt"}}};
     return {{"types", "types"}, {"trees", trees}};
 }
 
