@@ -7,7 +7,6 @@
 #include "core/RM.h"
 #include "core/ShellBridge.h"
 #include "core/math/FM.h"
-#include "java/lang/System.h"
 #include "localization/Text.h"
 #include "render3d/IParticleSystem3D.h"
 

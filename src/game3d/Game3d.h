@@ -102,6 +102,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t STAT_VALUE = 4;
     // The widget type remembered as the in-ride widget.
     static constexpr int32_t WIDGET_RIDE = 29;
+    // Containers of the item rows 5, 6 and 9: the header, else the list.
+    static constexpr int32_t WIDGET_HEADER = 10;
+    static constexpr int32_t WIDGET_ITEMS = 11;
     // Game actions this object answers (the rest come with the menu screens).
     static constexpr int32_t ACTION_PAUSE = 30;
     // Options.

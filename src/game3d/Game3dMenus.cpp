@@ -159,6 +159,9 @@ Game3d::WidgetRef Game3d::getSoftkeyArea(const WidgetRef& screen) {
 }
 
 Game3d::WidgetRef Game3d::getContainerFor(const WidgetRef& screen, const WidgetRef& widget) {
+    if (screen == nullptr || widget == nullptr) {
+        return screen;
+    }
     WidgetRef container;
     switch (widget->getWidgetType()) {
         case WT_INTRO_TITLE:

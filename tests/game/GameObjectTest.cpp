@@ -365,6 +365,19 @@ TEST_F(GameObject, APauseAskedForAtExitIsAppliedFirst) {
     EXPECT_EQ(game->getCurrentMenu(), Game3d::MENU_PAUSE);
 }
 
+TEST_F(GameObject, WithoutARendererTheLaunchFailsAndNoFrameDraws) {
+    static std::string failure;
+    failure.clear();
+    core::ShellBridge::startupFailed = [](const char* reason) { failure = reason; };
+    game->initialize();  // no renderer class is registered here
+    core::ShellBridge::startupFailed = nullptr;
+    EXPECT_EQ(game->getRenderer(), nullptr);
+    EXPECT_EQ(failure, "the renderer cannot be made");
+    EXPECT_FALSE(game->isRunning());
+    frame();
+    EXPECT_EQ(game->getFrameCount(), 0);
+}
+
 // ---- exit
 
 class GameObjectExit : public GameObject {

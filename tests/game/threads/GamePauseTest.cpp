@@ -19,7 +19,11 @@ namespace {
 
 using game3d::Game3d;
 
-constexpr int32_t PAUSE_RACE_FRAMES = 3000;
+// The loop runs at least this many frames and until this many pauses landed
+// (or, should the pauses never come, the cap).
+constexpr int32_t PAUSE_RACE_FRAMES = 1000;
+constexpr int32_t PAUSE_RACE_PAUSES = 100;
+constexpr int32_t PAUSE_RACE_FRAME_CAP = 1'000'000;
 
 class PauseRaceBike : public game3d::Bike {
   public:
@@ -71,7 +75,9 @@ class PauseRaceGame : public Game3d {
             popMenu();
             changeState(STATE_RIDE);
         }
-        if (++frames == PAUSE_RACE_FRAMES) {
+        ++frames;
+        if ((frames >= PAUSE_RACE_FRAMES && pauses >= PAUSE_RACE_PAUSES) ||
+            frames == PAUSE_RACE_FRAME_CAP) {
             stop();
         }
     }
@@ -109,8 +115,8 @@ TEST(GamePause, PausesFromAnotherThreadLandOnTheLoopThreadUnderThePauseMenu) {
     platform.join();
     verletphysics3d::VerletSystem3d::setListener(nullptr);
 
-    EXPECT_EQ(game->frames, PAUSE_RACE_FRAMES);
-    EXPECT_GT(game->pauses, 0);
+    EXPECT_GE(game->frames, PAUSE_RACE_FRAMES);
+    EXPECT_GE(game->pauses, PAUSE_RACE_PAUSES);
     EXPECT_EQ(game->pausedOffLoop, 0);
     EXPECT_EQ(game->missedPauses, 0);
 }
