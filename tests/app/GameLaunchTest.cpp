@@ -24,7 +24,7 @@ struct LaunchFrame {
     int32_t menu = -1;
     bool title = false;      // the title's orange shows at the top
     bool blackField = true;  // every sample of the frame is black
-    bool listShows = false;  // something is drawn below the title
+    bool listShows = false;  // something is drawn below the title, over the background
 };
 
 // Frame pixels are stored R, G, B, A in memory; the 480 x 320 scene is kept
@@ -35,6 +35,11 @@ uint32_t scenePixel(platform::HeadlessFrameSink& sink, int32_t x, int32_t y) {
 
 bool isBlack(uint32_t p) {
     return (p & 0xFFFFFFu) == 0;
+}
+
+// Black, or the splash panel's fill (0x14203A).
+bool isBackground(uint32_t p) {
+    return isBlack(p) || (p & 0xFFFFFFu) == 0x3A2014u;
 }
 
 bool isTitleOrange(uint32_t p) {
@@ -58,7 +63,7 @@ LaunchFrame probe(platform::HeadlessFrameSink& sink, const JavaPtr<Game3d>& game
     }
     for (int32_t y = 118; y < 200; ++y) {
         for (int32_t x = 150; x < 330; x += 2) {
-            f.listShows = f.listShows || !isBlack(scenePixel(sink, x, y));
+            f.listShows = f.listShows || !isBackground(scenePixel(sink, x, y));
         }
     }
     return f;
