@@ -30,6 +30,7 @@ constexpr int32_t MODE_DEMO = 3;
 // Tables, their columns, stores and statistic rows.
 constexpr int32_t STAGE_NAME = 1;
 constexpr int32_t MISSION_TUTORIAL = 6;
+constexpr int32_t MISSION_INTRO_TEXT = 17;
 constexpr int32_t MISSION_TRICK_MASK = 9;
 constexpr int32_t STAT_DISTANCE = 1;
 constexpr int32_t STAT_RESTARTS = 8;
@@ -353,9 +354,14 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
 
 // ---- operations that later work fills: each logs its call
 
+// Until the mission set-up lands: the selection and its intro text (column
+// 17 of the missions table, -1 for a mission the table lacks).
 void Game3d::prepareMissionStart(int32_t m) {
     logPendingCall("prepareMissionStart", m);
     selectedMission = m;
+    introText = m >= 0 && m < core::RM::getHeight(TABLE_MISSIONS)
+                    ? core::RM::getValue(TABLE_MISSIONS, m, MISSION_INTRO_TEXT)
+                    : -1;
 }
 
 void Game3d::initGame(int32_t mode, int32_t m) {

@@ -229,6 +229,12 @@ TEST_F(GameMenus, TheIntroScreenShowsTheTitleAndTheMissionsIntroText) {
     game->createIntroMenu(titleOnly);
     EXPECT_EQ(titleOnly->getChild(0)->getText(), 345);
     game->createIntroMenu(screenWith({}));
+    // The mission set-up's stand-in takes the intro text from column 17.
+    for (auto [m, text] : {std::pair{2, 62}, {9, -1}}) {
+        game->Game3d::prepareMissionStart(m);
+        game->createIntroMenu(screen);
+        EXPECT_EQ(screen->getChild(1)->getText(), text) << m;
+    }
 }
 
 TEST_F(GameMenus, DefaultOptionsAreWrittenOnlyWhenAsked) {

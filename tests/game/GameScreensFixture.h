@@ -62,7 +62,7 @@ inline json intTable(int id, const char* name, int width, const std::vector<int3
 }
 
 // Missions 0 to 6 (18 columns): kind in 0, flag in 5, tutorial in 6 (-1:
-// none), trick mask in 9. Mission 0 is a tutorial.
+// none), trick mask in 9, intro text 60 + m in 17. Mission 0 is a tutorial.
 inline std::vector<int32_t> screensMissions() {
     struct M {
         int32_t kind, flag, tutorial, tricks;
@@ -76,6 +76,7 @@ inline std::vector<int32_t> screensMissions() {
         row[5] = m.flag;
         row[6] = m.tutorial;
         row[9] = m.tricks;
+        row[17] = 60 + static_cast<int32_t>(cells.size() / 18);  // intro text
         cells.insert(cells.end(), row.begin(), row.end());
     }
     return cells;
