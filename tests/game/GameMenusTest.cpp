@@ -4,6 +4,7 @@
 // overlay's values. Each step that looks for "the first widget of type N"
 // is also run on a screen without one.
 #include "GameScreensFixture.h"
+#include "javax/microedition/midlet/MIDlet.h"
 
 namespace vx::test {
 namespace {
@@ -276,6 +277,28 @@ TEST_F(GameMenus, SplashPanelsAndNarrowHeadersFillTheViewport) {
     WidgetRef loading = screenWith({});
     game->onMenuCreated(loading, 5);
     EXPECT_EQ(loading->getImage(), 13);
+}
+
+JavaPtr<java::lang::String> gameMenusVersion(const JavaPtr<java::lang::String>& key) {
+    if (key != nullptr &&
+        key->equals(JavaPtr<java::lang::String>(new java::lang::String("MIDlet-Version")))) {
+        return JavaPtr<java::lang::String>(new java::lang::String("2.5"));
+    }
+    return nullptr;
+}
+
+TEST_F(GameMenus, ALanguageChangeShowsTheVersionAndRefreshesAPausedMissionsTexts) {
+    using javax::microedition::midlet::MIDlet;
+    MIDlet::setAppPropertyLookup(gameMenusVersion);
+    game->mission = 4;
+    game->state = Game3d::STATE_MENUS;
+    game->languageChanged();
+    EXPECT_EQ(game->takeLog(), (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(textOf(0), "2.5");
+    game->state = Game3d::STATE_PAUSED;
+    game->languageChanged();
+    EXPECT_EQ(game->takeLog(), (std::vector<std::string>{"refresh", "prepareMissionStart 4"}));
+    MIDlet::setAppPropertyLookup(nullptr);
 }
 
 TEST_F(GameMenus, TheGestureOverlayGrowsAndShrinksOnce) {
