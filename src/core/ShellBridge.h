@@ -32,6 +32,34 @@ struct ShellBridge {
     // Game thread, at exit: releases the native side.
     static inline void (*cleanup)() = nullptr;
 
+    // Game thread: opens the full game's store page.
+    static inline void (*openAppStore)() = nullptr;
+
+    // Game thread: the user's music playlist (only called while
+    // isPlaylistFunctionalityAvailable answers true). Open shows the
+    // playlist editor; start, stop, pause, previous and next drive the
+    // player; the queries answer its state.
+    static inline void (*playlistOpen)() = nullptr;
+    static inline void (*playlistStart)() = nullptr;
+    static inline void (*playlistStop)() = nullptr;
+    static inline void (*playlistPause)() = nullptr;
+    static inline void (*playlistPrev)() = nullptr;
+    static inline void (*playlistNext)() = nullptr;
+    static inline bool (*playlistHasPrev)() = nullptr;
+    static inline bool (*playlistHasNext)() = nullptr;
+    static inline bool (*playlistIsPlaying)() = nullptr;
+    static inline bool (*playlistIsPaused)() = nullptr;
+    static inline int (*playlistItemCount)() = nullptr;
+
+    // Runs an entry that has no answer, when it is set.
+    static void callIfSet(void (*entry)()) {
+        if (entry != nullptr) {
+            entry();
+        }
+    }
+    // An unset query answers false.
+    static bool askIfSet(bool (*entry)()) { return entry != nullptr && entry(); }
+
     static void callPackFailed(const char* reason) {
         if (packFailed != nullptr) {
             packFailed(reason);

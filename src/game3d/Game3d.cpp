@@ -144,13 +144,16 @@ void Game3d::executeAction(int32_t action) {
             changeState(STATE_PAUSED);
             break;
         default:
-            Menu::executeAction(action);
+            if (!executeGameAction(action)) {
+                Menu::executeAction(action);
+            }
             break;
     }
 }
 
 bool Game3d::evaluateCondition(int32_t condition) {
-    return Menu::evaluateCondition(condition);
+    bool result = false;
+    return evaluateGameCondition(condition, result) ? result : Menu::evaluateCondition(condition);
 }
 
 // ---- state machine
@@ -535,11 +538,11 @@ int32_t Game3d::getSecondsPlayed() {
 // they answer stopped.
 
 bool Game3d::playlistIsPlaying() {
-    return false;
+    return core::ShellBridge::askIfSet(core::ShellBridge::playlistIsPlaying);
 }
 
 bool Game3d::playlistIsPaused() {
-    return false;
+    return core::ShellBridge::askIfSet(core::ShellBridge::playlistIsPaused);
 }
 
 void Game3d::playlistInitialize() {}
@@ -554,101 +557,12 @@ bool Game3d::handleAcceleration(const Ints& values) {
     return Menu::handleAcceleration(values);
 }
 
-void Game3d::setSoundEnabled(bool on) {
-    Menu::setSoundEnabled(on);
-}
-
 void Game3d::initGraphics(const GraphicsRef& g) {
     Menu::initGraphics(g);
 }
 
-Game3d::WidgetRef Game3d::getSoftkeyArea(const WidgetRef& root) {
-    return Menu::getSoftkeyArea(root);
-}
-
-// An item goes into the container its widget type names; without one (or
-// with no such container in the tree) into the root.
-Game3d::WidgetRef Game3d::getContainerFor(const WidgetRef& root, const WidgetRef& widget) {
-    if (root == nullptr || widget == nullptr) {
-        return root;
-    }
-    WidgetRef container;
-    switch (widget->getWidgetType()) {
-        case 5:
-        case 6:
-        case 9:
-            container = root->findByWidgetType(WIDGET_HEADER);
-            if (container == nullptr) {
-                container = root->findByWidgetType(WIDGET_ITEMS);
-            }
-            break;
-        case 16:
-        case 45:
-            container = root->findByWidgetType(13);
-            break;
-        case 24:
-        case 25:
-        case 26:
-            container = root->findByWidgetType(22);
-            break;
-        case 39:
-            container = root->findByWidgetType(38);
-            break;
-        case 49:
-            container = root->findByWidgetType(51);
-            break;
-        default:
-            break;
-    }
-    return container != nullptr ? container : root;
-}
-
-int32_t Game3d::getSoftkeyWidgetType(int32_t index) {
-    return Menu::getSoftkeyWidgetType(index);
-}
-
-bool Game3d::isRMSAccessAllowed() {
-    return Menu::isRMSAccessAllowed();
-}
-
 void Game3d::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
     Menu::setViewPort(x, y, w, h);
-}
-
-void Game3d::languageChanged() {
-    Menu::languageChanged();
-}
-
-void Game3d::drawTransition(const GraphicsRef& g, int32_t kind) {
-    Menu::drawTransition(g, kind);
-}
-
-void Game3d::itemCreated(const WidgetRef& widget) {
-    Menu::itemCreated(widget);
-}
-
-void Game3d::itemDeactivated(const WidgetRef& widget) {
-    Menu::itemDeactivated(widget);
-}
-
-void Game3d::itemActivated(const WidgetRef& widget) {
-    Menu::itemActivated(widget);
-}
-
-void Game3d::handleSoftkeyInput() {
-    Menu::handleSoftkeyInput();
-}
-
-void Game3d::onMenuCreated(const WidgetRef& root, int32_t menu) {
-    Menu::onMenuCreated(root, menu);
-}
-
-void Game3d::createCustomMenu(const WidgetRef& root, int32_t menu, int32_t custom) {
-    Menu::createCustomMenu(root, menu, custom);
-}
-
-void Game3d::setInitialOptions(bool setDefaults) {
-    Menu::setInitialOptions(setDefaults);
 }
 
 // The stores are named once: the application's upper-cased name ("rs"
@@ -691,8 +605,6 @@ bool Game3d::preDraw(const SystemRef&, int32_t, const PointRef&, const JavaPtr<c
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::enterCharacterSelection() {}
-
 void Game3d::enterBikeAwarded() {}
 
 void Game3d::enterSkinAwarded() {}
@@ -721,11 +633,7 @@ int32_t Game3d::getNumUnlockedSkins() {
     return 0;
 }
 
-void Game3d::enterTrickBook() {}
-
 void Game3d::clearMissionInfo() {}
-
-void Game3d::startIntro() {}
 
 void Game3d::doStartIntro(int32_t, int32_t) {}
 
@@ -809,40 +717,18 @@ void Game3d::resetTrickKeys() {}
 
 void Game3d::handleIntro() {}
 
-void Game3d::startGestureOverlay(int32_t, int32_t) {}
-
-void Game3d::stopGestureOverlay() {}
-
 void Game3d::tickEffects() {}
 
 void Game3d::resumeLostGame() {}
 
 void Game3d::updateTrickbookInfo(int32_t) {}
 
-void Game3d::onJukeboxButtonPressed(int32_t) {}
-
-void Game3d::achievementClicked(int32_t) {}
-
-void Game3d::checkAward() {}
-
-void Game3d::checkIntroText() {}
-
-void Game3d::startNextMission() {}
-
 int32_t Game3d::findStageMenu(int32_t) {
     return 0;
 }
 
-void Game3d::prepareMissionStart(int32_t) {}
-
 int32_t Game3d::getMissionBest(int32_t) {
     return 0;
-}
-
-void Game3d::initGame(int32_t, int32_t) {}
-
-bool Game3d::isJukeboxButtonVisible(int32_t) {
-    return false;
 }
 
 bool Game3d::hasAllRegularMedals(int32_t) {
@@ -1013,19 +899,9 @@ void Game3d::loadReplays(const JavaPtr<java::io::DataInputStream>&, const JavaPt
 
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 
-void Game3d::createMissionsMenu(const WidgetRef&) {}
-
 void Game3d::createTrickBookMenu(int32_t, const WidgetRef&, int32_t, int32_t) {}
 
 void Game3d::createTrickBookMenuTiled() {}
-
-void Game3d::createAchievementsMenu(const WidgetRef&, int32_t) {}
-
-void Game3d::createStatisticsMenu(const WidgetRef&, int32_t) {}
-
-void Game3d::createIntroMenu(const WidgetRef&) {}
-
-void Game3d::setItemBorder(const WidgetRef&, bool) {}
 
 void Game3d::updateTrickKeyhints() {}
 

@@ -93,6 +93,13 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t MENU_JUKEBOX_PAUSED = 29;
     static constexpr int32_t MENU_MISSION_OVER = 30;
     static constexpr int32_t MENU_MISSION_OVER_BASE = 31;
+    static constexpr int32_t MENU_RIDE = 19;
+    // Tables of the game's progress and the value column of the statistics.
+    static constexpr int32_t TABLE_STAGES = 454;
+    static constexpr int32_t TABLE_MISSIONS = 455;
+    static constexpr int32_t TABLE_STATISTICS = 456;
+    static constexpr int32_t TABLE_ACHIEVEMENTS = 457;
+    static constexpr int32_t STAT_VALUE = 4;
     // The widget type remembered as the in-ride widget.
     static constexpr int32_t WIDGET_RIDE = 29;
     // Containers of the item rows 5, 6 and 9: the header, else the list.
@@ -257,7 +264,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void onJukeboxButtonPressed(int32_t button);
     virtual void achievementClicked(int32_t a);
     virtual void checkAward();
-    virtual void checkIntroText();
+    // True when the selected mission has an intro text to show first.
+    virtual bool checkIntroText();
     virtual void startNextMission();
     virtual int32_t findStageMenu(int32_t stage);
     virtual void prepareMissionStart(int32_t m);
@@ -393,6 +401,54 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     WidgetRef rideWidget;
     // The second loading phase has run (it runs once).
     bool loadedAfterSplash = false;
+
+    // ---- menu screens and the game's action and condition rows
+    // The game's own action and condition numbers; false when the number is
+    // not the game's (the caller hands it to the menu layer).
+    bool executeGameAction(int32_t action);
+    bool evaluateGameCondition(int32_t condition, bool& result);
+    // initGame for the selected mission, then its ride unless an intro
+    // text comes first.
+    void startSelectedMission();
+    // The jukebox badges of a new screen (menu 19 pauses for the jukebox).
+    void addJukeboxButtons(const WidgetRef& root, int32_t menu);
+    // The mask of the lowest trick newly unlocked by the last mission (0:
+    // none): what menu 13 lists.
+    int32_t newTrickFilter() const;
+    // A row of a label and a value (statistics, achievements).
+    WidgetRef newLabelValueRow();
+
+    // The mission chosen to start (prepareMissionStart) and the menu a stage
+    // intro returns to (action 39).
+    int32_t selectedMission = -1;
+    int32_t returnMenu = -1;
+    // The last mission's result: medal 0 (none) to 3, a personal record,
+    // the award text shown, statistic 1's growth, and the tricks it
+    // unlocked (a bit a trick; cleared by checkAward).
+    int32_t medalResult = 0;
+    bool personalRecord = false;
+    bool awardTextShown = false;
+    int32_t statisticGrowth = 0;
+    int32_t newlyUnlockedTricks = 0;
+    // Set by tickBikes; the player's bike crashed in this mission.
+    bool bikesFlag = false;
+    bool crashed = false;
+    // Ticks left of the achievement notice.
+    int32_t achievementNoticeTicks = 0;
+    // The running intro (negative: none) and the selected mission's intro
+    // text id (negative: none).
+    int32_t introIndex = -1;
+    int32_t introText = -1;
+    // The game's sound switch as last set, and whether the device's music
+    // was playing when it went off.
+    bool soundSwitchOn = true;
+    bool musicWasPlaying = false;
+    // The trick-gesture overlay: progress and step are fixed point (10
+    // fraction bits, per frame); first and second are the start values.
+    int32_t gestureProgress = 0;
+    int32_t gestureStep = 0;
+    int32_t gestureFirst = 0;
+    int32_t gestureSecond = 0;
 
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.

@@ -24,8 +24,8 @@ struct LaunchFrame {
     int32_t state = 0;
     int32_t menu = -1;
     bool title = false;      // the title's orange shows at the top
-    bool blackField = true;  // the screen's edges are black
-    bool listShows = false;  // something is drawn below the title
+    bool blackField = true;  // the screen's edges show the black field or the panel
+    bool listShows = false;  // something is drawn below the title, over the background
 };
 
 // Frame pixels are stored R, G, B, A in memory; the 480 x 320 scene is kept
@@ -36,6 +36,11 @@ uint32_t scenePixel(platform::HeadlessFrameSink& sink, int32_t x, int32_t y) {
 
 bool isBlack(uint32_t p) {
     return (p & 0xFFFFFFu) == 0;
+}
+
+// Black, or the splash panel's fill (0x14203A).
+bool isBackground(uint32_t p) {
+    return isBlack(p) || (p & 0xFFFFFFu) == 0x3A2014u;
 }
 
 bool isTitleOrange(uint32_t p) {
@@ -54,13 +59,14 @@ LaunchFrame probe(platform::HeadlessFrameSink& sink, const JavaPtr<Game3d>& game
     }
     for (int32_t i = 0; i < 480; i += 4) {
         const int32_t y = i * 320 / 480;
-        f.blackField = f.blackField && isBlack(scenePixel(sink, i, 0)) &&
-                       isBlack(scenePixel(sink, i, 319)) && isBlack(scenePixel(sink, 0, y)) &&
-                       isBlack(scenePixel(sink, 479, y));
+        f.blackField = f.blackField && isBackground(scenePixel(sink, i, 0)) &&
+                       isBackground(scenePixel(sink, i, 319)) &&
+                       isBackground(scenePixel(sink, 0, y)) &&
+                       isBackground(scenePixel(sink, 479, y));
     }
     for (int32_t y = 118; y < 200; ++y) {
         for (int32_t x = 150; x < 330; x += 2) {
-            f.listShows = f.listShows || !isBlack(scenePixel(sink, x, y));
+            f.listShows = f.listShows || !isBackground(scenePixel(sink, x, y));
         }
     }
     return f;

@@ -306,6 +306,7 @@ void xyzLauncher() {
     core::ShellBridge::expectNativeCalls = &IPhoneNativeWrapper::expectNativeCalls;
     core::ShellBridge::nativeCallsDone = &IPhoneNativeWrapper::nativeCallsDone;
     core::ShellBridge::cleanup = &IPhoneNativeWrapper::cleanup;
+    core::ShellBridge::openAppStore = &IPhoneNativeWrapper::openAppStore;
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
     // Only with the threaded repaint mode; the game runs without it.
