@@ -902,6 +902,10 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
     bool slide = kind == TRANSITION_SLIDE || kind == TRANSITION_BOTH;
     bool fade = kind == TRANSITION_FADE || kind == TRANSITION_BOTH;
     if (!slide && !fade) {
+        // No transition to show: it is over at once, or the loading it holds
+        // back would wait for ever.
+        transitionDirection = 0;
+        transitionRoot = nullptr;
         return;
     }
     int32_t oldAlpha = 0;
