@@ -19,6 +19,9 @@
 #include "game3d/BuildFingerprint.h"
 #include "game3d/Game3d.h"
 #include "game3d/RecordingCheck.h"
+#include "java/io/File.h"
+#include "java/io/FileInputStream.h"
+#include "javax/microedition/rms/RecordStore.h"
 
 namespace game3d {
 
@@ -152,15 +155,41 @@ class SavedRecordWriter {
     std::vector<signed char> out;
 };
 
+// The whole file of a store that the record store cannot read, or null.
+Game3d::Bytes storeFileOf(int32_t store) {
+    JavaPtr<java::lang::String> file =
+        javax::microedition::rms::RecordStore::getExistingRecordFilename(
+            JavaPtr<java::lang::String>(new java::lang::String(savedStoreName(store).c_str())));
+    if (file == nullptr) {
+        return nullptr;
+    }
+    JavaPtr<java::io::FileInputStream> in =
+        jnew<java::io::FileInputStream>(jnew<java::io::File>(file));
+    if (!in->opened) {
+        return nullptr;
+    }
+    std::vector<signed char> all;
+    JavaPtr<JArray<signed char>> chunk(new JArray<signed char>(4096));
+    for (int32_t got; (got = in->read(chunk, 0, chunk->length)) > 0;) {
+        all.insert(all.end(), chunk->data, chunk->data + got);
+    }
+    in->close();
+    Game3d::Bytes bytes(new JArray<signed char>(static_cast<int32_t>(all.size())));
+    std::copy(all.begin(), all.end(), bytes->data);
+    return bytes;
+}
+
 // The store's record for a loader: null when missing or empty. A store
-// that answers a read error is not "missing": it is named in the log, and
-// the record store keeps the damaged file aside when it is next written.
-Game3d::Bytes savedRecordOf(int32_t store) {
+// that answers a read error (its header or its record fails a check) is not
+// "missing": it is named in the log and its whole file becomes the unread
+// record, kept aside before the first save replaces it.
+Game3d::Bytes savedRecordOf(int32_t store, Game3d::Bytes& unread) {
     Game3d::Bytes record = core::RM::getRMS(store, false);
     const int32_t error = core::RM::getRMSError();
     if (error == core::RM::RMS_FULL || error == core::RM::RMS_FAILED) {
         std::fprintf(stderr, "saves: %s cannot be read (error %d); its defaults are used\n",
                      savedStoreName(store).c_str(), error);
+        unread = storeFileOf(store);
     }
     return record != nullptr && record->length > 0 ? record : nullptr;
 }
@@ -262,7 +291,7 @@ void Game3d::loadProgress() {
     unlockedCharacters = DEFAULT_CHARACTERS;
     progressLoaded = true;
     unreadProgress = nullptr;
-    Bytes record = savedRecordOf(STORE_PROGRESS);
+    Bytes record = savedRecordOf(STORE_PROGRESS, unreadProgress);
     if (record == nullptr) {
         for (int32_t i = 0; i < STATISTICS_ROWS; ++i) {
             core::RM::setValue(STATISTICS_TABLE, i, STATISTICS_COLUMN, 0);
@@ -359,7 +388,7 @@ void Game3d::loadHighscore() {
     bestRides = JavaPtr<JArray<Bytes>>(new JArray<Bytes>(SAVED_MISSIONS));
     highscoresLoaded = true;
     unreadHighscores = nullptr;
-    Bytes record = savedRecordOf(STORE_HIGHSCORES);
+    Bytes record = savedRecordOf(STORE_HIGHSCORES, unreadHighscores);
     if (record != nullptr) {
         SavedRecordReader in(record, savedStoreName(STORE_HIGHSCORES));
         int32_t value = 0;
