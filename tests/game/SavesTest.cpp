@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@
 #include "java/io/FileFaults.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "verletphysics3d/VerletSystem3d.h"
+
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vx::test {
 namespace {
@@ -645,6 +651,60 @@ TEST_F(Saves, NothingIsSavedBeforeItsLoadAndAFailedSaveStaysDirty) {
     game->saveProgress();
     EXPECT_FALSE(core::RM::isDirty(1));
     EXPECT_EQ(fileRecord("VAULTRIX_prg")[7], 0x3F);
+}
+
+void savesKillSelf(int) {
+    raise(SIGKILL);
+}
+
+// The exit saves cut by SIGKILL at a random moment (a timer in a child
+// process, which saves two generations by turns until it is killed): every
+// store then opens and holds one whole generation, old or new.
+TEST_F(Saves, AKillDuringTheSavesLeavesEachStoreOldOrNew) {
+    std::mt19937 random(20261212);
+    SaveBytes generations[2][2];
+    for (int32_t g = 0; g < 2; ++g) {
+        game->unlockedBikes = g == 0 ? 0x11 : 0x22;
+        (*game->missionBests)[5] = g == 0 ? 111 : 222;
+        game->keepFinishedRide(0, savesJavaBytes(savesRide(0, g)), true);
+        game->saveProgress();
+        game->saveHighscore();
+        generations[g][0] = fileRecord("VAULTRIX_prg");
+        generations[g][1] = fileRecord("VAULTRIX_his");
+    }
+    int32_t cutMidway = 0;
+    for (int32_t run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const int32_t micros = std::uniform_int_distribution<int32_t>(50, 4000)(random);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGALRM, savesKillSelf);
+            itimerval timer{};
+            timer.it_value.tv_usec = micros;
+            setitimer(ITIMER_REAL, &timer, nullptr);
+            for (int32_t g = 0;; g ^= 1) {
+                game->unlockedBikes = g == 0 ? 0x11 : 0x22;
+                (*game->missionBests)[5] = g == 0 ? 111 : 222;
+                game->keepFinishedRide(0, savesJavaBytes(savesRide(0, g)), true);
+                game->saveProgress();
+                game->saveHighscore();
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        javax::microedition::rms::RecordStore::forgetAllStores();
+        const SaveBytes progress = fileRecord("VAULTRIX_prg");
+        const SaveBytes highscores = fileRecord("VAULTRIX_his");
+        EXPECT_TRUE(progress == generations[0][0] || progress == generations[1][0]);
+        EXPECT_TRUE(highscores == generations[0][1] || highscores == generations[1][1]);
+        cutMidway += (progress == generations[0][0]) != (highscores == generations[0][1]);
+        launch();
+        EXPECT_EQ(core::RM::getRMSError(), 0);
+    }
+    // How often the timer landed between the two stores' writes.
+    RecordProperty("cut between the stores", cutMidway);
 }
 
 }  // namespace
