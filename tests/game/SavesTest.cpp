@@ -485,6 +485,32 @@ TEST_F(Saves, FingerprintOfTheInterruptedRideDecidesWhetherItResumes) {
     }
 }
 
+// A player's bike whose recording is given.
+class SavesRecordedBike : public game3d::Bike {
+  public:
+    VX_CLASS(SavesRecordedBike, Bike, "vaultrix.test.SavesRecordedBike")
+    SavesRecordedBike* VELMinvokeconstructor() {
+        Bike::VELMinvokeconstructor();
+        return this;
+    }
+    void stopRecording(bool) override {}
+    JavaPtr<JArray<signed char>> getReplay() override { return ride; }
+    JavaPtr<JArray<signed char>> ride;
+};
+
+TEST_F(Saves, LeavingARideStoresItWithItsFingerprintAndTheNextLaunchKeepsIt) {
+    JavaPtr<SavesRecordedBike> bike = jnew<SavesRecordedBike>();
+    bike->ride = savesJavaBytes(savesRide(4, 0));
+    game->player = bike;
+    game->state = Game3d::STATE_PAUSED;
+    game->onExitGame();
+    launch(false);
+    game->lostRide = core::RM::getRMS(Game3d::STORE_INTERRUPTED_RIDE, false);
+    game->loadHighscore();
+    EXPECT_EQ(savesVector(game->lostRide), savesRide(4, 0));
+    EXPECT_EQ((*game->missionBests)[7 * 4 + 6], game3d::BuildFingerprint::compute(4));
+}
+
 // ---- damaged records
 
 struct SavesDamage {
