@@ -331,7 +331,15 @@ void Game3d::loadProgress() {
             in.skip(count, "achievements of another build");
         }
     }
-    if (in.isFaulty()) {
+    // Without the tables that hold them, the statistics and achievements read
+    // would be saved back as zeros: the record is kept aside first.
+    const bool unheld = core::RM::getHeight(STATISTICS_TABLE) < STATISTICS_ROWS ||
+                        core::RM::getHeight(ACHIEVEMENTS_TABLE) < ACHIEVEMENTS_ROWS;
+    if (unheld) {
+        std::fprintf(stderr, "saves: %s: no statistics or achievements table to hold the record\n",
+                     savedStoreName(STORE_PROGRESS).c_str());
+    }
+    if (in.isFaulty() || unheld) {
         unreadProgress = record;
     }
 }
