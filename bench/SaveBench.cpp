@@ -1,6 +1,6 @@
 // The mission-over save, beside its baseline in the same run: the game's
 // saveProgress and saveHighscore with 7 best rides of 3 minutes (4,500
-// ticks of the trick script, recorded), synced to a documents directory on
+// ticks of the trick script or of a tilt changing every tick), synced to a documents directory on
 // disk, against a bare record-store rewrite of the same bytes in the same
 // stores. Each iteration changes one statistic and one mission record so
 // both stores are written. Counters: median and worst of each, in ms, and
@@ -51,13 +51,20 @@ bool serveSaveBenchBundle() {
     return core::RM::isLoaded();
 }
 
-// A 3-minute ride of mission m on the bundle's bike and test terrain.
-Bytes threeMinuteRide(int32_t m, const JavaPtr<game::IHeightMap>& terrain) {
+// A 3-minute ride of mission m on the bundle's bike and test terrain: the
+// trick script, or (noisy) a tilt that changes every tick, the format's
+// largest ride.
+Bytes threeMinuteRide(int32_t m, const JavaPtr<game::IHeightMap>& terrain, bool noisy) {
     JavaPtr<game3d::Bike> bike = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
     bike->respawnAt(16384, terrain);
     bike->startRecording(m);
     for (int32_t t = 0; t < BEST_RIDE_TICKS; ++t) {
-        vx::test::trickScriptTick(*bike, t % vx::test::TRICK_SCRIPT_TICKS, terrain);
+        if (noisy) {
+            bike->input |= (((t * 37) % 255 - 127) & 0xff) << 16;
+            bike->tick(terrain);
+        } else {
+            vx::test::trickScriptTick(*bike, t % vx::test::TRICK_SCRIPT_TICKS, terrain);
+        }
     }
     bike->stopRecording(false);
     return bike->getReplay();
@@ -103,7 +110,7 @@ void BM_MissionOverSave(benchmark::State& state) {
     game->loadHighscore();
     int64_t rideBytes = 0;
     for (int32_t m = 0; m < Game3d::SAVED_MISSIONS; ++m) {
-        Bytes ride = threeMinuteRide(m, terrain);
+        Bytes ride = threeMinuteRide(m, terrain, state.range(0) != 0);
         rideBytes += ride->length;
         game->keepFinishedRide(m, ride, true);
     }
@@ -155,6 +162,10 @@ void BM_MissionOverSave(benchmark::State& state) {
     std::filesystem::remove_all(pattern, ignored);
     testsupport::MemoryBundle::install({});
 }
-BENCHMARK(BM_MissionOverSave)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_MissionOverSave)
+    ->ArgName("tricks0_noisyTilt1")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 }  // namespace
