@@ -107,11 +107,17 @@ void Game3d::onExitGame() {
     if (playStartTime != 0) {
         updateStats(STAT_SECONDS_PLAYED, getSecondsPlayed());
     }
+    // The interrupted ride's fingerprint goes into the highscores saved
+    // beside it, so the ride is stopped before they are saved.
+    const bool storeRide = (state == STATE_RIDE || state == STATE_PAUSED) && isInterActive() &&
+                           lostRide == nullptr && player != nullptr;
+    if (storeRide) {
+        player->stopRecording(false);
+        markInterruptedRide(player->getReplay());
+    }
     saveProgress();
     saveHighscore();
-    if ((state == STATE_RIDE || state == STATE_PAUSED) && isInterActive() && lostRide == nullptr &&
-        player != nullptr) {
-        player->stopRecording(false);
+    if (storeRide) {
         saveStore(STORE_INTERRUPTED_RIDE, player->getReplay());
     }
     if (renderer != nullptr) {
@@ -565,22 +571,6 @@ void Game3d::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
     Menu::setViewPort(x, y, w, h);
 }
 
-// The stores are named once: the application's upper-cased name ("rs"
-// before the descriptor is read) and a suffix a store.
-void Game3d::initRMS() {
-    if (core::RM::getStoreNames() != nullptr) {
-        return;
-    }
-    static constexpr const char* SUFFIXES[STORE_COUNT] = {"_opt", "_prg", "_his", "_itr"};
-    StringRef base = getJadValue(0);
-    const std::string prefix = base != nullptr && base->val() != nullptr ? base->val() : "rs";
-    JavaPtr<core::RM::Names> names(new core::RM::Names(STORE_COUNT));
-    for (int32_t i = 0; i < STORE_COUNT; ++i) {
-        (*names)[i] = StringRef(new java::lang::String((prefix + SUFFIXES[i]).c_str()));
-    }
-    core::RM::initRMS(names);
-}
-
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
 void Game3d::handlePhysicsInput() {}
@@ -650,14 +640,6 @@ void Game3d::initMissionUnpatched(int32_t) {}
 void Game3d::discardTextureForObject(int32_t) {}
 
 void Game3d::initBikes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-Game3d::Bytes Game3d::getGhost(int32_t) {
-    return nullptr;
-}
-
-Game3d::Bytes Game3d::getReplay(int32_t) {
-    return nullptr;
-}
 
 Game3d::Bytes Game3d::getDemo(int32_t) {
     return nullptr;
@@ -885,17 +867,6 @@ void Game3d::updateStats(int32_t, int32_t) {}
 void Game3d::updateMissionInfo(int32_t, int32_t) {}
 
 void Game3d::updateAchievements() {}
-
-void Game3d::loadProgress() {}
-
-void Game3d::saveProgress() {}
-
-void Game3d::saveHighscore() {}
-
-void Game3d::loadHighscore() {}
-
-void Game3d::loadReplays(const JavaPtr<java::io::DataInputStream>&, const JavaPtr<JArray<Bytes>>&) {
-}
 
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 

@@ -342,8 +342,10 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void saveProgress();
     virtual void saveHighscore();
     virtual void loadHighscore();
-    virtual void loadReplays(const JavaPtr<java::io::DataInputStream>& in,
-                             const JavaPtr<JArray<Bytes>>& rides);
+    // Reads ride entries from in into rides (a new array of 7 when null) and
+    // returns the array.
+    virtual JavaPtr<JArray<Bytes>> loadReplays(const JavaPtr<java::io::DataInputStream>& in,
+                                               const JavaPtr<JArray<Bytes>>& rides);
     virtual void createLocationAwardMenu(const WidgetRef& root);
     virtual void createMissionsMenu(const WidgetRef& root);
     virtual void createTrickBookMenu(int32_t menu, const WidgetRef& root, int32_t table,
@@ -450,6 +452,56 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t gestureFirst = 0;
     int32_t gestureSecond = 0;
 
+    // ---- saves: progress (store 1), highscores and best rides (store 2)
+    static constexpr int32_t STORE_PROGRESS = 1;
+    static constexpr int32_t STORE_HIGHSCORES = 2;
+    static constexpr int32_t SAVED_MISSIONS = 7;
+    // Ints of each mission's record in missionBests: slot 0 the fingerprint
+    // of the best ride, 1 the medal (0 to 3), 6 the fingerprint of the
+    // interrupted ride.
+    static constexpr int32_t MISSION_RECORD_INTS = 7;
+    static constexpr int32_t RECORD_BEST_FINGERPRINT = 0;
+    static constexpr int32_t RECORD_MEDAL = 1;
+    static constexpr int32_t RECORD_LOST_FINGERPRINT = 6;
+    static constexpr int32_t STATISTICS_TABLE = 456;
+    static constexpr int32_t STATISTICS_COLUMN = 4;
+    static constexpr int32_t STATISTICS_ROWS = 25;
+    static constexpr int32_t ACHIEVEMENTS_TABLE = 457;
+    static constexpr int32_t ACHIEVEMENTS_COLUMN = 6;
+    static constexpr int32_t ACHIEVEMENTS_ROWS = 14;
+    static constexpr int32_t DEFAULT_TRICKS = 0x30D;
+    static constexpr int32_t DEFAULT_BIKES = 5;
+    static constexpr int32_t DEFAULT_CHARACTERS = 1;
+    int32_t unlockedTricks = DEFAULT_TRICKS;
+    int32_t unlockedBikes = DEFAULT_BIKES;
+    int32_t unlockedCharacters = DEFAULT_CHARACTERS;
+    Ints missionBests;                 // 7 ints a mission, null before loadHighscore
+    JavaPtr<JArray<Bytes>> bestRides;  // 7, null entries: none
+    JavaPtr<JArray<Bytes>> lastRides;  // 7, in memory only
+    int32_t storeCount = STORE_COUNT;
+    // Saves wait for their own load, so that an early exit cannot write
+    // defaults over a save that was never read.
+    bool progressLoaded = false;
+    bool highscoresLoaded = false;
+    // A record that did not parse, copied to "<store>_bad" before the first
+    // save replaces it.
+    Bytes unreadProgress;
+    Bytes unreadHighscores;
+    // A finished ride of mission m (setGameFinished): the last ride, and the
+    // best ride under this build's fingerprint when newBest.
+    void keepFinishedRide(int32_t m, const Bytes& ride, bool newBest);
+    // The fingerprint the saves compare a recording of mission m against.
+    int32_t currentFingerprint(int32_t m);
+
+  protected:
+    // The options' bike and character against tables 353 and 354.
+    void checkStoredOptions();
+    // Exit: the interrupted ride's fingerprint into its mission's record.
+    void markInterruptedRide(const Bytes& ride);
+    // Drops (and deletes) an interrupted ride of another build.
+    void refuseLostRideOfAnotherBuild();
+
+  public:
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.
     void enterMissionOver();
