@@ -5,6 +5,7 @@
 // recording back end as the renderer and record stores in a temp dir.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "RideHarness.h"
 #include "TableStore.h"
 #include "core/RM.h"
+#include "core/math/FM.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
@@ -72,6 +74,21 @@ class RideGame : public Game3d {
     void setMenuCaller(int32_t, int32_t) override {}
     int32_t getOption(int32_t option) override { return options[option]; }
     void playSound(int32_t) override {}
+    void startIntro() override {
+        ++intros;
+        Game3d::startIntro();
+    }
+    // Runs after every physics tick of the ride clock: the tick's hash of
+    // both bikes.
+    void tickEffects() override {
+        if (hashTicks && player != nullptr) {
+            uint64_t h = rideHash(*player);
+            if (ghost != nullptr) {
+                h = h * 1099511628211ull ^ rideHash(*ghost);
+            }
+            tickHashes.push_back(h);
+        }
+    }
     // One physics tick as the ride clock runs it.
     void physicsTick() {
         handlePhysicsInput();
@@ -81,6 +98,9 @@ class RideGame : public Game3d {
     JavaPtr<game::IHeightMap> terrain;
     std::vector<std::string> log;
     int32_t options[8] = {0, 0, 1, 0, 1, 0, 0, 0};
+    int32_t intros = 0;
+    bool hashTicks = false;
+    std::vector<uint64_t> tickHashes;
 };
 
 class Ride : public ::testing::Test {
@@ -368,6 +388,85 @@ TEST_F(Ride, AResumedRideAndItsGhostStandWhereTheRideWasLeft) {
     EXPECT_TRUE(game->player->isRecording());
     // The ghost has ridden exactly the ticks the ride had when it was left.
     EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
+}
+
+// How a frame's clock runs: the rate the player's bike gives, or another
+// amount added to the clock instead (slow motion, bunched frames).
+struct RideClockSchedule {
+    const char* name;
+    int64_t seed;
+    int32_t (*extra)(int32_t frame);  // added to the accumulator after the rate
+};
+
+TEST_F(Ride, BothBikesGiveOnePerTickHashWhateverTheFramesAndTheSeed) {
+    rideInteractive(0, 200);
+    game->setGameFinished(-1);
+    const RideBytes best = game->getGhost(0);
+    ASSERT_NE(best, nullptr);
+    const RideClockSchedule schedules[] = {
+        {"pinned 1228", 1, [](int32_t) { return 0; }},
+        {"other seed", 987654321, [](int32_t) { return 0; }},
+        {"slow motion", 1, [](int32_t f) { return f % 40 < 30 ? 76 - 1228 : 0; }},
+        {"bunched", 1, [](int32_t f) { return f % 6 == 5 ? 5 * 1024 - 1228 : -1228; }},
+    };
+    constexpr size_t TICKS = 300;
+    std::vector<uint64_t> reference;
+    for (const RideClockSchedule& c : schedules) {
+        SCOPED_TRACE(c.name);
+        core::math::FM::setRandomSeed(c.seed);
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        (*game->bestRides)[0] = best;
+        game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+        game->changeState(Game3d::STATE_RIDE);
+        game->hashTicks = true;
+        for (int32_t f = 0; game->tickHashes.size() < TICKS && f < 5000; ++f) {
+            game->timeAccumulator = std::max(0, game->timeAccumulator + c.extra(f));
+            game->tickGame();
+        }
+        ASSERT_GE(game->tickHashes.size(), TICKS);
+        game->tickHashes.resize(TICKS);
+        if (reference.empty()) {
+            reference = game->tickHashes;
+        } else {
+            EXPECT_EQ(firstDifference(game->tickHashes, reference), -1);
+        }
+    }
+}
+
+TEST_F(Ride, TheMenuDemoPlaysOnlyMissionsOfTheStageThatHaveADemo) {
+    // Stage 1 holds missions 1 and 4; missions 2 and 3 between them belong
+    // to stage 0, and mission 5 of stage 1 has no demo.
+    std::vector<int32_t> cells = rideMissionCells();
+    auto cell = [&](int32_t m, int32_t column) -> int32_t& {
+        return cells[m * RIDE_MISSION_COLUMNS + column];
+    };
+    for (int32_t m = 0; m < Game3d::MISSIONS; ++m) {
+        cell(m, Game3d::MISSION_STAGE) = m == 1 || m == 4 || m == 5 ? 1 : 0;
+        cell(m, Game3d::MISSION_DEMO) = m == 5 ? -1 : 900 + m;
+    }
+    store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, cells);
+    game->currentStage = 1;
+    std::vector<int32_t> seen(Game3d::MISSIONS, 0);
+    for (int64_t seed = 1; seed <= 40; ++seed) {
+        core::math::FM::setRandomSeed(seed * 7919);
+        game->startIntro();
+        ASSERT_GE(game->mission, 0);
+        ++seen[game->mission];
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[4], 0);
+    EXPECT_EQ(seen[1] + seen[4], 40);
+    // Without a stage, or with a stage without demos, any mission may play.
+    game->currentStage = 7;
+    std::vector<int32_t> any(Game3d::MISSIONS, 0);
+    for (int64_t seed = 1; seed <= 60; ++seed) {
+        core::math::FM::setRandomSeed(seed * 104729);
+        game->startIntro();
+        ++any[game->mission];
+    }
+    EXPECT_GT(any[0] + any[2] + any[3] + any[6], 0);
+    EXPECT_TRUE(game->demoReplayMode);
 }
 
 }  // namespace
