@@ -19,6 +19,7 @@
 #include "TableStore.h"
 #include "core/RM.h"
 #include "core/math/FM.h"
+#include "game/Gesture.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
@@ -74,6 +75,10 @@ class RideGame : public Game3d {
     void setMenuCaller(int32_t, int32_t) override {}
     int32_t getOption(int32_t option) override { return options[option]; }
     void playSound(int32_t) override {}
+    void startGestureOverlay(int32_t trick, int32_t picture) override {
+        log.push_back("overlay " + std::to_string(trick) + " " + std::to_string(picture));
+    }
+    void stopGestureOverlay() override { log.push_back("overlay off"); }
     void startIntro() override {
         ++intros;
         Game3d::startIntro();
@@ -467,6 +472,104 @@ TEST_F(Ride, TheMenuDemoPlaysOnlyMissionsOfTheStageThatHaveADemo) {
     }
     EXPECT_GT(any[0] + any[2] + any[3] + any[6], 0);
     EXPECT_TRUE(game->demoReplayMode);
+}
+
+// A bike in big air that takes every input and records it.
+class InputBike : public GameBike {
+  public:
+    VX_CLASS(InputBike, Bike, "vaultrix.test.InputBike")
+    InputBike* VELMinvokeconstructor() {
+        GameBike::VELMinvokeconstructor();
+        return this;
+    }
+    void tick(const HeightMap&) override {}
+    void getCameraTarget(const Vec& p) override { p->set(0, 0, 0); }
+    bool isCrashed() override { return false; }
+    bool hasBigAir() override { return true; }
+    int32_t getState() override { return STATE_RIDING; }
+    int32_t getActiveTrick() override { return -1; }
+    bool queryStateTransition(int32_t) override { return false; }
+    bool isAnimationQueued(int32_t) override { return false; }
+    bool isTrickInputPossible() override { return true; }
+    bool isTrickInputActive() override { return trickInputStarts > 0; }
+    void startTrickInput() override { ++trickInputStarts; }
+    void resetTrickInput() override { ++trickInputResets; }
+    void handlePhysicsInputAnalogLean(int32_t v) override { leans.push_back(v); }
+    void handlePhysicsInputDigital(int32_t) override {}
+
+    int32_t trickInputStarts = 0;
+    int32_t trickInputResets = 0;
+    std::vector<int32_t> leans;
+};
+
+// Counts the finger-trail particles.
+class TrailParticles : public java::lang::Object, public virtual render3d::IParticleSystem3D {
+  public:
+    VX_CLASS_ID("test.TrailParticles")
+    int32_t getMaxParticles() override { return 0; }
+    IntArray getParticleDefinitions() override { return nullptr; }
+    void reset() override {}
+    void addParticle(int32_t, const Vec&) override {}
+    void addParticle(int32_t type, int32_t x, int32_t y, int32_t) override {
+        points.push_back({type, x, y});
+    }
+    void addParticle(int32_t, const Vec&, const Vec&) override {}
+    void tick() override {}
+    void resetEnumeration() override {}
+    IntArray vlptr_enumerate() override { return nullptr; }
+
+    std::vector<std::vector<int32_t>> points;
+};
+
+TEST_F(Ride, TiltLeansTheBikeOnlyUnderTiltControl) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    JavaPtr<JArray<int32_t>> axes(new JArray<int32_t>(3));
+    (*axes)[0] = -345;
+    EXPECT_TRUE(game->handleAcceleration(axes));
+    game->options[Game3d::OPTION_TILT] = 1;
+    game->handleInputAnalog(bike);
+    game->options[Game3d::OPTION_TILT] = 0;
+    game->handleInputAnalog(bike);
+    EXPECT_EQ(bike->leans, (std::vector<int32_t>{-345, GameBike::NO_ANALOG_LEAN}));
+}
+
+TEST_F(Ride, AGestureStartsTrickInputLeavesATrailAndEndsAtTheRelease) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    JavaPtr<TrailParticles> trail = jnew<TrailParticles>();
+    game->player = bike;
+    game->overlayParticles = trail;
+    game->gesture = jnew<game::Gesture>(Game3d::TRICK_COUNT);
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_PRESS, 10, 20));
+    EXPECT_EQ(bike->trickInputStarts, 1);
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_DRAG, 60, 20));
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_DRAG, 110, 20));
+    EXPECT_TRUE(game->gesture->isTracking());
+    EXPECT_EQ(trail->points,
+              (std::vector<std::vector<int32_t>>{{Game3d::PARTICLE_TRAIL, 60, 20},
+                                                 {Game3d::PARTICLE_TRAIL, 110, 20}}));
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_RELEASE, 160, 20));
+    EXPECT_EQ(bike->trickInputResets, 1);
+    EXPECT_FALSE(game->handleGestures(4, 0, 0));
+    EXPECT_FALSE(game->handleGestures(0, 0, 0));
+}
+
+TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    game->player = bike;
+    (*game->bikes)[0] = bike;
+    game->state = Game3d::STATE_RIDE;
+    game->tutorialRow = 0;
+    game->tutorialType = 1;
+    game->tutorialGesturesPending = 0;
+    game->tickBikes();
+    EXPECT_TRUE(game->log.empty());
+    EXPECT_EQ(game->overlayTrick, -1);
+    game->tutorialGesturesPending = 0x14;
+    game->tickBikes();
+    EXPECT_EQ(game->overlayTrick, 2);
+    EXPECT_EQ(game->tutorialGesturesPending, 0x10);
+    ASSERT_EQ(game->log.size(), 1u);
+    EXPECT_EQ(game->log[0].rfind("overlay 2 ", 0), 0u);
 }
 
 }  // namespace
