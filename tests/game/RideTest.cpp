@@ -19,6 +19,7 @@
 #include "TableStore.h"
 #include "core/RM.h"
 #include "core/math/FM.h"
+#include "core/tables/Tables.h"
 #include "game/Gesture.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
@@ -570,6 +571,84 @@ TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {
     EXPECT_EQ(game->tutorialGesturesPending, 0x10);
     ASSERT_EQ(game->log.size(), 1u);
     EXPECT_EQ(game->log[0].rfind("overlay 2 ", 0), 0u);
+}
+
+// The crash script: a trick animation asked for on the ground every 250
+// ticks (from tick 30) crashes the rider; mission 1 respawns after a crash.
+void crashScriptTick(RideGame& g, int32_t t) {
+    if (t % 250 == 30) {
+        g.player->handleAnimationInput(
+            core::tables::Tables::getValue(Game3d::TRICK_TABLE, 3, GameBike::TRICK_ANIMATION));
+    }
+    g.physicsTick();
+}
+
+TEST_F(Ride, AReplayAfterAnotherMissionKeepsItsHashesThroughACrash) {
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    std::vector<uint64_t> ridden;
+    int32_t respawns = 0;
+    for (int32_t t = 0; t < 450; ++t) {
+        const bool crashed = game->player->isCrashed();
+        crashScriptTick(*game, t);
+        respawns += crashed && !game->player->isCrashed() ? 1 : 0;
+        ridden.push_back(rideHash(*game->player));
+    }
+    ASSERT_GE(respawns, 1);
+    game->setGameFinished(-1);
+    // Mission 0, whose crashes end the ride, is ridden next.
+    rideInteractive(0, 50);
+    game->setGameFinished(-1);
+    game->changeState(Game3d::STATE_MENUS);
+    game->initGame(Game3d::RIDE_LAST, 1);
+    // Watched in state 9 as ridden: state 10 skips the landing's clears of
+    // the bike's measurements, which the hash counts.
+    game->changeState(Game3d::STATE_RIDE);
+    std::vector<uint64_t> replayed;
+    for (int32_t t = 0; t < 450; ++t) {
+        game->physicsTick();
+        replayed.push_back(rideHash(*game->player));
+    }
+    EXPECT_EQ(firstDifference(replayed, ridden), -1);
+    EXPECT_FALSE(game->rideFinished);
+}
+
+TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    for (int32_t t = 0; t < 700; ++t) {
+        crashScriptTick(*game, t);
+    }
+    game->setGameFinished(-1);
+    const RideBytes best = game->getGhost(1);
+    ASSERT_NE(best, nullptr);
+    game->changeState(Game3d::STATE_MENUS);
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    ASSERT_NE(game->ghost, nullptr);
+    constexpr int32_t LEFT_AT = 560;
+    std::vector<uint64_t> ghostHashes;
+    int32_t respawns = 0;
+    for (int32_t t = 0; t < LEFT_AT; ++t) {
+        const bool crashed = game->player->isCrashed();
+        crashScriptTick(*game, t);
+        respawns += crashed && !game->player->isCrashed() ? 1 : 0;
+        ghostHashes.push_back(rideHash(*game->ghost));
+    }
+    ASSERT_EQ(respawns, 2);
+    game->changeState(Game3d::STATE_PAUSED);
+    game->onExitGame();
+    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+    ASSERT_FALSE(stored.empty());
+
+    game = jnew<RideGame>(terrain);
+    game->renderer = jnew<testsupport::RecordingBackEnd>();
+    (*game->bestRides)[1] = best;
+    game->lostRide = rideBytes(stored);
+    game->resumeLostGame();
+    ASSERT_EQ(game->state, Game3d::STATE_PAUSED);
+    ASSERT_NE(game->ghost, nullptr);
+    EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
 }
 
 }  // namespace
