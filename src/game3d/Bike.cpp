@@ -924,8 +924,10 @@ const char* Bike::resumeFromReplay(const JavaPtr<JArray<signed char>>& bytes,
     recording = bytes;
     replayFormat = core::RM::getIntFromBytes(bytes, HEADER_FORMAT);
     startPlayBack();
+    resumedTicks = 0;
     while (resumeMode && isPlayingBack()) {
         tick(heightMap);
+        ++resumedTicks;
     }
     if (resumeMode) {
         // Cannot happen for a checked recording; never loop on bad data.

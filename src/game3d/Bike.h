@@ -426,6 +426,9 @@ class Bike : public java::lang::Object {
     JavaPtr<JArray<signed char>> recording;
     int32_t replayFormat = 0;
     bool resumeMode = false;
+    // Physics ticks the last resumeFromReplay ran to re-simulate the ride
+    // (a respawn's extra tick not counted).
+    int32_t resumedTicks = 0;
     int32_t throttle = 0;
     int32_t lean = 0;
     bool leanKeyHeld = false;

@@ -49,6 +49,7 @@ Game3d* Game3d::VELMinvokeconstructor() {
     cameraTarget = jnew<core::Point3D>();
     workPoint3 = jnew<core::Point3D>();
     bikes = JavaPtr<JArray<BikeRef>>(new JArray<BikeRef>(2));
+    makeRideObjects();
     return this;
 }
 
@@ -107,10 +108,17 @@ void Game3d::onExitGame() {
     if (playStartTime != 0) {
         updateStats(STAT_SECONDS_PLAYED, getSecondsPlayed());
     }
-    // The interrupted ride's fingerprint goes into the highscores saved
-    // beside it, so the ride is stopped before they are saved.
+    // A ride judged at the line is finished (and becomes a stored ride)
+    // before the saves; resuming it would judge it a second time.
+    if (player != nullptr && isInterActive() && rideFinishLineCrossed) {
+        setGameFinished(-1);
+    }
+    // A ride still recording and not judged is kept to be resumed. Its
+    // fingerprint goes into the highscores saved beside it, so the ride is
+    // stopped before they are saved.
     const bool storeRide = (state == STATE_RIDE || state == STATE_PAUSED) && isInterActive() &&
-                           lostRide == nullptr && player != nullptr;
+                           lostRide == nullptr && player != nullptr && player->isRecording() &&
+                           !rideFinishLineCrossed && !rideFinished;
     if (storeRide) {
         player->stopRecording(false);
         markInterruptedRide(player->getReplay());
@@ -408,15 +416,6 @@ void Game3d::handleBulletTime(int32_t factor) {
     verletphysics3d::VerletSystem3d::setBulletTime(factor);
 }
 
-// Every bike in its slot takes one physics tick.
-void Game3d::tickBikes() {
-    for (int32_t slot = 0; slot < bikes->length; ++slot) {
-        if (BikeRef bike = (*bikes)[slot]) {
-            bike->tick(heightMap);
-        }
-    }
-}
-
 void Game3d::draw(const GraphicsRef& target) {
     if (renderer == nullptr) {
         return;  // the launch has failed (initialize)
@@ -559,10 +558,6 @@ bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
     return Menu::handleTouchscreenEvent(type, x, y);
 }
 
-bool Game3d::handleAcceleration(const Ints& values) {
-    return Menu::handleAcceleration(values);
-}
-
 void Game3d::initGraphics(const GraphicsRef& g) {
     Menu::initGraphics(g);
 }
@@ -573,25 +568,9 @@ void Game3d::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
-void Game3d::handlePhysicsInput() {}
-
 void Game3d::tickCamera(const PointRef&, const PointRef&, bool, int32_t, bool) {}
 
-void Game3d::onDeactivate(const SystemRef&) {}
-
-bool Game3d::crashFinishesMission() {
-    return false;
-}
-
-void Game3d::preSatisfy(const SystemRef&) {}
-
-void Game3d::onSatisfy(const SystemRef&, const Ints&, const Ints&) {}
-
 void Game3d::postSatisfy(const SystemRef&) {}
-
-bool Game3d::preDraw(const SystemRef&, int32_t, const PointRef&, const JavaPtr<core::Matrix33>&) {
-    return false;
-}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
@@ -623,27 +602,13 @@ int32_t Game3d::getNumUnlockedSkins() {
     return 0;
 }
 
-void Game3d::clearMissionInfo() {}
-
-void Game3d::doStartIntro(int32_t, int32_t) {}
-
-void Game3d::initMission(int32_t, int32_t, int32_t, int32_t) {}
-
 int32_t Game3d::getOpenStagesFlags() {
     return 0;
 }
 
 void Game3d::resetFloatingScores() {}
 
-void Game3d::initMissionUnpatched(int32_t) {}
-
 void Game3d::discardTextureForObject(int32_t) {}
-
-void Game3d::initBikes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-Game3d::Bytes Game3d::getDemo(int32_t) {
-    return nullptr;
-}
 
 void Game3d::initRenderer() {}
 
@@ -661,18 +626,6 @@ void Game3d::tickSkinAwarded() {}
 
 void Game3d::tickAchievementAwarded() {}
 
-void Game3d::handleInputAnalog(const BikeRef&) {}
-
-void Game3d::handleInputDigital(const BikeRef&) {}
-
-void Game3d::checkFinish(const BikeRef&) {}
-
-void Game3d::onFinishlineCrossed(const BikeRef&) {}
-
-void Game3d::setGameFinished(int32_t) {}
-
-void Game3d::evaluateMissionSuccess(int32_t, const BikeRef&) {}
-
 void Game3d::updateMedal(const BikeRef&, const BufferRef&, int32_t) {}
 
 int32_t Game3d::checkMedal(const BufferRef&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
@@ -689,25 +642,9 @@ int32_t Game3d::getTrickFlagsFromList(const Ints&) {
 
 void Game3d::getTricksAsList(int32_t, char16_t, const BufferRef&) {}
 
-void Game3d::handleTrickInput() {}
-
-bool Game3d::isTrickUnlocked(int32_t) {
-    return false;
-}
-
-void Game3d::resetTrickKeys() {}
-
-void Game3d::handleIntro() {}
-
 void Game3d::tickEffects() {}
 
-void Game3d::resumeLostGame() {}
-
 void Game3d::updateTrickbookInfo(int32_t) {}
-
-int32_t Game3d::findStageMenu(int32_t) {
-    return 0;
-}
 
 int32_t Game3d::getMissionBest(int32_t) {
     return 0;
@@ -748,18 +685,6 @@ int32_t Game3d::getMissionMedal(int32_t) {
 void Game3d::handleMouseEvents() {}
 
 bool Game3d::handleTouchscreenEventsCharacterBikeSelection(int32_t, int32_t, int32_t) {
-    return false;
-}
-
-bool Game3d::handleTouchscreenEventsIngame(int32_t, int32_t, int32_t) {
-    return false;
-}
-
-bool Game3d::isTrickInputModifierPressed() {
-    return false;
-}
-
-bool Game3d::handleGestures(int32_t, int32_t, int32_t) {
     return false;
 }
 
@@ -856,8 +781,6 @@ bool Game3d::isInteresting() {
 
 void Game3d::prepareBikesForRendering() {}
 
-void Game3d::checkHints(const BikeRef&) {}
-
 void Game3d::debugDrawHeights() {}
 
 void Game3d::drawDebugBox() {}
@@ -879,7 +802,5 @@ void Game3d::updateTrickKeyhints() {}
 Game3d::StringRef Game3d::getSteeringKeyName(int32_t) {
     return nullptr;
 }
-
-void Game3d::handleFinishAnimations(const BikeRef&, int32_t) {}
 
 }  // namespace game3d

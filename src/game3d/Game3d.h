@@ -238,7 +238,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void handleBulletTime(int32_t factor);
     virtual void handleInputAnalog(const BikeRef& bike);
     virtual void handleInputDigital(const BikeRef& bike);
-    virtual void checkFinish(const BikeRef& bike);
+    // True when the bike has crossed the finish line.
+    virtual bool checkFinish(const BikeRef& bike);
     virtual void onFinishlineCrossed(const BikeRef& bike);
     virtual void setGameFinished(int32_t reason);
     virtual void evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike);
@@ -440,7 +441,6 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The running intro (negative: none) and the selected mission's intro
     // text id (negative: none).
     int32_t introIndex = -1;
-    int32_t introText = -1;
     // The game's sound switch as last set, and whether the device's music
     // was playing when it went off.
     bool soundSwitchOn = true;
@@ -502,11 +502,116 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     void refuseLostRideOfAnotherBuild();
 
   public:
+    // ---- the ride: set-up, input, terrain contact, the menu demo, resume
+    static constexpr int32_t MISSIONS = 7;
+    static constexpr int32_t MISSION_TABLE = 455;
+    static constexpr int32_t LEVEL_TABLE = 452;
+    static constexpr int32_t STAGE_TABLE = 454;
+    static constexpr int32_t TUTORIAL_TABLE = 327;
+    static constexpr int32_t BACKGROUND_TABLE = 362;
+    static constexpr int32_t LIGHT_TABLE = 329;
+    // Mission columns.
+    static constexpr int32_t MISSION_GOAL = 0;
+    static constexpr int32_t MISSION_LEVEL = 1;
+    static constexpr int32_t MISSION_START_TABLE = 2;
+    static constexpr int32_t MISSION_STAGE = 3;
+    static constexpr int32_t MISSION_SHOW_RUN = 5;
+    static constexpr int32_t MISSION_TUTORIAL = 6;
+    static constexpr int32_t MISSION_BIKE = 7;
+    static constexpr int32_t MISSION_CHARACTER = 8;
+    static constexpr int32_t MISSION_TRICKS = 9;
+    static constexpr int32_t MISSION_DEMO = 15;
+    static constexpr int32_t MISSION_INTRO_TEXT = 17;
+    static constexpr int32_t GOAL_TIME = 1;
+    // Ride modes of initGame.
+    static constexpr int32_t RIDE_INTERACTIVE = 0;
+    static constexpr int32_t RIDE_LAST = 1;
+    static constexpr int32_t RIDE_BEST = 2;
+    static constexpr int32_t RIDE_DEMO = 3;
+    // Options.
+    static constexpr int32_t OPTION_BIKE = 0;
+    static constexpr int32_t OPTION_CHARACTER = 1;
+    static constexpr int32_t OPTION_TILT = 3;
+    // Menus of the resume.
+    static constexpr int32_t MENU_INTRO_TEXT = 23;
+    // Texts.
+    static constexpr int32_t TEXT_TRICK_NAME = 31;
+    static constexpr int32_t TEXT_STAGE_NAME = 54;
+    static constexpr int32_t TEXT_GESTURE_DEBUG = 294;
+    // Sideways offsets of a ghost ride (physics units).
+    static constexpr int32_t GHOST_OFFSET_Z = -6000;
+    static constexpr int32_t PLAYER_OFFSET_Z = 4000;
+    // Part flags of a Verlet system read by the terrain contact.
+    static constexpr int32_t PART_REAR = 1;
+    static constexpr int32_t PART_FRONT = 2;
+    static constexpr int32_t PART_COLLIDES = 8;
+    static constexpr int32_t CONTACT_LIMIT = 5;
+    static constexpr int32_t DUST_DEPTH = -128;
+    static constexpr int32_t PARTICLE_DUST = 1;
+    static constexpr int32_t PARTICLE_TRAIL = 6;
+    // Track limits before a level sets its own (height-map units).
+    static constexpr int32_t NO_TRACK_MIN = static_cast<int32_t>(0x80000000);
+    static constexpr int32_t NO_TRACK_MAX = 0x7FFFFFFF;
+    static constexpr int32_t NO_FINISH_LINE = 0x7FFFFFFF;
+
+    int32_t rideMission = -1;
+    int32_t missionGoal = 0;
+    int32_t successTextId = -1;
+    int32_t stageMenu = -1;
+    int32_t trackMinX = NO_TRACK_MIN;
+    int32_t trackMaxX = NO_TRACK_MAX;
+    int32_t finishLineX = NO_FINISH_LINE;
+    Ints heightMapMask;
+    int32_t tiltValue = 0;  // fixed point, axis 0 of the tilt reading
+    int32_t missionSuccess = 0;
+    bool newBest = false;
+    bool brakeAtFinish = false;
+    bool finishedByCrash = false;
+    bool finishAnimationStarted = false;
+    int32_t lastActiveTrick = -1;
+    bool trickActive = false;
+    int32_t tutorialRow = -1;
+    int32_t tutorialType = 0;
+    int32_t tutorialTricks = 0;
+    int32_t tutorialGesturesPending = 0;
+    int32_t overlayTrick = -1;
+    int32_t currentHint = 0;
+    int32_t missionTricks = 0;
+    int32_t awardedTricks = 0;
+    int32_t awardedCharacters = 0;
+    int32_t awardedBikes = 0;
+    int32_t awardedStages = 0;
+    int32_t awardedAchievements = 0;
+    int32_t crashFlash = 0;
+    int32_t achievementCursor = 0;
+    int32_t levelRow = -1;
+    Ints hintTable;
+    // The press point of a gesture.
+    JavaPtr<core::Point> gesturePress;
+    // Scratch of the terrain contact (no allocation per call).
+    JavaPtr<core::Point> contactPos;
+    JavaPtr<core::Point> contactPrev;
+    JavaPtr<core::Point> contactVector;
+    PointRef contactWork;
+    JavaPtr<core::Matrix33> spin;
+
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.
     void enterMissionOver();
     // The player's ride still records and is not under the player's control.
     bool isHeldRide();
+    // The player's bike's reports of a ride tick in state 9.
+    void tickRideEvents();
+    // A stored interrupted ride that cannot be resumed: logged, deleted, and
+    // the game goes to the main menu.
+    void refuseLostRide(const char* why);
+    // The ride's scratch objects and stored-ride slots (constructor).
+    void makeRideObjects();
+    // The owning bike of a Verlet system (user data 0), null when none.
+    BikeRef owningBike(const SystemRef& s);
+    // The x bounds of every colliding part (physics units).
+    int64_t trackMinPhysics() const;
+    int64_t trackMaxPhysics() const;
     // Cheat 0: text 382 = "fps(theoretical fps)".
     void showFrameRate();
     // The device's music player; stopped while the shell offers none.

@@ -354,25 +354,6 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
 
 // ---- operations that later work fills: each logs its call
 
-// Until the mission set-up lands: the selection and its intro text (column
-// 17 of the missions table, -1 for a mission the table lacks).
-void Game3d::prepareMissionStart(int32_t m) {
-    logPendingCall("prepareMissionStart", m);
-    selectedMission = m;
-    introText = m >= 0 && m < core::RM::getHeight(TABLE_MISSIONS)
-                    ? core::RM::getValue(TABLE_MISSIONS, m, MISSION_INTRO_TEXT)
-                    : -1;
-}
-
-void Game3d::initGame(int32_t mode, int32_t m) {
-    logPendingCall("initGame", mode, m);
-}
-
-bool Game3d::checkIntroText() {
-    logPendingCall("checkIntroText", selectedMission);
-    return false;
-}
-
 void Game3d::checkAward() {
     logPendingCall("checkAward", 0);
 }
@@ -391,10 +372,6 @@ void Game3d::enterTrickBook() {
 
 void Game3d::enterCharacterSelection() {
     logPendingCall("enterCharacterSelection", selectedMission);
-}
-
-void Game3d::startIntro() {
-    logPendingCall("startIntro", currentStage);
 }
 
 }  // namespace game3d

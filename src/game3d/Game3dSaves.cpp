@@ -486,7 +486,15 @@ void Game3d::keepFinishedRide(int32_t m, const Bytes& ride, bool newBest) {
         lastRides = JavaPtr<JArray<Bytes>>(new JArray<Bytes>(SAVED_MISSIONS));
     }
     (*lastRides)[m] = ride;
-    if (newBest && ride != nullptr && missionBests != nullptr && bestRides != nullptr) {
+    if (newBest && ride != nullptr) {
+        // Before the highscores are read the records live in memory only:
+        // their save waits for the load, which replaces them.
+        if (missionBests == nullptr) {
+            missionBests = Ints(new JArray<int32_t>(SAVED_MISSIONS * MISSION_RECORD_INTS));
+        }
+        if (bestRides == nullptr) {
+            bestRides = JavaPtr<JArray<Bytes>>(new JArray<Bytes>(SAVED_MISSIONS));
+        }
         (*bestRides)[m] = ride;
         (*missionBests)[m * MISSION_RECORD_INTS + RECORD_BEST_FINGERPRINT] = currentFingerprint(m);
     }

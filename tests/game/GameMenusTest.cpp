@@ -221,7 +221,7 @@ TEST_F(GameMenus, CustomListsFollowTheMenusTable) {
 }
 
 TEST_F(GameMenus, TheIntroScreenShowsTheTitleAndTheMissionsIntroText) {
-    game->introText = 77;
+    game->successTextId = 77;
     WidgetRef screen = screenWith({5, 16});
     game->createCustomMenu(screen, 4, 327);
     EXPECT_EQ(screen->getChild(0)->getText(), 345);

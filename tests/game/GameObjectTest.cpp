@@ -69,6 +69,14 @@ class ClockBike : public game3d::Bike {
     int32_t getThrottle() override { return 0; }
     bool isCrashed() override { return false; }
     bool queryStateTransition(int32_t) override { return false; }
+    // Rides on the spot, short of any finish line, without tricks.
+    void getCameraTarget(const Vec& p) override { p->set(0, 0, 0); }
+    int32_t getState() override { return STATE_RIDING; }
+    int32_t getActiveTrick() override { return -1; }
+    bool isPlaybackFinished() override { return false; }
+    void handlePhysicsInputDigital(int32_t) override {}
+    void handlePhysicsInputAnalogLean(int32_t) override {}
+    void setUnlockedTricks(int32_t) override {}
 
     int32_t rate = Game3d::CLOCK_ONE;
     int32_t ticks = 0;

@@ -493,8 +493,11 @@ class SavesRecordedBike : public game3d::Bike {
         Bike::VELMinvokeconstructor();
         return this;
     }
-    void stopRecording(bool) override {}
+    // Still recording until stopped, as a player's bike in a ride.
+    bool isRecording() override { return recording; }
+    void stopRecording(bool) override { recording = false; }
     JavaPtr<JArray<signed char>> getReplay() override { return ride; }
+    bool recording = true;
     JavaPtr<JArray<signed char>> ride;
 };
 

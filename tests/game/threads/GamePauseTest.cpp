@@ -52,6 +52,8 @@ class PauseRaceGame : public Game3d {
     }
     // No platform canvas: the loop alone.
     void init() override {}
+    // The bike is a counter, not a ride over a course: no finish or input.
+    void handlePhysicsInput() override {}
     void onGameloopEntered() override {
         loopThread = std::this_thread::get_id();
         player = jnew<PauseRaceBike>();

@@ -1,0 +1,161 @@
+// One physics tick of the whole ride step beside the bikes' own ticks, in the
+// same run:
+// - ns per game step: handlePhysicsInput and tickBikes of game3d::Game3d
+//   riding mission 0 with a ghost (two bikes, the game as the listener of
+//   every system: terrain contact, counters, friction; finish checks,
+//   statistics, scoring in the bikes), on the test terrain;
+// - ns per two bare game3d::Bike::tick calls (two bikes on the same terrain
+//   with the tests' contact listener).
+// The game's own work is the difference of the two.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+#include <vector>
+
+#include "BikeFixtures.h"
+#include "MathStatics.h"
+#include "RecordingBackEnd.h"
+#include "TableStore.h"
+#include "game/HeightMapInts.h"
+#include "game3d/Bike.h"
+#include "game3d/Game3d.h"
+#include "verletphysics3d/VerletSystem3d.h"
+
+namespace {
+
+using game::HeightMapInts;
+using game3d::Game3d;
+using verletphysics3d::VerletSystem3d;
+using vx::test::TableStore;
+
+const bool rideBenchThreads = [] {
+    std::thread([] {}).join();
+    return true;
+}();
+
+constexpr int32_t BENCH_MISSION_COLUMNS = 18;
+// Restart the ride before the bikes run off the test terrain.
+constexpr int32_t RIDE_LENGTH = 900;
+
+void setUpRideStatics() {
+    vx::test::setUpMathStatics();
+    VerletSystem3d::VerletSystem3d_globalStaticCreate();
+    game::IHeightMap::IHeightMap_globalStaticCreate();
+    game3d::Bike::Bike_globalStaticCreate();
+    VerletSystem3d::setBulletTime(1024);
+}
+
+// Mission 0 is a time mission on level 0 (the ghost rides along).
+void putBenchMissions(TableStore& store) {
+    std::vector<int32_t> cells(Game3d::MISSIONS * BENCH_MISSION_COLUMNS, -1);
+    for (int32_t m = 0; m < Game3d::MISSIONS; ++m) {
+        int32_t* row = cells.data() + m * BENCH_MISSION_COLUMNS;
+        row[Game3d::MISSION_GOAL] = 1;
+        row[Game3d::MISSION_LEVEL] = 0;
+        row[Game3d::MISSION_STAGE] = 0;
+        row[Game3d::MISSION_SHOW_RUN] = 1;
+    }
+    store.putInts(Game3d::MISSION_TABLE, BENCH_MISSION_COLUMNS, cells);
+    std::vector<int32_t> level(22, 0);
+    level[7] = vx::test::TEST_TERRAIN;
+    store.putInts(Game3d::LEVEL_TABLE, 22, level);
+}
+
+class BenchRideGame : public Game3d {
+  public:
+    VX_CLASS(BenchRideGame, Game3d, "vaultrix.bench.BenchRideGame")
+    BenchRideGame* VELMinvokeconstructor(const JavaPtr<game::IHeightMap>& ground) {
+        Game3d::VELMinvokeconstructor();
+        terrain = ground;
+        return this;
+    }
+    void initMissionUnpatched(int32_t m) override {
+        Game3d::initMissionUnpatched(m);
+        heightMap = terrain;
+    }
+    int32_t getOption(int32_t option) override { return option == OPTION_GHOST ? 1 : 0; }
+    void playSound(int32_t) override {}
+    void startRide() {
+        initGame(RIDE_INTERACTIVE, 0);
+        changeState(STATE_RIDE);
+    }
+    void step() {
+        handlePhysicsInput();
+        tickBikes();
+    }
+
+    JavaPtr<game::IHeightMap> terrain;
+};
+
+void BM_GameRideStep(benchmark::State& state) {
+    setUpRideStatics();
+    TableStore store;
+    if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
+        state.SkipWithError("the bundle could not be loaded");
+        return;
+    }
+    putBenchMissions(store);
+    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
+    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
+    JavaPtr<BenchRideGame> game = jnew<BenchRideGame>(terrain);
+    game->renderer = jnew<testsupport::RecordingBackEnd>();
+    // A first ride becomes the best one, so the ghost rides along.
+    game->startRide();
+    for (int32_t t = 0; t < RIDE_LENGTH; ++t) {
+        game->step();
+    }
+    game->setGameFinished(-1);
+    game->changeState(Game3d::STATE_MENUS);
+    game->startRide();
+    if (game->ghost == nullptr) {
+        state.SkipWithError("no ghost");
+        return;
+    }
+    int32_t t = 0;
+    for (auto _ : state) {
+        game->step();
+        if (++t == RIDE_LENGTH) {
+            state.PauseTiming();
+            game->changeState(Game3d::STATE_MENUS);
+            game->startRide();
+            t = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    VerletSystem3d::setListener(nullptr);
+}
+BENCHMARK(BM_GameRideStep);
+
+void BM_TwoBareBikeTicks(benchmark::State& state) {
+    setUpRideStatics();
+    TableStore store;
+    if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
+        state.SkipWithError("the bundle could not be loaded");
+        return;
+    }
+    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
+    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
+    VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<game3d::Bike> a = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
+    JavaPtr<game3d::Bike> b = jnew<game3d::Bike>(1, game3d::Bike::Renderer(), 0, 0, 0);
+    a->respawnAt(0, terrain);
+    b->respawnAt(0, terrain);
+    int32_t t = 0;
+    for (auto _ : state) {
+        a->tick(terrain);
+        b->tick(terrain);
+        if (++t == RIDE_LENGTH) {
+            state.PauseTiming();
+            a->respawnAt(0, terrain);
+            b->respawnAt(0, terrain);
+            t = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    VerletSystem3d::setListener(nullptr);
+}
+BENCHMARK(BM_TwoBareBikeTicks);
+
+}  // namespace

@@ -1,0 +1,252 @@
+// game3d::Game3d: what a ride needs of its mission: the texts when a
+// mission is picked, the level (terrain, objects, limits) and the start of
+// the bikes, the finish line and a plain judgement of the ride. Tables are
+// read through core::tables::Tables (the game's resources, or a test's);
+// cells outside a table read 0, so every row and column read here is
+// harmless when absent. Game loop thread only.
+#include <climits>
+
+#include "core/RM.h"
+#include "core/tables/Tables.h"
+#include "game/HeightMapInts.h"
+#include "game3d/Game3d.h"
+#include "localization/Text.h"
+
+namespace game3d {
+
+namespace {
+
+using core::tables::Tables;
+
+int32_t missionCell(int32_t m, int32_t column) {
+    return Tables::getValue(Game3d::MISSION_TABLE, m, column);
+}
+
+// Level columns.
+constexpr int32_t LEVEL_BACKGROUND = 0;
+constexpr int32_t LEVEL_TRACK_OBJECT = 1;
+constexpr int32_t LEVEL_DYNAMIC_SCENE = 2;
+constexpr int32_t LEVEL_TERRAIN = 7;
+constexpr int32_t LEVEL_SECOND_OBJECT = 8;
+constexpr int32_t LEVEL_HINTS = 13;
+constexpr int32_t LEVEL_LIMITS = 15;
+constexpr int32_t LEVEL_SECOND_DYNAMIC_SCENE = 17;
+constexpr int32_t LEVEL_FOG = 18;
+constexpr int32_t LEVEL_SOUND = 21;
+// The object table of the scenes, the terrain's scale.
+constexpr int32_t OBJECT_TABLE = 330;
+constexpr int32_t TERRAIN_SCALE = 32;
+// The start object of a qualification run, the object every ride shows.
+constexpr int32_t OBJECT_START = 9;
+constexpr int32_t OBJECT_RIDE = 8;
+// Lights of the level.
+constexpr int32_t LIGHT_ROW_A = 3;
+constexpr int32_t LIGHT_ROW_B = 4;
+// A show run starts its finish animations this far past the line.
+constexpr int64_t FINISH_ANIMATION_DISTANCE = -3000;
+// The enter action of a stage menu: type 39 with the stage.
+constexpr int32_t ACTION_STAGE = 39;
+
+}  // namespace
+
+void Game3d::prepareMissionStart(int32_t m) {
+    selectedMission = m;
+    // A mission the table lacks has no intro text (its cells would read 0,
+    // a text id).
+    const bool known = m >= 0 && m < Tables::getHeight(MISSION_TABLE);
+    successTextId = known ? missionCell(m, MISSION_INTRO_TEXT) : -1;
+}
+
+int32_t Game3d::findStageMenu(int32_t stage) {
+    const int32_t wanted = createAction(ACTION_STAGE, stage);
+    for (int32_t menu = 0; isMenuNumber(menu); ++menu) {
+        if (menuCell(menu, MENU_ENTER_ACTION, -1) == wanted) {
+            return menu;
+        }
+    }
+    return -1;
+}
+
+void Game3d::clearMissionInfo() {
+    heightMap = nullptr;
+    hintTable = nullptr;
+    levelRow = -1;
+    trackMinX = NO_TRACK_MIN;
+    trackMaxX = NO_TRACK_MAX;
+    if (renderer != nullptr) {
+        renderer->clearScenes();
+        renderer->setBackground(BACKGROUND_TABLE, 0);
+        renderer->disableLight(0);
+        renderer->disableLight(1);
+        renderer->setLight(LIGHT_TABLE, LIGHT_ROW_A);
+        renderer->setLight(LIGHT_TABLE, LIGHT_ROW_B);
+    }
+    for (int32_t slot = 0; slot < bikes->length; ++slot) {
+        (*bikes)[slot] = nullptr;
+    }
+    player = nullptr;
+    ghost = nullptr;
+    mission = -1;
+}
+
+void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
+    resetFloatingScores();
+    finishedByCrash = false;
+    rideFinishLineCrossed = false;
+    finishAnimationStarted = false;
+    missionTricks = 0;
+    rideFinished = false;
+    overlayTrick = -1;
+    finishLineX = NO_FINISH_LINE;
+    demoReplayMode = mode == RIDE_DEMO;
+    lastActiveTrick = -1;
+    trickActive = false;
+    currentHint = 0;
+    if (renderer != nullptr) {
+        renderer->clearScenes();
+    }
+    if (particleSystem != nullptr) {
+        particleSystem->reset();
+    }
+    if (overlayParticles != nullptr) {
+        overlayParticles->reset();
+    }
+    brakeAtFinish = missionCell(m, MISSION_SHOW_RUN) == 0;
+    tutorialRow = missionCell(m, MISSION_TUTORIAL);
+    if (tutorialRow >= 0) {
+        tutorialType = Tables::getValue(TUTORIAL_TABLE, tutorialRow, 0);
+        tutorialTricks = Tables::getValue(TUTORIAL_TABLE, tutorialRow, 1);
+        tutorialGesturesPending = tutorialTricks;
+    } else {
+        tutorialType = 0;
+        tutorialTricks = 0;
+        tutorialGesturesPending = 0;
+    }
+    if (mission < 0) {
+        missionTricks = missionCell(m, MISSION_TRICKS);
+    }
+    initMissionUnpatched(m);
+    int32_t startOffset = 0;
+    const int32_t startTable = missionCell(m, MISSION_START_TABLE);
+    if (startTable >= 0) {
+        startOffset = Tables::getValue(startTable, 0, 0) * TERRAIN_SCALE;
+        finishLineX = Tables::getValue(startTable, 1, 0);
+        if (brakeAtFinish && renderer != nullptr) {
+            const int32_t scene = renderer->createScene(1, 0, 0);
+            renderer->setObject(scene, 0, OBJECT_START);
+            contactWork->setFromResource(startTable, 1);
+            renderer->setObjectTransform(scene, 0, core::Matrix33::IDENTITY(), contactWork);
+        }
+    }
+    initBikes(m, mode, a, b, startOffset);
+    if (renderer != nullptr) {
+        const int32_t scene = renderer->createScene(1, 0, 0);
+        renderer->setObject(scene, 0, OBJECT_RIDE);
+    }
+    prepareCamera(true);
+}
+
+void Game3d::initMissionUnpatched(int32_t m) {
+    heightMap = nullptr;
+    hintTable = nullptr;
+    levelRow = -1;
+    levelSoundFlag = false;
+    trackMinX = NO_TRACK_MIN;
+    trackMaxX = NO_TRACK_MAX;
+    const int32_t level = missionCell(m, MISSION_LEVEL);
+    if (level < 0) {
+        return;
+    }
+    mission = m;
+    levelRow = level;
+    auto cell = [level](int32_t column) { return Tables::getValue(LEVEL_TABLE, level, column); };
+    levelSoundFlag = cell(LEVEL_SOUND) != 0;
+    const int32_t limits = cell(LEVEL_LIMITS);
+    if (limits > 0 && Tables::getHeight(limits) >= 2) {
+        trackMinX = Tables::getValue(limits, 0, 0);
+        trackMaxX = Tables::getValue(limits, 1, 0);
+    }
+    if (cell(LEVEL_HINTS) > 0) {
+        hintTable = Tables::getInts(cell(LEVEL_HINTS));
+    }
+    JavaPtr<game::HeightMapInts> terrain = jnew<game::HeightMapInts>(true);
+    terrain->setHeight(cell(LEVEL_TERRAIN), TERRAIN_SCALE, 0, 0);
+    heightMap = terrain;
+    if (renderer == nullptr) {
+        return;
+    }
+    renderer->setBackground(BACKGROUND_TABLE, cell(LEVEL_BACKGROUND));
+    renderer->setFog(cell(LEVEL_FOG));
+    for (int32_t column : {LEVEL_TRACK_OBJECT, LEVEL_SECOND_OBJECT}) {
+        if (cell(column) > 0) {
+            const int32_t scene = renderer->createScene(1, 0, 0);
+            renderer->setObject(scene, 0, cell(column));
+        }
+    }
+    for (int32_t column : {LEVEL_SECOND_DYNAMIC_SCENE, LEVEL_DYNAMIC_SCENE}) {
+        if (cell(column) > 0) {
+            renderer->addDynamicScene(cell(column), 0, 0);
+        }
+    }
+    if (particleSystem != nullptr) {
+        renderer->addParticleSystem(particleSystem);
+    }
+    renderer->disableLight(0);
+    renderer->disableLight(1);
+    renderer->setLight(LIGHT_TABLE, LIGHT_ROW_A);
+    renderer->setLight(LIGHT_TABLE, LIGHT_ROW_B);
+}
+
+// d is taken in 64 bits: without a start table the line is at INT_MAX and a
+// bike behind x = 0 must not be judged at once.
+bool Game3d::checkFinish(const BikeRef& bike) {
+    if (bike->isCrashed()) {
+        finishAnimationStarted = false;
+        return false;
+    }
+    bike->getCameraTarget(contactWork);
+    const int64_t d = static_cast<int64_t>(finishLineX) - contactWork->x;
+    if (d >= 0) {
+        return false;
+    }
+    bike->setCrossedFinishLine();
+    const bool ridden = isInterActive() && bike == player;
+    if (ridden && !rideFinishLineCrossed) {
+        onFinishlineCrossed(bike);
+    }
+    if (brakeAtFinish) {
+        bike->forceBrake(heightMap);
+    } else if (d < FINISH_ANIMATION_DISTANCE && !finishAnimationStarted && ridden) {
+        handleFinishAnimations(bike, missionSuccess);
+        finishAnimationStarted = true;
+    }
+    return true;
+}
+
+void Game3d::onFinishlineCrossed(const BikeRef& bike) {
+    evaluateMissionSuccess(-1, bike);
+    rideFinishLineCrossed = true;
+    updateSound();
+    if (levelSoundFlag) {
+        playSound(missionSuccess == 0 ? SOUND_TRANSITION_A : SOUND_TRANSITION_B);
+    }
+}
+
+// The plain judgement: a forced medal stands; a normal finish is a new best
+// when no best ride is stored yet or, in a time mission, when it is faster
+// than the stored best (its time in ticks at byte 12 of the header).
+void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
+    missionSuccess = forcedMedal > 0 ? forcedMedal : 0;
+    newBest = false;
+    if (forcedMedal >= 0 || bike == nullptr || rideMission < 0 || rideMission >= MISSIONS) {
+        return;
+    }
+    Bytes best = bestRides == nullptr ? nullptr : (*bestRides)[rideMission];
+    if (best == nullptr || best->length < 16) {
+        newBest = true;
+    } else if (missionGoal == GOAL_TIME) {
+        newBest = bike->getTimeTicks() < core::RM::getIntFromBytes(best, 12);
+    }
+}
+
+}  // namespace game3d

@@ -1,0 +1,655 @@
+// Rides through the game object: set-up in its modes, the ghost, the finish
+// line, a crash by bike kind, the exit store and the resume of a left ride
+// (damaged stores refused). The bundle's own bike tables with a small
+// mission table of our own, the test terrain as every level's ground, the
+// recording back end as the renderer and record stores in a temp dir.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../framework/TextFixture.h"
+#include "BikeFixtures.h"
+#include "MathStatics.h"
+#include "RecordingBackEnd.h"
+#include "RideHarness.h"
+#include "TableStore.h"
+#include "core/RM.h"
+#include "core/math/FM.h"
+#include "core/tables/Tables.h"
+#include "game/Gesture.h"
+#include "game/HeightMapInts.h"
+#include "game3d/Bike.h"
+#include "game3d/Game3d.h"
+#include "java/io/AppPaths.h"
+#include "javax/microedition/rms/RecordStore.h"
+#include "verletphysics3d/VerletSystem3d.h"
+
+namespace vx::test {
+namespace {
+
+using game3d::Game3d;
+using GameBike = game3d::Bike;
+
+constexpr int32_t RIDE_MISSION_COLUMNS = 18;
+// Mission 0: time goal on level 0, a show run, bike and character free.
+// Mission 1: the same on another stage. Mission 2: a score goal.
+std::vector<int32_t> rideMissionCells() {
+    std::vector<int32_t> cells(Game3d::MISSIONS * RIDE_MISSION_COLUMNS, 0);
+    for (int32_t m = 0; m < Game3d::MISSIONS; ++m) {
+        int32_t* row = cells.data() + m * RIDE_MISSION_COLUMNS;
+        row[Game3d::MISSION_GOAL] = m == 2 ? 2 : 1;
+        row[Game3d::MISSION_LEVEL] = 0;
+        row[Game3d::MISSION_START_TABLE] = -1;
+        row[Game3d::MISSION_STAGE] = m == 1 ? 1 : 0;
+        row[Game3d::MISSION_SHOW_RUN] = 1;
+        row[Game3d::MISSION_TUTORIAL] = -1;
+        row[Game3d::MISSION_BIKE] = -1;
+        row[Game3d::MISSION_CHARACTER] = -1;
+        row[Game3d::MISSION_DEMO] = -1;
+        row[Game3d::MISSION_INTRO_TEXT] = -1;
+    }
+    return cells;
+}
+
+// The game with the test terrain as every level's ground and a log of the
+// calls the ride makes into the menus.
+class RideGame : public Game3d {
+  public:
+    VX_CLASS(RideGame, Game3d, "vaultrix.test.RideGame")
+    RideGame* VELMinvokeconstructor(const JavaPtr<game::IHeightMap>& ground) {
+        Game3d::VELMinvokeconstructor();
+        terrain = ground;
+        return this;
+    }
+    void initMissionUnpatched(int32_t m) override {
+        Game3d::initMissionUnpatched(m);
+        heightMap = terrain;
+    }
+    void changeMenu(int32_t menu, int32_t) override {
+        log.push_back("menu " + std::to_string(menu));
+    }
+    void pushMenu(int32_t menu) override { log.push_back("push " + std::to_string(menu)); }
+    void setMenuCaller(int32_t, int32_t) override {}
+    int32_t getOption(int32_t option) override { return options[option]; }
+    void playSound(int32_t) override {}
+    void startGestureOverlay(int32_t trick, int32_t picture) override {
+        log.push_back("overlay " + std::to_string(trick) + " " + std::to_string(picture));
+    }
+    void stopGestureOverlay() override { log.push_back("overlay off"); }
+    void startIntro() override {
+        ++intros;
+        Game3d::startIntro();
+    }
+    // Runs after every physics tick of the ride clock: the tick's hash of
+    // both bikes.
+    void tickEffects() override {
+        if (hashTicks && player != nullptr) {
+            uint64_t h = rideHash(*player);
+            if (ghost != nullptr) {
+                h = h * 1099511628211ull ^ rideHash(*ghost);
+            }
+            tickHashes.push_back(h);
+        }
+    }
+    // One physics tick as the ride clock runs it.
+    void physicsTick() {
+        handlePhysicsInput();
+        tickBikes();
+    }
+
+    JavaPtr<game::IHeightMap> terrain;
+    std::vector<std::string> log;
+    int32_t options[8] = {0, 0, 1, 0, 1, 0, 0, 0};
+    int32_t intros = 0;
+    bool hashTicks = false;
+    std::vector<uint64_t> tickHashes;
+};
+
+class Ride : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setUpMathStatics();
+        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
+        game::IHeightMap::IHeightMap_globalStaticCreate();
+        GameBike::Bike_globalStaticCreate();
+        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
+        store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, rideMissionCells());
+        std::vector<int32_t> level(22, 0);
+        level[7] = TEST_TERRAIN;
+        store.putInts(Game3d::LEVEL_TABLE, 22, level);
+        vxtest::setUpFramework({});
+        std::string pattern = (std::filesystem::temp_directory_path() / "vx-ride-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ::setAppPaths(root.c_str(), root.c_str());
+        nameStores();
+        terrain = jnew<game::HeightMapInts>(true);
+        terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+    }
+    void TearDown() override {
+        verletphysics3d::VerletSystem3d::setListener(nullptr);
+        core::RM::forgetRMS();
+        javax::microedition::rms::RecordStore::forgetAllStores();
+        ::setAppPaths(nullptr, nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    static void nameStores() {
+        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
+        for (int32_t i = 0; i < 4; ++i) {
+            (*names)[i] = JavaPtr<java::lang::String>(
+                new java::lang::String(("VX_ride" + std::to_string(i)).c_str()));
+        }
+        core::RM::initRMS(names);
+    }
+    // A store's bytes as the next launch reads them.
+    static std::vector<uint8_t> storeBytes(int32_t store) {
+        core::RM::forgetRMS();
+        javax::microedition::rms::RecordStore::forgetAllStores();
+        nameStores();
+        return rideVector(core::RM::getRMS(store, false));
+    }
+    // The player rides mission m interactively for ticks ticks in state 9.
+    void rideInteractive(int32_t m, int32_t ticks) {
+        game->initGame(Game3d::RIDE_INTERACTIVE, m);
+        game->changeState(Game3d::STATE_RIDE);
+        for (int32_t t = 0; t < ticks; ++t) {
+            game->physicsTick();
+        }
+    }
+
+    TableStore store;
+    std::filesystem::path root;
+    JavaPtr<game::IHeightMap> terrain;
+    JavaPtr<RideGame> game;
+};
+
+TEST_F(Ride, AMissionWithoutADemoPlaysANullRecording) {
+    game->initGame(Game3d::RIDE_DEMO, 0);
+    ASSERT_NE(game->player, nullptr);
+    EXPECT_TRUE(game->demoReplayMode);
+    EXPECT_FALSE(game->isInterActive());
+    EXPECT_FALSE(game->player->hasPlayback());
+    EXPECT_FALSE(game->player->isRecording());
+    EXPECT_EQ(game->ghost, nullptr);
+    game->changeState(Game3d::STATE_RIDE_STEPPED);
+    for (int32_t t = 0; t < 50; ++t) {
+        game->physicsTick();
+    }
+    EXPECT_FALSE(game->rideFinished);
+}
+
+// A bike that stands at a set x, for the finish-line arithmetic.
+class PinnedBike : public GameBike {
+  public:
+    VX_CLASS(PinnedBike, Bike, "vaultrix.test.PinnedBike")
+    PinnedBike* VELMinvokeconstructor() {
+        GameBike::VELMinvokeconstructor();
+        return this;
+    }
+    void getCameraTarget(const Vec& p) override { p->set(x, 0, 0); }
+    bool isCrashed() override { return false; }
+    bool isPlaybackFinished() override { return false; }
+    void setCrossedFinishLine() override { ++crossings; }
+    void forceBrake(const HeightMap&) override {}
+    void handleAnimationInput(int32_t) override {}
+    void tick(const HeightMap&) override {}
+
+    int32_t x = 0;
+    int32_t crossings = 0;
+};
+
+TEST_F(Ride, TheFinishLineIsComparedIn64Bits) {
+    JavaPtr<PinnedBike> bike = jnew<PinnedBike>();
+    game->player = bike;
+    struct Case {
+        int32_t line;
+        int32_t x;
+        bool crossed;
+    };
+    // Without a start table the line is at INT_MAX: nothing behind it has
+    // crossed, however far back (32 bits wrapped these to "crossed").
+    const Case cases[] = {{Game3d::NO_FINISH_LINE, -1, false},
+                          {Game3d::NO_FINISH_LINE, INT32_MIN, false},
+                          {Game3d::NO_FINISH_LINE, INT32_MAX, false},
+                          {5000, 5000, false},
+                          {5000, 5001, true},
+                          {INT32_MIN, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " at " + std::to_string(c.x));
+        game->finishLineX = c.line;
+        bike->x = c.x;
+        bike->crossings = 0;
+        EXPECT_EQ(game->checkFinish(bike), c.crossed);
+        EXPECT_EQ(bike->crossings, c.crossed ? 1 : 0);
+    }
+}
+
+TEST_F(Ride, TheMenuDemoRestartsOnlyPastARealFinishLine) {
+    JavaPtr<PinnedBike> bike = jnew<PinnedBike>();
+    game->state = Game3d::STATE_MENUS;
+    const int32_t cases[][3] = {// line, x, restarted
+                                {Game3d::NO_FINISH_LINE, -1, 0},
+                                {Game3d::NO_FINISH_LINE, -2000000000, 0},
+                                {1000, 999, 0},
+                                {1000, 1001, 1}};
+    for (const auto& c : cases) {
+        game->initGame(Game3d::RIDE_DEMO, 0);
+        (*game->bikes)[0] = bike;
+        game->player = bike;
+        game->mission = 0;
+        game->finishLineX = c[0];
+        bike->x = c[1];
+        game->physicsTick();
+        EXPECT_EQ(game->player != bike, c[2] == 1) << c[0] << " at " << c[1];
+    }
+}
+
+TEST_F(Ride, AHiddenGhostStillMeetsTheFinishAndOnlyThePlayersOwnCrashEndsTheGame) {
+    rideInteractive(0, 150);
+    game->setGameFinished(-1);
+    ASSERT_NE(game->getGhost(0), nullptr);
+    game->options[Game3d::OPTION_GHOST] = 0;
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    ASSERT_NE(game->ghost, nullptr);
+    EXPECT_EQ((*game->bikes)[1], game->ghost);
+    EXPECT_FALSE(game->ghost->isVisible());
+    // The mission's crash rule finishes rides (mission 0); the ghost and a
+    // watched ride only stop.
+    ASSERT_TRUE(game->crashFinishesMission());
+    game->onDeactivate(game->ghost->rider);
+    EXPECT_FALSE(game->rideFinished);
+    EXPECT_EQ(game->ghost->getState(), GameBike::STATE_STOPPED);
+    game->onDeactivate(game->player->rider);
+    EXPECT_TRUE(game->rideFinished);
+    EXPECT_TRUE(game->finishedByCrash);
+
+    game->initGame(Game3d::RIDE_LAST, 0);
+    game->onDeactivate(game->player->rider);
+    EXPECT_FALSE(game->rideFinished);
+    EXPECT_EQ(game->player->getState(), GameBike::STATE_STOPPED);
+
+    // The hidden ghost is still checked at the line.
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    game->changeState(Game3d::STATE_RIDE);
+    game->finishLineX = 2000;
+    for (int32_t t = 0; t < 200 && !game->ghost->finishLineCrossed; ++t) {
+        game->physicsTick();
+    }
+    EXPECT_TRUE(game->ghost->finishLineCrossed);
+    EXPECT_FALSE(game->ghost->isVisible());
+}
+
+TEST_F(Ride, LeavingAPausedRideStoresItsRecordingAndARideJudgedAtTheLineNothing) {
+    rideInteractive(0, 120);
+    game->changeState(Game3d::STATE_PAUSED);
+    game->onExitGame();
+    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored, rideVector(game->player->getReplay()));
+
+    core::RM::deleteRecordStore(Game3d::STORE_INTERRUPTED_RIDE);
+    game = jnew<RideGame>(terrain);
+    game->renderer = jnew<testsupport::RecordingBackEnd>();
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    game->changeState(Game3d::STATE_RIDE);
+    game->finishLineX = 2000;
+    for (int32_t t = 0; t < 200 && !game->rideFinishLineCrossed; ++t) {
+        game->physicsTick();
+    }
+    ASSERT_TRUE(game->rideFinishLineCrossed);
+    game->changeState(Game3d::STATE_PAUSED);
+    game->onExitGame();
+    EXPECT_TRUE(storeBytes(Game3d::STORE_INTERRUPTED_RIDE).empty());
+    EXPECT_TRUE(game->rideFinished);
+    ASSERT_NE(game->getGhost(0), nullptr);
+    EXPECT_EQ(rideVector(game->getGhost(0)), rideVector(game->getReplay(0)));
+}
+
+// Big-endian int at byte off of a recording.
+void putRideInt(std::vector<uint8_t>& bytes, size_t off, int32_t v) {
+    for (int k = 0; k < 4; ++k) {
+        bytes[off + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * k));
+    }
+}
+
+TEST_F(Ride, ADamagedInterruptedRideIsDroppedAtEachStartAndOtherStoresStay) {
+    rideInteractive(0, 100);
+    game->setGameFinished(-1);
+    const std::vector<uint8_t> good = rideVector(game->getReplay(0));
+    ASSERT_GE(good.size(), 36u);
+    struct Damage {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damage> damages = {{"0 bytes", {}},
+                                   {"16 bytes", {good.begin(), good.begin() + 16}},
+                                   {"31 bytes", {good.begin(), good.begin() + 31}}};
+    auto changed = [&](const char* name, size_t off, int32_t v) {
+        std::vector<uint8_t> b = good;
+        putRideInt(b, off, v);
+        damages.push_back({name, b});
+    };
+    changed("mission 7", GameBike::HEADER_MISSION, 7);
+    changed("bike 99", GameBike::HEADER_BIKE, 99);
+    changed("marker not negative", GameBike::HEADER_FORMAT, 0);
+    damages.push_back({"no end record", {good.begin(), good.end() - 4}});
+    const std::vector<uint8_t> options = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> progress = {9, 8, 7};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        game->saveStore(Game3d::STORE_OPTIONS, rideBytes(options));
+        game->saveStore(1, rideBytes(progress));
+        game->saveStore(Game3d::STORE_INTERRUPTED_RIDE, rideBytes(d.bytes));
+        game->lostRide = rideBytes(d.bytes);
+        testing::internal::CaptureStderr();
+        game->resumeLostGame();
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("interrupted ride"), std::string::npos);
+        EXPECT_EQ(game->state, Game3d::STATE_MENUS);
+        EXPECT_EQ(game->log, (std::vector<std::string>{"menu 3"}));
+        EXPECT_EQ(game->lostRide, nullptr);
+        EXPECT_TRUE(storeBytes(Game3d::STORE_INTERRUPTED_RIDE).empty());
+        EXPECT_EQ(storeBytes(Game3d::STORE_OPTIONS), options);
+        EXPECT_EQ(storeBytes(1), progress);
+    }
+}
+
+TEST_F(Ride, AResumedRideAndItsGhostStandWhereTheRideWasLeft) {
+    rideInteractive(0, 260);
+    game->setGameFinished(-1);
+    const RideBytes best = game->getGhost(0);
+    ASSERT_NE(best, nullptr);
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    game->changeState(Game3d::STATE_RIDE);
+    std::vector<uint64_t> ghostHashes;
+    constexpr int32_t LEFT_AT = 180;
+    for (int32_t t = 0; t < LEFT_AT; ++t) {
+        game->physicsTick();
+        ghostHashes.push_back(rideHash(*game->ghost));
+    }
+    game->changeState(Game3d::STATE_PAUSED);
+    game->onExitGame();
+    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+    ASSERT_FALSE(stored.empty());
+
+    game = jnew<RideGame>(terrain);
+    game->renderer = jnew<testsupport::RecordingBackEnd>();
+    game->keepFinishedRide(0, best, true);
+    game->lostRide = rideBytes(stored);
+    game->resumeLostGame();
+    EXPECT_EQ(game->state, Game3d::STATE_PAUSED);
+    EXPECT_EQ(game->log, (std::vector<std::string>{"push 19", "push 27"}));
+    EXPECT_TRUE(storeBytes(Game3d::STORE_INTERRUPTED_RIDE).empty());
+    ASSERT_NE(game->ghost, nullptr);
+    EXPECT_TRUE(game->player->isRecording());
+    // The ghost has ridden exactly the ticks the ride had when it was left.
+    EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
+}
+
+// How a frame's clock runs: the rate the player's bike gives, or another
+// amount added to the clock instead (slow motion, bunched frames).
+struct RideClockSchedule {
+    const char* name;
+    int64_t seed;
+    int32_t (*extra)(int32_t frame);  // added to the accumulator after the rate
+};
+
+TEST_F(Ride, BothBikesGiveOnePerTickHashWhateverTheFramesAndTheSeed) {
+    rideInteractive(0, 200);
+    game->setGameFinished(-1);
+    const RideBytes best = game->getGhost(0);
+    ASSERT_NE(best, nullptr);
+    const RideClockSchedule schedules[] = {
+        {"pinned 1228", 1, [](int32_t) { return 0; }},
+        {"other seed", 987654321, [](int32_t) { return 0; }},
+        {"slow motion", 1, [](int32_t f) { return f % 40 < 30 ? 76 - 1228 : 0; }},
+        {"bunched", 1, [](int32_t f) { return f % 6 == 5 ? 5 * 1024 - 1228 : -1228; }},
+    };
+    constexpr size_t TICKS = 300;
+    std::vector<uint64_t> reference;
+    for (const RideClockSchedule& c : schedules) {
+        SCOPED_TRACE(c.name);
+        core::math::FM::setRandomSeed(c.seed);
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        game->keepFinishedRide(0, best, true);
+        game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+        game->changeState(Game3d::STATE_RIDE);
+        game->hashTicks = true;
+        for (int32_t f = 0; game->tickHashes.size() < TICKS && f < 5000; ++f) {
+            game->timeAccumulator = std::max(0, game->timeAccumulator + c.extra(f));
+            game->tickGame();
+        }
+        ASSERT_GE(game->tickHashes.size(), TICKS);
+        game->tickHashes.resize(TICKS);
+        if (reference.empty()) {
+            reference = game->tickHashes;
+        } else {
+            EXPECT_EQ(firstDifference(game->tickHashes, reference), -1);
+        }
+    }
+}
+
+TEST_F(Ride, TheMenuDemoPlaysOnlyMissionsOfTheStageThatHaveADemo) {
+    // Stage 1 holds missions 1 and 4; missions 2 and 3 between them belong
+    // to stage 0, and mission 5 of stage 1 has no demo.
+    std::vector<int32_t> cells = rideMissionCells();
+    auto cell = [&](int32_t m, int32_t column) -> int32_t& {
+        return cells[m * RIDE_MISSION_COLUMNS + column];
+    };
+    for (int32_t m = 0; m < Game3d::MISSIONS; ++m) {
+        cell(m, Game3d::MISSION_STAGE) = m == 1 || m == 4 || m == 5 ? 1 : 0;
+        cell(m, Game3d::MISSION_DEMO) = m == 5 ? -1 : 900 + m;
+    }
+    store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, cells);
+    game->currentStage = 1;
+    std::vector<int32_t> seen(Game3d::MISSIONS, 0);
+    for (int64_t seed = 1; seed <= 40; ++seed) {
+        core::math::FM::setRandomSeed(seed * 7919);
+        game->startIntro();
+        ASSERT_GE(game->mission, 0);
+        ++seen[game->mission];
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[4], 0);
+    EXPECT_EQ(seen[1] + seen[4], 40);
+    // Without a stage, or with a stage without demos, any mission may play.
+    game->currentStage = 7;
+    std::vector<int32_t> any(Game3d::MISSIONS, 0);
+    for (int64_t seed = 1; seed <= 60; ++seed) {
+        core::math::FM::setRandomSeed(seed * 104729);
+        game->startIntro();
+        ++any[game->mission];
+    }
+    EXPECT_GT(any[0] + any[2] + any[3] + any[6], 0);
+    EXPECT_TRUE(game->demoReplayMode);
+}
+
+// A bike in big air that takes every input and records it.
+class InputBike : public GameBike {
+  public:
+    VX_CLASS(InputBike, Bike, "vaultrix.test.InputBike")
+    InputBike* VELMinvokeconstructor() {
+        GameBike::VELMinvokeconstructor();
+        return this;
+    }
+    void tick(const HeightMap&) override {}
+    void getCameraTarget(const Vec& p) override { p->set(0, 0, 0); }
+    bool isCrashed() override { return false; }
+    bool hasBigAir() override { return true; }
+    int32_t getState() override { return STATE_RIDING; }
+    int32_t getActiveTrick() override { return -1; }
+    bool queryStateTransition(int32_t) override { return false; }
+    bool isAnimationQueued(int32_t) override { return false; }
+    bool isTrickInputPossible() override { return true; }
+    bool isTrickInputActive() override { return trickInputStarts > 0; }
+    void startTrickInput() override { ++trickInputStarts; }
+    void resetTrickInput() override { ++trickInputResets; }
+    void handlePhysicsInputAnalogLean(int32_t v) override { leans.push_back(v); }
+    void handlePhysicsInputDigital(int32_t) override {}
+
+    int32_t trickInputStarts = 0;
+    int32_t trickInputResets = 0;
+    std::vector<int32_t> leans;
+};
+
+// Counts the finger-trail particles.
+class TrailParticles : public java::lang::Object, public virtual render3d::IParticleSystem3D {
+  public:
+    VX_CLASS_ID("test.TrailParticles")
+    int32_t getMaxParticles() override { return 0; }
+    IntArray getParticleDefinitions() override { return nullptr; }
+    void reset() override {}
+    void addParticle(int32_t, const Vec&) override {}
+    void addParticle(int32_t type, int32_t x, int32_t y, int32_t) override {
+        points.push_back({type, x, y});
+    }
+    void addParticle(int32_t, const Vec&, const Vec&) override {}
+    void tick() override {}
+    void resetEnumeration() override {}
+    IntArray vlptr_enumerate() override { return nullptr; }
+
+    std::vector<std::vector<int32_t>> points;
+};
+
+TEST_F(Ride, TiltLeansTheBikeOnlyUnderTiltControl) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    JavaPtr<JArray<int32_t>> axes(new JArray<int32_t>(3));
+    (*axes)[0] = -345;
+    EXPECT_TRUE(game->handleAcceleration(axes));
+    game->options[Game3d::OPTION_TILT] = 1;
+    game->handleInputAnalog(bike);
+    game->options[Game3d::OPTION_TILT] = 0;
+    game->handleInputAnalog(bike);
+    EXPECT_EQ(bike->leans, (std::vector<int32_t>{-345, GameBike::NO_ANALOG_LEAN}));
+}
+
+TEST_F(Ride, AGestureStartsTrickInputLeavesATrailAndEndsAtTheRelease) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    JavaPtr<TrailParticles> trail = jnew<TrailParticles>();
+    game->player = bike;
+    game->overlayParticles = trail;
+    game->gesture = jnew<game::Gesture>(Game3d::TRICK_COUNT);
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_PRESS, 10, 20));
+    EXPECT_EQ(bike->trickInputStarts, 1);
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_DRAG, 60, 20));
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_DRAG, 110, 20));
+    EXPECT_TRUE(game->gesture->isTracking());
+    EXPECT_EQ(trail->points,
+              (std::vector<std::vector<int32_t>>{{Game3d::PARTICLE_TRAIL, 60, 20},
+                                                 {Game3d::PARTICLE_TRAIL, 110, 20}}));
+    EXPECT_TRUE(game->handleGestures(Game3d::TOUCH_RELEASE, 160, 20));
+    EXPECT_EQ(bike->trickInputResets, 1);
+    EXPECT_FALSE(game->handleGestures(4, 0, 0));
+    EXPECT_FALSE(game->handleGestures(0, 0, 0));
+}
+
+TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {
+    JavaPtr<InputBike> bike = jnew<InputBike>();
+    game->player = bike;
+    (*game->bikes)[0] = bike;
+    game->state = Game3d::STATE_RIDE;
+    game->tutorialRow = 0;
+    game->tutorialType = 1;
+    game->tutorialGesturesPending = 0;
+    game->tickBikes();
+    EXPECT_TRUE(game->log.empty());
+    EXPECT_EQ(game->overlayTrick, -1);
+    game->tutorialGesturesPending = 0x14;
+    game->tickBikes();
+    EXPECT_EQ(game->overlayTrick, 2);
+    EXPECT_EQ(game->tutorialGesturesPending, 0x10);
+    ASSERT_EQ(game->log.size(), 1u);
+    EXPECT_EQ(game->log[0].rfind("overlay 2 ", 0), 0u);
+}
+
+// The crash script: a trick animation asked for on the ground every 250
+// ticks (from tick 30) crashes the rider; mission 1 respawns after a crash.
+void crashScriptTick(RideGame& g, int32_t t) {
+    if (t % 250 == 30) {
+        g.player->handleAnimationInput(
+            core::tables::Tables::getValue(Game3d::TRICK_TABLE, 3, GameBike::TRICK_ANIMATION));
+    }
+    g.physicsTick();
+}
+
+TEST_F(Ride, AReplayAfterAnotherMissionKeepsItsHashesThroughACrash) {
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    std::vector<uint64_t> ridden;
+    int32_t respawns = 0;
+    for (int32_t t = 0; t < 450; ++t) {
+        const bool crashed = game->player->isCrashed();
+        crashScriptTick(*game, t);
+        respawns += crashed && !game->player->isCrashed() ? 1 : 0;
+        ridden.push_back(rideHash(*game->player));
+    }
+    ASSERT_GE(respawns, 1);
+    game->setGameFinished(-1);
+    // Mission 0, whose crashes end the ride, is ridden next.
+    rideInteractive(0, 50);
+    game->setGameFinished(-1);
+    game->changeState(Game3d::STATE_MENUS);
+    game->initGame(Game3d::RIDE_LAST, 1);
+    // Watched in state 9 as ridden: state 10 skips the landing's clears of
+    // the bike's measurements, which the hash counts.
+    game->changeState(Game3d::STATE_RIDE);
+    std::vector<uint64_t> replayed;
+    for (int32_t t = 0; t < 450; ++t) {
+        game->physicsTick();
+        replayed.push_back(rideHash(*game->player));
+    }
+    EXPECT_EQ(firstDifference(replayed, ridden), -1);
+    EXPECT_FALSE(game->rideFinished);
+}
+
+TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    for (int32_t t = 0; t < 700; ++t) {
+        crashScriptTick(*game, t);
+    }
+    game->setGameFinished(-1);
+    const RideBytes best = game->getGhost(1);
+    ASSERT_NE(best, nullptr);
+    game->changeState(Game3d::STATE_MENUS);
+    game->initGame(Game3d::RIDE_INTERACTIVE, 1);
+    game->changeState(Game3d::STATE_RIDE);
+    ASSERT_NE(game->ghost, nullptr);
+    constexpr int32_t LEFT_AT = 560;
+    std::vector<uint64_t> ghostHashes;
+    int32_t respawns = 0;
+    for (int32_t t = 0; t < LEFT_AT; ++t) {
+        const bool crashed = game->player->isCrashed();
+        crashScriptTick(*game, t);
+        respawns += crashed && !game->player->isCrashed() ? 1 : 0;
+        ghostHashes.push_back(rideHash(*game->ghost));
+    }
+    ASSERT_EQ(respawns, 2);
+    game->changeState(Game3d::STATE_PAUSED);
+    game->onExitGame();
+    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+    ASSERT_FALSE(stored.empty());
+
+    game = jnew<RideGame>(terrain);
+    game->renderer = jnew<testsupport::RecordingBackEnd>();
+    game->keepFinishedRide(1, best, true);
+    game->lostRide = rideBytes(stored);
+    game->resumeLostGame();
+    ASSERT_EQ(game->state, Game3d::STATE_PAUSED);
+    ASSERT_NE(game->ghost, nullptr);
+    EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
+}
+
+}  // namespace
+}  // namespace vx::test
