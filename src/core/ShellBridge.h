@@ -14,6 +14,21 @@ struct ShellBridge {
     // the game has stopped its loop and the launch has failed.
     static inline void (*packFailed)(const char* reason) = nullptr;
 
+    // The jukebox (game thread; see the shell's native wrapper): set up the
+    // playlist, open its editor, drive and read the music player.
+    static inline void (*playlistInitialize)() = nullptr;
+    static inline void (*playlistOpen)() = nullptr;
+    static inline void (*playlistStart)() = nullptr;
+    static inline void (*playlistStop)() = nullptr;
+    static inline void (*playlistPause)() = nullptr;
+    static inline void (*playlistNext)() = nullptr;
+    static inline void (*playlistPrev)() = nullptr;
+    static inline int (*playlistCount)() = nullptr;
+    static inline bool (*playlistHasNext)() = nullptr;
+    static inline bool (*playlistHasPrev)() = nullptr;
+    static inline bool (*playlistIsPlaying)() = nullptr;
+    static inline bool (*playlistIsPaused)() = nullptr;
+
     static void callPackFailed(const char* reason) {
         if (packFailed != nullptr) {
             packFailed(reason);

@@ -140,6 +140,7 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
     application.accelerometer().setDelegate(nullptr);
     application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
+    playlistSaveOnTermination();  // an open editor's list is kept
     xyzDestroy();
 }
 

@@ -272,6 +272,27 @@ void setExitBoundMillis(int64_t ms) {
     state().exitBoundMs = ms;
 }
 
+namespace {
+
+// The jukebox's entries of the game's bridge.
+void installPlaylistBridge() {
+    using nativewrappers::iphone::IPhoneNativeWrapper;
+    core::ShellBridge::playlistInitialize = &IPhoneNativeWrapper::playlistInitialize;
+    core::ShellBridge::playlistOpen = &IPhoneNativeWrapper::playlistOpen;
+    core::ShellBridge::playlistStart = &IPhoneNativeWrapper::playlistStart;
+    core::ShellBridge::playlistStop = &IPhoneNativeWrapper::playlistStop;
+    core::ShellBridge::playlistPause = &IPhoneNativeWrapper::playlistPause;
+    core::ShellBridge::playlistNext = &IPhoneNativeWrapper::playlistNext;
+    core::ShellBridge::playlistPrev = &IPhoneNativeWrapper::playlistPrev;
+    core::ShellBridge::playlistCount = &IPhoneNativeWrapper::playlistCount;
+    core::ShellBridge::playlistHasNext = &IPhoneNativeWrapper::playlistHasNext;
+    core::ShellBridge::playlistHasPrev = &IPhoneNativeWrapper::playlistHasPrev;
+    core::ShellBridge::playlistIsPlaying = &IPhoneNativeWrapper::playlistIsPlaying;
+    core::ShellBridge::playlistIsPaused = &IPhoneNativeWrapper::playlistIsPaused;
+}
+
+}  // namespace
+
 void xyzLauncher() {
     ServiceStatics& s = state();
     {
@@ -290,6 +311,7 @@ void xyzLauncher() {
     core::ShellBridge::startupFinished =
         &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
     core::ShellBridge::packFailed = &failLaunchForPack;
+    installPlaylistBridge();
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
     // Only with the threaded repaint mode; the game runs without it.
