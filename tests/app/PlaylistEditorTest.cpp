@@ -8,12 +8,15 @@
 
 #include <atomic>
 
+#include <SDL.h>
 #include "MusicFolder.h"
 #include "ShellHarness.h"
 #include "game/Game.h"
 #include "game/StandInGame.h"
 #include "nativewrappers/iphone/PlaylistController.h"
+
 #include "platform/MusicLibrary.h"
+#include "platform/QuarterTurn.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -163,6 +166,119 @@ TEST(PlaylistEditor, AddPickMoveDoneEditsTheSavedListWhileTheLoopWaits) {
     EXPECT_GT(longEdge, shortEdge + 100);
     EXPECT_EQ(moved.textRightEdge(0, 42, 266), longEdge);
     EXPECT_EQ(moved.textRightEdge(1, 42, 266), shortEdge);
+}
+
+// The application ends while the editor is open: the list is saved as Done
+// would save it, and the suspended loop still ends.
+TEST(PlaylistEditor, EndingWithTheEditorOpenKeepsTheEdits) {
+    ShellDirs dirs;
+    vxtest::MusicFolder folder;
+    ASSERT_TRUE(folder.addSong("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5, 440, "Go"));
+    musicFolderIs = folder.music();
+    game::Game::setFactory([]() -> JavaPtr<core::MainThread> { return jnew<PlaylistGame>(); });
+    Scenario scenario;
+    ShellRun run;
+    run.ownMIDlet = true;
+    run.script = playlistTap(4100, 279, 22) + playlistTap(4200, 100, 66) +
+                 playlistTap(4300, 279, 22) + "4500 terminate\n";
+    EXPECT_EQ(run.run(scenario, dirs), 0);
+    game::Game::setFactory(nullptr);
+    musicFolderIs.clear();
+    platform::UserDefaults saved(folder.defaultsFile());
+    EXPECT_EQ(saved.integers(IPhoneNativeWrapper::PLAYLIST_KEY),
+              (std::vector<int64_t>{int64_t(platform::MusicLibrary::persistentIdOf("a.wav"))}));
+}
+
+// The desktop back end: the same editing with the mouse, in the landscape
+// window (SDL's dummy video driver; the same runs under xvfb-run).
+TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // xvfb-run may name x11
+    ShellDirs dirs;
+    vxtest::MusicFolder folder;
+    const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    ASSERT_TRUE(folder.addSong("a.wav", wav, 0.5, 440, "Go"));
+    ASSERT_TRUE(folder.addSong("b.wav", wav, 0.5, 660, "A much longer title of a song"));
+    musicFolderIs = folder.music();
+    game::Game::setFactory([]() -> JavaPtr<core::MainThread> { return jnew<PlaylistGame>(); });
+
+    // Mouse steps in view points: Add, two songs, the picker's Done, a drag
+    // of the second row to the first, Done.
+    struct MouseStep {
+        Uint32 type;
+        float x, y;
+    };
+    const std::vector<MouseStep> steps = {
+        {SDL_MOUSEBUTTONDOWN, 279, 22},  {SDL_MOUSEBUTTONUP, 279, 22},
+        {SDL_MOUSEBUTTONDOWN, 100, 66},  {SDL_MOUSEBUTTONUP, 100, 66},
+        {SDL_MOUSEBUTTONDOWN, 100, 110}, {SDL_MOUSEBUTTONUP, 100, 110},
+        {SDL_MOUSEBUTTONDOWN, 279, 22},  {SDL_MOUSEBUTTONUP, 279, 22},
+        {SDL_MOUSEBUTTONDOWN, 295, 110}, {SDL_MOUSEMOTION, 295, 80},
+        {SDL_MOUSEBUTTONUP, 295, 70},    {SDL_MOUSEBUTTONDOWN, 41, 22},
+        {SDL_MOUSEBUTTONUP, 41, 22}};
+    int32_t ticksWhileOpen[2] = {-1, -1};
+    int32_t ticksAtDone = -1;
+    Scenario scenario;
+    ShellRun run;
+    run.ownMIDlet = true;
+    run.backend = platform::Application::BackendKind::Desktop;
+    run.afterLaunch = [&](platform::Application& app) {
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        *next = [&app, &steps, &ticksWhileOpen, &ticksAtDone, next](size_t step) {
+            auto again = [&app, next](size_t at, int64_t ms) {
+                app.mainQueue().postAfter(ms, [next, at] { (*next)(at); });
+            };
+            JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
+            auto editor = playlistEditor();
+            if (step == 0 && (!editor || editor->superview() == nullptr)) {
+                again(0, 20);  // wait for the editor
+                return;
+            }
+            if (step == 0 && loop != nullptr) {
+                ticksWhileOpen[0] = loop->getTicks();
+            }
+            if (step < steps.size()) {
+                SDL_Event event{};
+                event.type = steps[step].type;
+                platform::Point window =
+                    platform::QuarterTurn::toWindow({steps[step].x, steps[step].y});
+                // The window's logical pixels, as the renderer reports them.
+                int x = int(window.x);
+                int y = int(window.y);
+                if (event.type == SDL_MOUSEMOTION) {
+                    event.motion.x = x;
+                    event.motion.y = y;
+                } else {
+                    event.button.button = SDL_BUTTON_LEFT;
+                    event.button.x = x;
+                    event.button.y = y;
+                }
+                if (step == steps.size() - 2 && loop != nullptr) {
+                    ticksWhileOpen[1] = loop->getTicks();
+                }
+                SDL_PushEvent(&event);
+                again(step + 1, 60);
+                return;
+            }
+            if (loop != nullptr && loop->getTicks() > ticksWhileOpen[1] + 5) {
+                ticksAtDone = loop->getTicks();
+                app.requestTermination();
+                return;
+            }
+            again(step, 50);
+        };
+        app.mainQueue().postAfter(100, [next] { (*next)(0); });
+    };
+    EXPECT_EQ(run.run(scenario, dirs), 0);
+    game::Game::setFactory(nullptr);
+    musicFolderIs.clear();
+    unsetenv("SDL_VIDEODRIVER");
+
+    EXPECT_EQ(ticksWhileOpen[0], ticksWhileOpen[1]) << "the loop ran while the editor was open";
+    EXPECT_GT(ticksAtDone, ticksWhileOpen[1]);
+    platform::UserDefaults saved(folder.defaultsFile());
+    EXPECT_EQ(saved.integers(IPhoneNativeWrapper::PLAYLIST_KEY),
+              (std::vector<int64_t>{int64_t(platform::MusicLibrary::persistentIdOf("b.wav")),
+                                    int64_t(platform::MusicLibrary::persistentIdOf("a.wav"))}));
 }
 
 }  // namespace

@@ -257,6 +257,15 @@ void playlistClose() {
     resumeGameLoop();
 }
 
+void releasePlaylistEditor() {
+    if (navigationController) {
+        navigationController->setContentArray(nullptr, nullptr);
+        navigationController->removeFromSuperview();
+        navigationController.reset();
+    }
+    editorShown = false;
+}
+
 void playlistSaveOnTermination() {
     if (editorShown) {
         updatePersistentPlaylist();
@@ -376,18 +385,10 @@ void IPhoneNativeWrapper::cleanup() {
         g.library.reset();
         g.defaults.reset();
     }
-    auto releaseEditor = [] {
-        if (navigationController) {
-            navigationController->setContentArray(nullptr, nullptr);
-            navigationController->removeFromSuperview();
-            navigationController.reset();
-        }
-        editorShown = false;
-    };
     if (runningApp() != nullptr) {
-        postToUiThread(releaseEditor);
+        postToUiThread(&releasePlaylistEditor);
     } else {
-        releaseEditor();
+        releasePlaylistEditor();
     }
 }
 

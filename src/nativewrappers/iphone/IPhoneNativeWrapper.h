@@ -81,6 +81,9 @@ void playlistOpenHooked();
 // UI thread, when the application ends: an open editor's list is saved as
 // Done would save it.
 void playlistSaveOnTermination();
+// UI thread, at the end of a run: drops the editor (the run's views go with
+// the run; the list stays for the game's cleanup).
+void releasePlaylistEditor();
 // The list as it is now (tests and the editor's owner), in play order.
 std::vector<platform::MusicLibrary::Item> playlistItems();
 // An editor of the list as it is now, on the queue's thread (the hook makes

@@ -45,6 +45,7 @@ xyzApp::~xyzApp() {
     if (application_ != nullptr) {
         application_->locationManager().setDelegate(nullptr);
         releaseSplashObjects();
+        releasePlaylistEditor();
         if (window_) {
             window_->close();
         }
