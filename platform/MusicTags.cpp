@@ -363,8 +363,8 @@ bool isMpegLayer3Sync(const Bytes& b) {
 }  // namespace
 
 size_t MusicTags::MemorySource::readAt(uint64_t offset, void* out, size_t n) const {
-    if (offset >= bytes_.size()) {
-        return 0;
+    if (offset >= bytes_.size() || n == 0) {
+        return 0;  // (out may be null for an empty read)
     }
     size_t count = std::min<uint64_t>(n, bytes_.size() - offset);
     std::memcpy(out, bytes_.data() + offset, count);

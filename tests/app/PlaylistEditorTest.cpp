@@ -217,24 +217,32 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
         {SDL_MOUSEBUTTONUP, 41, 22}};
     int32_t ticksWhileOpen[2] = {-1, -1};
     int32_t ticksAtDone = -1;
+    std::shared_ptr<std::function<void(size_t)>> stepsKeeper;
     Scenario scenario;
     ShellRun run;
     run.ownMIDlet = true;
     run.backend = platform::Application::BackendKind::Desktop;
     run.afterLaunch = [&](platform::Application& app) {
         auto next = std::make_shared<std::function<void(size_t)>>();
-        *next = [&app, &steps, &ticksWhileOpen, &ticksAtDone, next](size_t step) {
-            auto again = [&app, next](size_t at, int64_t ms) {
-                app.mainQueue().postAfter(ms, [next, at] { (*next)(at); });
+        stepsKeeper = next;  // the steps refer to themselves weakly
+        std::weak_ptr<std::function<void(size_t)>> weak = next;
+        *next = [&app, &steps, &ticksWhileOpen, &ticksAtDone, weak](size_t step) {
+            auto again = [&app, weak](size_t at, int64_t ms) {
+                app.mainQueue().postAfter(ms, [weak, at] {
+                    if (auto self = weak.lock()) {
+                        (*self)(at);
+                    }
+                });
             };
             JavaPtr<core::MainThread> loop = core::MainThread::getInstance();
             auto editor = playlistEditor();
-            if (step == 0 && (!editor || editor->superview() == nullptr)) {
-                again(0, 20);  // wait for the editor
+            if (step == 0 &&
+                (!editor || editor->superview() == nullptr || editor->opacity() < 1.0f)) {
+                again(0, 20);  // wait until the editor has faded in
                 return;
             }
-            if (step == 0 && loop != nullptr) {
-                ticksWhileOpen[0] = loop->getTicks();
+            if (step == 1 && loop != nullptr) {
+                ticksWhileOpen[0] = loop->getTicks();  // the frame that opened it is over
             }
             if (step < steps.size()) {
                 SDL_Event event{};
@@ -266,7 +274,11 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
             }
             again(step, 50);
         };
-        app.mainQueue().postAfter(100, [next] { (*next)(0); });
+        app.mainQueue().postAfter(100, [weak] {
+            if (auto self = weak.lock()) {
+                (*self)(0);
+            }
+        });
     };
     EXPECT_EQ(run.run(scenario, dirs), 0);
     game::Game::setFactory(nullptr);

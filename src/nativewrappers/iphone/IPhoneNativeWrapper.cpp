@@ -130,9 +130,13 @@ void putGameViewBack(platform::Window& window) {
         std::shared_ptr<PlaylistController> editor = navigationController;
         window.addSubview(editor);  // above the game's view while it fades
         editor->setUserInteractionEnabled(false);
-        editor->animateOpacity(0, PlaylistController::FADE_MS, [editor](bool) {
-            editor->removeFromSuperview();
-            editor->setUserInteractionEnabled(true);
+        // The view holds its completion: a weak reference keeps it from owning itself.
+        std::weak_ptr<PlaylistController> weak = editor;
+        editor->animateOpacity(0, PlaylistController::FADE_MS, [weak](bool) {
+            if (auto faded = weak.lock()) {
+                faded->removeFromSuperview();
+                faded->setUserInteractionEnabled(true);
+            }
         });
     }
 }
