@@ -35,6 +35,9 @@ bool DesktopBackend::open(Application& application, std::string& error) {
                 (display != nullptr ? display : "") + " cannot be reached); run with --headless";
         return false;
     }
+    // The idle timer is the screen saver here: off during a ride.
+    application.services().setIdleTimerSwitch(
+        [](bool disabled) { disabled ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); });
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::write("no game controllers: %s", SDL_GetError());
     }
@@ -117,6 +120,7 @@ void DesktopBackend::run(Application& application) {
 }
 
 void DesktopBackend::close(Application& application) {
+    application.services().setIdleTimerSwitch(nullptr);
     {
         std::lock_guard<std::mutex> lock(waker_->mutex);
         waker_->live = false;

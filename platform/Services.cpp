@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include <utility>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -91,7 +93,15 @@ void Services::setIdleTimerDisabled(bool disabled) {
         std::lock_guard<std::mutex> lock(mutex_);
         idleTimerDisabled_ = disabled;
     }
-    record(std::string("idleTimerDisabled ") + (disabled ? "1" : "0"));
+    // A ride switches it on every start and end: recorded, not logged.
+    remember(std::string("idleTimerDisabled ") + (disabled ? "1" : "0"));
+    if (idleSwitch_) {
+        idleSwitch_(disabled);
+    }
+}
+
+void Services::setIdleTimerSwitch(std::function<void(bool disabled)> idleSwitch) {
+    idleSwitch_ = std::move(idleSwitch);
 }
 
 bool Services::idleTimerDisabled() const {
@@ -101,6 +111,10 @@ bool Services::idleTimerDisabled() const {
 
 void Services::setStatusBarHidden(bool hidden) {
     record(std::string("statusBarHidden ") + (hidden ? "1" : "0"));
+}
+
+void Services::setStatusBarOrientation(int orientation) {
+    record("statusBarOrientation " + std::to_string(orientation));
 }
 
 void Services::playSystemSound(int soundId) {
@@ -118,6 +132,10 @@ std::vector<std::string> Services::calls() const {
 
 void Services::record(std::string call) {
     Log::write("service: %s", call.c_str());
+    remember(std::move(call));
+}
+
+void Services::remember(std::string call) {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(std::move(call));
 }

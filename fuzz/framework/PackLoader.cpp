@@ -1,8 +1,8 @@
 // Fuzz target: the resource loader over an in-memory bundle. The input is a
 // list of files, each a name byte (255: res.bin, 0-31: g<n>.bin, 32-254:
 // r<n>.bin), a 16-bit big-endian length and the bytes. The target preloads
-// the bootstrap pack, drives the main-pack loader to its end and then touches
-// every id through the getters and table reads (sub-pack swaps, own files).
+// sub-pack 0 (read from the index at its head), drives the main-pack loader to its end and then
+// touches every id through the getters and table reads (sub-pack swaps, own files).
 #include <cstdint>
 #include <map>
 #include <string>

@@ -5,10 +5,19 @@
 #include "StubInfo/KeyTable.h"
 #include "StubInfo/RuntimeStatics.h"
 #include "game/Game.h"
+#include "game3d/Game3d.h"
 #include "javax/microedition/lcdui/Hooks.h"
 #include "javax/microedition/midlet/MIDlet.h"
 
 namespace stubinfo {
+
+namespace {
+
+JavaPtr<core::MainThread> makeGame3d() {
+    return jnew<game3d::Game3d>();
+}
+
+}  // namespace
 
 void installApplicationGlue() {
     using javax::microedition::lcdui::Hooks;
@@ -19,6 +28,7 @@ void installApplicationGlue() {
     Hooks::quitInvoked = &MIDlet::isQuitInvoked;
     Hooks::expectedKeypressID = &expectedKeypressID;
     registerApplicationClasses();
+    game::Game::setOwnGame(&makeGame3d);
     game::Game::install();
 }
 

@@ -55,13 +55,17 @@ bool isCheatNumber(int32_t n) {
 
 }  // namespace
 
-GCanvas::~GCanvas() = default;
+GCanvas::~GCanvas() {
+    GCanvas* self = this;
+    mInstance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
 
 GCanvas* GCanvas::VELMinvokeconstructor() {
     ActionHandler::VELMinvokeconstructor();
     touchQueue = Ints(new JArray<int32_t>(TOUCH_QUEUE_EVENTS * 3));
     dispatchedTouches = Ints(new JArray<int32_t>(TOUCH_QUEUE_EVENTS * 3));
     acceleration = Ints(new JArray<int32_t>(3));
+    mInstance.store(this, std::memory_order_release);
     createSoundImpl();
     return this;
 }
@@ -217,16 +221,8 @@ void GCanvas::onExitGame() {
 // monitor.
 void GCanvas::processCachedEvents() {
     applyPendingSize();
+    applyPendingPause();
     int32_t count = 0;
-    bool pause = false;
-    {
-        JavaPtr<LockObject> sync(touchQueue->startSync());
-        pause = pausePending;
-        pausePending = false;
-    }
-    if (pause) {
-        runPendingPause();
-    }
     {
         JavaPtr<LockObject> sync(touchQueue->startSync());
         count = touchEventCount;
@@ -240,6 +236,18 @@ void GCanvas::processCachedEvents() {
                                dispatchedTouches[i * 3 + 2]);
     }
     applyTilt();
+}
+
+void GCanvas::applyPendingPause() {
+    bool pause = false;
+    {
+        JavaPtr<LockObject> sync(touchQueue->startSync());
+        pause = pausePending;
+        pausePending = false;
+    }
+    if (pause) {
+        runPendingPause();
+    }
 }
 
 void GCanvas::applyPendingSize() {

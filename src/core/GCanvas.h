@@ -171,6 +171,9 @@ class GCanvas : public ActionHandler {
     virtual void queueTouchscreenEvent(int32_t type, int32_t x, int32_t y);
     // Marks a pause pending without waiting; any thread.
     virtual void requestPause();
+    // Loop thread: takes a pending pause (under the queue's monitor) and
+    // runs its work; the frame's start and the game's exit call it.
+    void applyPendingPause();
 
     // Cheats.
     virtual void setCheats(int32_t tableId);
@@ -210,8 +213,14 @@ class GCanvas : public ActionHandler {
 
     GCanvas* VELMinvokeconstructor();
 
+    // The game loop's instance (MainThread::getInstance) as a game canvas,
+    // or null when it is none.
     static JavaPtr<GCanvas> getGCanvasInstance();
     static JavaPtr<Canvas> getCanvas();
+
+    // The game canvas whose constructor body ran last; borrowed (no count),
+    // cleared when that canvas is destroyed. Any thread.
+    static inline std::atomic<GCanvas*> mInstance{nullptr};
 
   protected:
     // Appends or drops one event by the full-queue rules; queue monitor held.

@@ -1,6 +1,7 @@
 #include "core/PlatformLoopClock.h"
 
 #include "java/lang/Thread.h"
+#include "java/lang/ThreadImp.h"
 #include "platform/Clock.h"
 
 namespace core {
@@ -10,6 +11,11 @@ int64_t PlatformLoopClock::nowMillis() {
 }
 
 void PlatformLoopClock::sleepMillis(int64_t ms) {
+    // A loop run as a cooperative thread shares the service thread: it lets
+    // one service pass (touches, media, the other threads) run each sleep.
+    if (java::lang::ThreadImp::inCooperativeThread()) {
+        java::lang::Thread::yield();
+    }
     clock_.sleepFor(ms);
 }
 

@@ -526,24 +526,22 @@ void RM::loadPack(int n) {
     RMStatics& s = S();
     Shorts members;
     try {
-        if (n == BOOTSTRAP_PACK) {
-            // The bootstrap pack always starts with its own index: read it
-            // again, and it must agree with a resident one.
-            Shorts before = residentIndex(n);
-            int type = typeByte(n);
-            loadPackIndex(in, n);
-            Shorts read = residentIndex(n);
-            if (before != nullptr) {
-                setSlot(n, before);
-                (*s.resTypes)[n] = static_cast<signed char>(type);
-                bool same = before->length == read->length &&
-                            std::equal(before->data, before->data + before->length, read->data);
-                if (!same) {
-                    refuse(n, "the bootstrap pack's index differs from the resident one");
-                }
+        // Every sub-pack starts with its own index: read it each time; a
+        // resident index (from the main pack, or an earlier read) must agree.
+        Shorts before = residentIndex(n);
+        int type = typeByte(n);
+        loadPackIndex(in, n);
+        Shorts read = residentIndex(n);
+        if (before != nullptr) {
+            setSlot(n, before);
+            (*s.resTypes)[n] = static_cast<signed char>(type);
+            bool same = before->length == read->length &&
+                        std::equal(before->data, before->data + before->length, read->data);
+            if (!same) {
+                refuse(n, "the sub-pack's index differs from the resident one");
             }
-        } else if (residentIndex(n) == nullptr) {
-            refuse(n, "sub-pack index is not loaded");
+        } else if (type == 0) {
+            (*s.resTypes)[n] = static_cast<signed char>(TYPE_INDEX);  // declared by its pack
         }
         Shorts listed = residentIndex(n);
         for (int i = 0; i < listed->length; ++i) {

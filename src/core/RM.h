@@ -1,7 +1,8 @@
 // core::RM: every piece of game data by resource id (0 to 470). Owns the
 // resource slots (object, type byte, width, height), the incremental loader of
-// the main pack /res.bin, the sub-packs /g<n>.bin (one resident at a time, g0
-// the bootstrap pack that starts with its own index), the own-file resources
+// the main pack /res.bin, the sub-packs /g<n>.bin (one resident at a time,
+// each starting with its own index, so one may load before the main pack; an
+// index that differs from the resident one is refused), the own-file resources
 // /r<id>.bin, LZ-compressed bodies, and the typed-table reads with their
 // one-entry cache. Only class statics; never instantiated.
 //
@@ -55,7 +56,6 @@ class RM : public java::lang::Object {
     using Format = packformat::PackFormat;
     static constexpr int MAX_RESOURCES = Format::MAX_RESOURCES;
     static constexpr int MAX_INDEX_ID = Format::MAX_INDEX_ID;
-    static constexpr int BOOTSTRAP_PACK = Format::BOOTSTRAP_PACK;
     // Largest body (in bytes) a header may announce; larger ones are refused.
     static constexpr int32_t MAX_BODY_BYTES = Format::MAX_BODY_BYTES;
 

@@ -1,28 +1,37 @@
 #include "game/Game.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "core/MainThread.h"
 #include "core/Vantlet.h"
-#include "game/StandInGame.h"
 
 namespace game {
 
 namespace {
 std::atomic<Game::Factory> factoryOverride{nullptr};
-}
+std::atomic<Game::Factory> ownGame{nullptr};
+}  // namespace
 
 JavaPtr<core::MainThread> Game::create() {
     Factory factory = factoryOverride.load(std::memory_order_acquire);
-    if (factory != nullptr) {
-        return factory();
+    if (factory == nullptr) {
+        factory = ownGame.load(std::memory_order_acquire);
     }
-    return jnew<StandInGame>();
+    if (factory == nullptr) {
+        std::fprintf(stderr, "game: no game object to make (the start-up glue sets it)\n");
+        return nullptr;
+    }
+    return factory();
 }
 
 void Game::setFactory(Factory factory) {
     factoryOverride.store(factory, std::memory_order_release);
     install();
+}
+
+void Game::setOwnGame(Factory factory) {
+    ownGame.store(factory, std::memory_order_release);
 }
 
 void Game::install() {

@@ -291,7 +291,9 @@ void Menu::changeMenu(int32_t menu, int32_t direction) {
         return;
     }
     ChangeDepth depth(changeDepth);
-    if (menuCallers == nullptr) {
+    // The first change, also when a push made the caller array before it.
+    if (!indicatorsInstalled) {
+        indicatorsInstalled = true;
         gui::Widget::setScrollIndicators(Tables::getValue(menuDefinitions, DEF_SCROLL_UP),
                                          Tables::getValue(menuDefinitions, DEF_SCROLL_DOWN));
         ensureStackArrays();
@@ -317,6 +319,10 @@ void Menu::changeMenu(int32_t menu, int32_t direction) {
             logStack("change to a menu outside the menus table:", menu);
         }
         currentMenu = -1;
+        // No screen draws a transition, so none may stay pending: it would
+        // hold the loading steps back for ever.
+        transitionDirection = 0;
+        transitionRoot = nullptr;
         return;
     }
     currentMenu = menu;
@@ -896,6 +902,10 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
     bool slide = kind == TRANSITION_SLIDE || kind == TRANSITION_BOTH;
     bool fade = kind == TRANSITION_FADE || kind == TRANSITION_BOTH;
     if (!slide && !fade) {
+        // No transition to show: it is over at once, or the loading it holds
+        // back would wait for ever.
+        transitionDirection = 0;
+        transitionRoot = nullptr;
         return;
     }
     int32_t oldAlpha = 0;
@@ -928,9 +938,16 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
     }
 }
 
+// Before the main pack loads: the bootstrap pack holds what the first
+// screens need (the font table and its fonts), so it comes in at once.
 void Menu::initialize() {
     GCanvas::initialize();
+    core::RM::preloadPack(FIRST_SCREENS_PACK);
     loadJadParams();
+    if (!isRMSAccessAllowed()) {
+        detectLanguage();
+    }
+    localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
 }
 
 void Menu::onGameloopStart() {

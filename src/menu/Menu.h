@@ -44,6 +44,9 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     using StringRef = JavaPtr<java::lang::String>;
     using Bytes = JavaPtr<JArray<signed char>>;
 
+    // The sub-pack loaded at start-up, before the main pack: the font table,
+    // the fonts and what the first screens (the splash) draw.
+    static constexpr int FIRST_SCREENS_PACK = 0;
     // Entries of the menu definition list.
     static constexpr int32_t DEF_MENUS = 0;
     static constexpr int32_t DEF_ITEMS = 1;
@@ -314,6 +317,8 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     int32_t language = -1;
     // Menu changes running inside enter and exit actions right now.
     int32_t changeDepth = 0;
+    // The scroll indicators are installed by the first menu change.
+    bool indicatorsInstalled = false;
     // A failed pack is reported once.
     bool loadFailureReported = false;
 };

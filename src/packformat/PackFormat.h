@@ -14,8 +14,9 @@ struct PackFormat {
     static constexpr int MAX_RESOURCES = 471;
     // Sub-pack (index) ids fit in 5 bits.
     static constexpr int MAX_INDEX_ID = 31;
-    // The sub-pack that starts with its own index.
-    static constexpr int BOOTSTRAP_PACK = 0;
+    // Every sub-pack file starts with its own index (an unsigned 16-bit
+    // count, then the member ids as signed 16-bit values, no type byte), so a
+    // sub-pack reads alike before and after the main pack.
     // Largest body (in bytes) a header may announce.
     static constexpr int32_t MAX_BODY_BYTES = 32 * 1024 * 1024;
     // Table sizes a header can hold: a negative width word means a long length.

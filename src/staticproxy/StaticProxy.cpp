@@ -21,6 +21,7 @@
 #include "game3d/Bike.h"
 #include "localization/Text.h"
 #include "render3d/AbstractRenderer.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/opengles/ImageRenderer.h"
 #include "render3d/opengles/PointSpriteRenderer.h"
 #include "render3d/opengles/RendererGLES.h"
@@ -55,7 +56,7 @@ constexpr SetUp GAME_CLASSES[GAME_CLASS_SET_UPS] = {
     {"render3d.AbstractRenderer", &render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate},
     {"render3d.opengles.ImageRenderer",
      &render3d::opengles::ImageRenderer::ImageRenderer_globalStaticCreate},
-    {"render3d.ParticleSystem3D", nullptr},
+    {"render3d.ParticleSystem3D", &render3d::ParticleSystem3D::ParticleSystem3D_globalStaticCreate},
     {"render3d.opengles.PointSpriteRenderer",
      &render3d::opengles::PointSpriteRenderer::PointSpriteRenderer_globalStaticCreate},
     {"render3d.opengles.RendererGLES",

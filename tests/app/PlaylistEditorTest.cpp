@@ -11,8 +11,8 @@
 #include <SDL.h>
 #include "MusicFolder.h"
 #include "ShellHarness.h"
+#include "StandInGame.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
 #include "nativewrappers/iphone/PlaylistController.h"
 
 #include "platform/MusicLibrary.h"

@@ -2,11 +2,16 @@
 // they went in, with their coordinates; a full ring drops the newest touch
 // but still takes a release.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "ShellHarness.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "nativewrappers/iphone/PointerRing.h"
+#include "nativewrappers/iphone/xyzLauncher.h"
 
 using nativewrappers::iphone::PointerRing;
 
@@ -57,4 +62,34 @@ TEST(PointerRing, AFullRingDropsTheNewestTouchButTakesARelease) {
     EXPECT_EQ(out[out.size() - 2], "2 1021 1021");
     EXPECT_EQ(out.back(), "3 5 6");
     EXPECT_TRUE(ring.store(PointerRing::PRESSED, 9, 9)) << "room again once delivered";
+}
+
+// The whole shell with the threaded-input mode: a scripted gesture reaches
+// the demo canvas on the MIDlet (service) thread, in order, with its points.
+TEST(PointerRingShell, AScriptedGestureArrivesInOrderOnTheMIDletThread) {
+    using namespace shelltest;
+    javax::microedition::lcdui::DisplayModes::threadedInputs = true;
+    ShellDirs dirs;
+    Scenario scenario;
+    std::atomic<int> pressesOnTheMIDletThread{0};
+    std::atomic<int> presses{0};
+    scenario.pressed = [&](int32_t, int32_t) {
+        presses.fetch_add(1);
+        if (pthread_equal(pthread_self(), startapp_thread_id)) {
+            pressesOnTheMIDletThread.fetch_add(1);
+        }
+    };
+    ShellRun run;
+    run.script =
+        "600 touch down 10 20\n"
+        "650 touch move 100 200\n"
+        "700 touch move 101 201\n"
+        "750 touch up 300 470\n"
+        "1200 terminate\n";
+    EXPECT_EQ(run.run(scenario, dirs), 0);
+    javax::microedition::lcdui::DisplayModes::restoreDefaults();
+    EXPECT_EQ(scenario.journal.only({"P ", "D ", "R "}),
+              (std::vector<std::string>{"P 10 20", "D 100 200", "D 101 201", "R 300 470"}));
+    EXPECT_EQ(presses.load(), 1);
+    EXPECT_EQ(pressesOnTheMIDletThread.load(), 1);
 }

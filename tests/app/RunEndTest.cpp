@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ShellHarness.h"
+#include "StandInGame.h"
+#include "game/Game.h"
 #include "nativewrappers/iphone/CommandLine.h"
 #include "nativewrappers/iphone/ShellMain.h"
 
@@ -76,10 +78,12 @@ class SharedFolder {
     bool owner_ = false;
 };
 
-// The program's headless run in this (child) process, its standard output
-// joined to standard error where the death test reads.
+// The program's headless run in this (child) process with the stand-in game,
+// its standard output joined to standard error where the death test reads.
 [[noreturn]] void runProgram(CommandLine line) {
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The stand-in game: it presents frames without a bundle.
+    game::Game::setFactory([]() -> JavaPtr<core::MainThread> { return jnew<game::StandInGame>(); });
     shelltest::ShellDirs dirs;
     line.headless = true;
     line.bundle = dirs.bundle().string();

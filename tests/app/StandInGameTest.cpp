@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "ShellHarness.h"
+#include "StandInGame.h"
 #include "core/RM.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {
@@ -41,6 +42,9 @@ struct GameRun {
     // and the frames whose sample pixels were not that frame's colour.
     std::atomic<uint64_t> framesPresented{0};
     std::atomic<uint64_t> framesInAnotherColour{0};
+    // Frames black at every sample pixel, and whether the first was one.
+    std::atomic<uint64_t> blackFrames{0};
+    std::atomic<bool> firstFrameBlack{false};
     bool throughRenderer = false;
 };
 
@@ -84,9 +88,20 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
                 }
             }
             samples.push_back(sink->pixel(319, 479).value_or(0));
-            const bool stuck = showcase ? samples == *last
-                                        : std::any_of(samples.begin(), samples.end(),
-                                                      [colour](uint32_t p) { return p != colour; });
+            const bool black = std::all_of(samples.begin(), samples.end(),
+                                           [](uint32_t p) { return p == 0xFF000000u; });
+            if (black) {
+                result.blackFrames.fetch_add(1);
+                result.firstFrameBlack.store(result.firstFrameBlack.load() || count == 1);
+            }
+            // The black first frame comes before the stand-in knows it draws
+            // through the renderer; it is counted apart.
+            const bool renderersFirst = count == 1 && black;
+            const bool stuck =
+                showcase
+                    ? samples == *last
+                    : !renderersFirst && std::any_of(samples.begin(), samples.end(),
+                                                     [colour](uint32_t p) { return p != colour; });
             *last = samples;
             if (stuck) {
                 result.framesInAnotherColour.fetch_add(1);
@@ -108,6 +123,23 @@ const char* const GESTURE =
     "560 touch move 100 200\n"
     "620 touch up 300 470\n"
     "2000 terminate\n";
+
+// With cooperative threads the game loop runs on the service thread, and
+// with threaded inputs that thread also delivers the touches: the loop must
+// hand the thread back every frame for the touches to arrive.
+TEST(StandInGame, TheGameLoopRunsCooperativelyBesideTheServiceLoop) {
+    using javax::microedition::lcdui::DisplayModes;
+    DisplayModes::usesUserThreading = true;
+    DisplayModes::threadedInputs = true;
+    GameRun run;
+    runGame(run, 0, GESTURE, false);
+    DisplayModes::restoreDefaults();
+    EXPECT_GT(run.framesPresented.load(), 20u);
+    EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
+    ASSERT_EQ(run.touches.size(), 3u);
+    EXPECT_EQ(run.touches[2].type, RELEASE);
+    EXPECT_EQ(run.touches[2].x, 300);
+}
 
 // Portrait view points (10, 20), (100, 200), (300, 470) on a 320 x 480
 // screen, as the game sees them in each orientation.
@@ -179,6 +211,8 @@ TEST(StandInGame, TwoRunsOfOneScriptDeliverEachEventInTheSameFrame) {
 // frame before it at the sample pixels (the camera orbits); without the
 // bundle the frame is wholly the stand-in's clear colour for its number,
 // cleared through the GL binding. Clear colours change from frame to frame.
+// With the renderer, making its 2D graphics presents exactly one black
+// frame, the first.
 TEST(StandInGame, EachFramePresentsItsOwnClearColour) {
     for (bool withBundle : {true, false}) {
         SCOPED_TRACE(withBundle);
@@ -187,6 +221,8 @@ TEST(StandInGame, EachFramePresentsItsOwnClearColour) {
         EXPECT_EQ(run.throughRenderer, withBundle);
         EXPECT_GT(run.framesPresented.load(), 10u);
         EXPECT_EQ(run.framesInAnotherColour.load(), 0u);
+        EXPECT_EQ(run.blackFrames.load(), withBundle ? 1u : 0u);
+        EXPECT_EQ(run.firstFrameBlack.load(), withBundle);
     }
     for (int32_t n = 1; n < 256; ++n) {
         ASSERT_NE(StandInGame::shownColourOfFrame(n, true),

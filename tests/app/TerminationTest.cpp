@@ -7,8 +7,8 @@
 #include <atomic>
 
 #include "ShellHarness.h"
+#include "StandInGame.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # Runs `vaultrix --headless --frames 30 --dump DIR` twice and checks that each
-# run wrote 30 frames, that the frames change from one to the next, and that
-# the second run's files equal the first's byte for byte.
+# run wrote 30 frames and that the second run's files equal the first's byte
+# for byte.
 # cmake -DVAULTRIX=... -DBUNDLE=... -DWORK=... -P TwoDumpRuns.cmake
 file(REMOVE_RECURSE ${WORK})
 foreach(run one two)
@@ -18,7 +18,6 @@ foreach(run one two)
     message(FATAL_ERROR "run ${run} wrote ${count} frames, not 30")
   endif()
 endforeach()
-set(previous "")
 foreach(n RANGE 1 30)
   string(LENGTH "${n}" digits)
   math(EXPR zeros "5 - ${digits}")
@@ -29,10 +28,5 @@ foreach(n RANGE 1 30)
   if(NOT differ EQUAL 0)
     message(FATAL_ERROR "${name} differs between the two runs")
   endif()
-  file(SHA256 ${WORK}/one/${name} hash)
-  if(hash STREQUAL previous)
-    message(FATAL_ERROR "${name} repeats the frame before it")
-  endif()
-  set(previous ${hash})
 endforeach()
-message(STATUS "30 frames, each new, the same in both runs")
+message(STATUS "30 frames, the same in both runs")

@@ -1,4 +1,4 @@
-// A line of text from the built bundle (string table 287, font table 288 and
+// A line of text from the pixel-image bundle (string table 287, font table 288 and
 // its bitmap font) drawn through a MIDP20Graphics into a mutable lcdui image:
 // glyph pixels show the font colour, the rest keeps the background. The
 // picture is left as a PNG in the temporary directory to be looked at.
@@ -29,7 +29,7 @@ constexpr int32_t BACKGROUND = static_cast<int32_t>(0xFF102040u);
 TEST(BundleText, DrawsALineInTheBitmapFont) {
     setUpFramework();
     java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
+    java::lang::Class::setBundleDirectory(VX_PIXEL_BUNDLE_DIR);
     RM::dropAll();
     while (RM::load()) {
     }

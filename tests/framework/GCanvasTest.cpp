@@ -73,6 +73,14 @@ class GCanvasTest : public ::testing::Test {
     JavaPtr<RecordingCanvas> canvas;
 };
 
+TEST_F(GCanvasTest, EachConstructedCanvasBecomesTheInstance) {
+    EXPECT_EQ(core::GCanvas::mInstance.load(), canvas.get());
+    EXPECT_EQ(core::GCanvas::getGCanvasInstance().get(), canvas.get());
+    JavaPtr<RecordingCanvas> next = jnew<RecordingCanvas>();
+    EXPECT_EQ(core::GCanvas::mInstance.load(), next.get());
+    EXPECT_EQ(core::GCanvas::getGCanvasInstance().get(), next.get());
+}
+
 TEST_F(GCanvasTest, SoftKeyIsAcceptedAtMostOnceInFourFrames) {
     const struct {
         int32_t ticks;

@@ -160,17 +160,24 @@ TEST_F(RMTest, CompressedTablesReadAsTheirElementType) {
     }
 }
 
-// Indexes 5 and 7 in the main pack; members 8, 9 in g5 and 10, 11 in g7.
-// firstMembers is the declaration of 8 and 9.
+// Indexes 5 and 7 in the main pack; members 8, 9 in g5 and 10, 11 in g7,
+// each pack starting with its index. firstMembers is the declaration of 8
+// and 9.
 MemoryBundle::Files twoSubPacks(uint8_t firstMembers = 0x45) {
     std::vector<std::vector<uint8_t>> records(12, {0x00});
     records[5] = Bytes().u8(12).raw(index({8, 9})).v;
     records[7] = Bytes().u8(12).raw(index({10, 11})).v;
     records[8] = records[9] = {firstMembers};
     records[10] = records[11] = {0x47};
-    return {{"res.bin", pack(records)},
-            {"g5.bin", Bytes().raw(table(3, 1, 1, {58})).raw(table(3, 3, 1, {59, 0, 0})).v},
-            {"g7.bin", Bytes().raw(table(3, 1, 1, {70})).raw(table(4, 2, 1, {71, 72}, true)).v}};
+    return {
+        {"res.bin", pack(records)},
+        {"g5.bin",
+         Bytes().raw(index({8, 9})).raw(table(3, 1, 1, {58})).raw(table(3, 3, 1, {59, 0, 0})).v},
+        {"g7.bin", Bytes()
+                       .raw(index({10, 11}))
+                       .raw(table(3, 1, 1, {70}))
+                       .raw(table(4, 2, 1, {71, 72}, true))
+                       .v}};
 }
 
 TEST_F(RMTest, SubPacksSwapOneAtATime) {
@@ -324,7 +331,9 @@ TEST_F(RMTest, SubPackAccessFailsCleanlyOnBadData) {
     } cases[] = {
         {"sub-pack file missing", [](auto& f) { f.erase("g5.bin"); }},
         {"sub-pack file truncated", [](auto& f) { f["g5.bin"].resize(f["g5.bin"].size() - 1); }},
-        {"member record claims a placement bit", [](auto& f) { f["g5.bin"][0] = 0x43; }},
+        {"member record claims a placement bit", [](auto& f) { f["g5.bin"][6] = 0x43; }},
+        {"index at the head differs from the resident one", [](auto& f) { f["g5.bin"][5] = 10; }},
+        {"index at the head cut short", [](auto& f) { f["g5.bin"].resize(4); }},
         {"member declared in a pack that is no index",
          [](auto& f) { f["res.bin"] = twoSubPacks(0x46)["res.bin"]; }},
     };
@@ -355,36 +364,33 @@ TEST_F(RMTest, SubPackAccessFailsCleanlyOnBadData) {
     EXPECT_EQ(RM::getValue(11, 0, 1), 72);
 }
 
-// g0 starts with its own index; ids 3 and 4 are its members.
-MemoryBundle::Files bootstrap() {
-    std::vector<std::vector<uint8_t>> records(5, {0x00});
-    records[0] = Bytes().u8(12).raw(index({3, 4})).v;
-    records[3] = records[4] = {0x40};
-    return {{"res.bin", pack(records)},
-            {"g0.bin",
-             Bytes().raw(index({3, 4})).raw(table(2, 1, 1, {33})).raw(table(2, 1, 1, {44})).v}};
-}
+class SubPackRule : public RMTest {};
 
-TEST_F(RMTest, BootstrapPackLoadsBeforeTheMainPack) {
-    MemoryBundle::install(bootstrap());
-    RM::preloadPack(0);
-    EXPECT_EQ(RM::getValue(3, 0, 0), 33) << "usable before the main pack";
+TEST_F(SubPackRule, TheSecondSubPackLoadsBeforeTheMainPackFromTheIndexAtItsHead) {
+    MemoryBundle::install(twoSubPacks());
+    RM::preloadPack(7);
+    EXPECT_EQ(RM::getValue(10, 0, 0), 70) << "usable before the main pack";
+    EXPECT_EQ(RM::getValue(11, 0, 1), 72);
     loadAll();
     ASSERT_TRUE(RM::isLoaded());
-    EXPECT_EQ(RM::getValue(4, 0, 0), 44);
-    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1);
+    EXPECT_EQ(RM::getValue(11, 0, 1), 72);
+    EXPECT_EQ(RM::getValue(9, 0, 0), 59) << "a swap to the other pack";
+    EXPECT_EQ(RM::getValue(10, 0, 0), 70) << "and back: its records are read after its index";
+    EXPECT_EQ(RM::getWidth(11), 2);
+    EXPECT_EQ(RM::getHeight(11), 1);
 }
 
-TEST_F(RMTest, BootstrapPackAfterAFailedPreloadSkipsItsIndex) {
-    MemoryBundle::Files files = bootstrap();
+TEST_F(SubPackRule, APackWhosePreloadFailedReadsItsRecordsAfterItsIndexLater) {
+    MemoryBundle::Files files = twoSubPacks();
     MemoryBundle::install({{"res.bin", files["res.bin"]}});
-    RM::preloadPack(0);
+    RM::preloadPack(5);
     loadAll();
     ASSERT_TRUE(RM::isLoaded());
-    EXPECT_EQ(RM::get(3), nullptr);
-    MemoryBundle::files()["g0.bin"] = files["g0.bin"];
-    EXPECT_EQ(RM::getValue(3, 0, 0), 33) << "the leading index is not read as records";
-    EXPECT_EQ(RM::getValue(4, 0, 0), 44);
+    EXPECT_EQ(RM::get(8), nullptr);
+    MemoryBundle::files()["g5.bin"] = files["g5.bin"];
+    EXPECT_EQ(RM::getValue(8, 0, 0), 58) << "the leading index is not read as records";
+    EXPECT_EQ(RM::getValue(9, 0, 2), 0);
+    EXPECT_EQ(RM::getWidth(9), 3);
 }
 
 TEST_F(RMTest, LinksAndChildrenFollowTheTable) {

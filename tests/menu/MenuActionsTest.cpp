@@ -239,6 +239,27 @@ TEST_F(LoadingStepTest, FlagFourAndARunningTransitionHoldTheLoading) {
     EXPECT_EQ(loadedCount(), Menu::LOADS_PER_FRAME - 1);
 }
 
+TEST_F(LoadingStepTest, AChangeToNoScreenLeavesNoTransitionToHoldTheLoading) {
+    // Before the pack is in, the splash menu is not a row of the menus table
+    // yet: nothing would ever draw a transition out.
+    menu->changeMenu(99, 1);
+    frame();
+    frame();
+    EXPECT_EQ(loadedCount(), Menu::LOADS_PER_FRAME - 1);
+}
+
+TEST_F(LoadingStepTest, ATransitionOfNoKindIsOverWhenDrawnAndHoldsNothing) {
+    // Below the menus the game draws its transitions as kind 0: nothing to
+    // show, so the first drawing ends it and the loading goes on.
+    menu->changeMenu(0, 1);
+    frame();
+    frame();
+    EXPECT_EQ(loadedCount(), 0);
+    menu->drawTransition(nullptr, 0);
+    frame();
+    EXPECT_EQ(loadedCount(), Menu::LOADS_PER_FRAME - 1);
+}
+
 TEST_F(LoadingStepTest, ADamagedPackEndsTheGameWithoutTheCachedResources) {
     std::vector<uint8_t>& main = pack.at("res.bin");
     main.resize(main.size() / 2);

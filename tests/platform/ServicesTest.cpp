@@ -48,3 +48,16 @@ TEST(Services, OpenUrlAnswersTrueOnlyForUrlsAndCallsAreRecorded) {
                                         "idleTimerDisabled 0", "statusBarHidden 1",
                                         "systemSound 4095", "vibrate"}));
 }
+
+TEST(Services, TheIdleTimerThrowsItsSwitchOnceSet) {
+    Services services(false);
+    services.setIdleTimerDisabled(true);  // no switch yet: recorded only
+    std::vector<bool> thrown;
+    services.setIdleTimerSwitch([&](bool disabled) { thrown.push_back(disabled); });
+    services.setIdleTimerDisabled(true);
+    services.setIdleTimerDisabled(false);
+    services.setIdleTimerSwitch(nullptr);
+    services.setIdleTimerDisabled(true);
+    EXPECT_EQ(thrown, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(services.idleTimerDisabled());
+}

@@ -1,6 +1,7 @@
 // The bundle's own 3D assets on Mesa: every object-table row's mesh passes
 // init, and every texture the materials name uploads with its image size,
-// PVRTC ones through our decoder; then the objects draw.
+// PVRTC ones through our decoder; then the objects draw, lit by the bundle's
+// lights.
 #include <gtest/gtest.h>
 
 #include <GLES/gl.h>
@@ -9,9 +10,13 @@
 #include <string>
 
 #include "MathStatics.h"
+#include "core/Matrix33.h"
+#include "core/Point3D.h"
 #include "core/RM.h"
+#include "core/graphics/MIDP20Graphics.h"
 #include "java/lang/Class.h"
 #include "platform/GLSurface.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace {
@@ -21,19 +26,51 @@ using render3d::opengles::RendererGLES;
 
 constexpr int32_t BA_OBJECTS = 330;
 
-TEST(BundleAssets, EveryMeshAndMaterialTextureLoads) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    ASSERT_NE(surface, nullptr) << error;
-    vx::test::setUpMathStatics();
-    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-    RendererGLES::RendererGLES_globalStaticCreate();
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    RM::dropAll();
-    while (RM::load()) {
+constexpr int32_t BA_LIGHTS = 329;
+constexpr int32_t BA_CRATE = 15;  // a lit, textured unit box
+
+class BundleAssets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        surface = platform::GLSurface::create(error);
+        ASSERT_NE(surface, nullptr) << error;
+        vx::test::setUpMathStatics();
+        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+        RendererGLES::RendererGLES_globalStaticCreate();
+        java::lang::Class::setResourceOpener(nullptr);
+        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
+        RM::dropAll();
+        while (RM::load()) {
+        }
+        ASSERT_FALSE(RM::loadFailed());
+        for (int32_t table : {BA_OBJECTS, BA_LIGHTS}) {
+            RM::load(table);
+            ASSERT_NE(RM::getInts(table), nullptr) << "table " << table;
+        }
     }
-    ASSERT_FALSE(RM::loadFailed());
+    void TearDown() override { RM::dropAll(); }
+
+    std::unique_ptr<platform::GLSurface> surface;
+};
+
+// The mean of red, green and blue over the 5 x 5 pixels around where a world
+// point lands: a landscape point (sx, sy) of the 480 x 320 view is GL window
+// (320 - sy, 480 - sx).
+double baBrightnessAt(RendererGLES& renderer, int32_t x, int32_t y, int32_t z) {
+    auto screen = jnew<core::Point3D>(0, 0, 0);
+    renderer.projectVertex(jnew<core::Point3D>(x, y, z), screen);
+    const int wx = 320 - screen->y / 1024, wy = 480 - screen->x / 1024;
+    uint8_t rgba[5 * 5 * 4] = {};
+    glReadPixels(wx - 2, wy - 2, 5, 5, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    double sum = 0.0;
+    for (int i = 0; i < 5 * 5; ++i) {
+        sum += rgba[4 * i] + rgba[4 * i + 1] + rgba[4 * i + 2];
+    }
+    return sum / (5 * 5 * 3);
+}
+
+TEST_F(BundleAssets, EveryMeshAndMaterialTextureLoads) {
     auto renderer = jnew<RendererGLES>();
     renderer->init(BA_OBJECTS);
     const int32_t rows = RM::getHeight(BA_OBJECTS);
@@ -56,6 +93,68 @@ TEST(BundleAssets, EveryMeshAndMaterialTextureLoads) {
         ++textures;
     }
     EXPECT_GE(textures, 6);
+}
+
+// Under the course light a face turned away from it is lit by the ambient
+// term alone: it keeps about half the colour of a face turned towards it
+// (GL's default reflectances left such faces at an eighth, nearly black).
+TEST_F(BundleAssets, AFaceTurnedFromTheCourseLightKeepsAboutHalfItsColour) {
+    auto renderer = jnew<RendererGLES>();
+    renderer->setViewport(0, 0, 480, 320);
+    renderer->init(BA_OBJECTS);
+    // The box spans 0..1024 in y; the light comes from -x, +y, -z, so its
+    // top faces the light and its +x side faces away; the camera sees both.
+    renderer->setCamera(jnew<core::Point3D>(3072, 3072, 1536), jnew<core::Point3D>(0, 512, 0));
+    renderer->begin(jnew<core::graphics::MIDP20Graphics>(), 1 | 2);
+    const int32_t light = renderer->setLight(BA_LIGHTS, 0);
+    ASSERT_GE(light, 0);
+    renderer->drawObject(BA_CRATE, core::Matrix33::IDENTITY(), jnew<core::Point3D>(0, 512, 0));
+    renderer->disableLight(light);
+    renderer->end(0);
+    const double away = baBrightnessAt(*renderer, 512, 512, 0);
+    const double towards = baBrightnessAt(*renderer, 0, 1024, 0);
+    EXPECT_GT(towards, 40.0) << "the lit top is dark";
+    EXPECT_GT(away / towards, 0.35) << "away " << away << ", towards " << towards;
+    EXPECT_LT(away / towards, 0.7) << "away " << away << ", towards " << towards;
+}
+
+// Every particle type passes the pool's checks; every sprite's texture
+// uploads and its material leaves unit 0 to the batch's texture and takes
+// vertex colours; the finger trail's (type 6) draws without the depth test.
+TEST(BundleParticles, EveryParticleTypeEmitsAndEverySpriteHasATextureAndMaterial) {
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    ASSERT_NE(surface, nullptr) << error;
+    vx::test::setUpMathStatics();
+    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
+    RendererGLES::RendererGLES_globalStaticCreate();
+    java::lang::Class::setResourceOpener(nullptr);
+    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
+    RM::dropAll();
+    while (RM::load()) {
+    }
+    ASSERT_FALSE(RM::loadFailed());
+    auto particles = jnew<render3d::ParticleSystem3D>(357, 358);
+    ASSERT_GE(particles->getTypeCount(), 7);
+    for (int32_t t = 0; t < particles->getTypeCount(); ++t) {
+        EXPECT_TRUE(particles->isTypeUsable(t)) << "type " << t;
+    }
+    auto renderer = jnew<RendererGLES>();
+    auto sprites = particles->getParticleDefinitions();
+    for (int32_t row = 0; row < sprites->length / 6; ++row) {
+        auto info = renderer->vlptr_bindTexture((*sprites)[6 * row], 2, GL_TEXTURE0);
+        ASSERT_NE(info, nullptr) << "sprite " << row;
+        EXPECT_GT(info->width, 0) << "sprite " << row;
+        const int32_t material = (*sprites)[6 * row + 5];
+        ASSERT_GE(material, 0);
+        ASSERT_LT(material, renderer->materialCount);
+        const int32_t* m = &(*renderer->materials)[material * RendererGLES::MATERIAL_INTS];
+        EXPECT_TRUE(m[11] == 0 || m[11] == -2) << "sprite " << row;
+        EXPECT_NE(m[17], 0) << "sprite " << row;
+    }
+    const int32_t trailSprite = (*particles->typeTable)[6 * render3d::ParticleSystem3D::TYPE_INTS];
+    const int32_t trailMaterial = (*sprites)[6 * trailSprite + 5];
+    EXPECT_EQ((*renderer->materials)[trailMaterial * RendererGLES::MATERIAL_INTS + 2], 0);
     RM::dropAll();
 }
 

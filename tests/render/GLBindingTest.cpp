@@ -346,13 +346,25 @@ TEST_F(GLBinding, BuffersHandedToPointerSettersLiveUntilReplaced) {
     gl->jglVertexPointer(2, GL_FLOAT, 0, 0);
     gl->jglTexCoordPointer(2, GL_FLOAT, 0, 8);
     EXPECT_EQ(second->getRefCount(), 1);
+    // A client array with a buffer object bound goes to GL as it is: GL
+    // takes the address for an offset into its own buffer object.
     std::string log = logOf([&] { gl->jglColorPointer(4, GL_FLOAT, 0, second); });
-    EXPECT_NE(log.find("glColorPointer skipped"), std::string::npos)
-        << "a client address with a buffer object bound: " << log;
+    EXPECT_EQ(log, "") << "a client address with a buffer object bound";
+    GLvoid* colours = nullptr;
+    glGetPointerv(GL_COLOR_ARRAY_POINTER, &colours);
+    EXPECT_EQ(colours, second->positionAddress());
+    gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (*name)[0]);
+    auto indices = ShortBuffer::wrap(arrayOf<short>(3));
+    log = logOf([&] { gl->jglDrawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, indices); });
+    EXPECT_EQ(log, "") << "client indices with an element buffer bound";
+    gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl->jglBindBuffer(GL_ARRAY_BUFFER, 0);
+    // An offset without a buffer object would be read as an address: refused.
     log = logOf([&] { gl->jglNormalPointer(GL_FLOAT, 0, 16); });
     EXPECT_NE(log.find("glNormalPointer skipped"), std::string::npos)
         << "an offset without a buffer object: " << log;
+    log = logOf([&] { gl->jglDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 16); });
+    EXPECT_NE(log.find("glDrawElements skipped"), std::string::npos) << log;
     gl->jglDeleteBuffers(1, name, 0);
     EXPECT_EQ(gl->jglGetError(), GL_NO_ERROR);
 }

@@ -107,11 +107,10 @@ class ProbeRenderer : public RendererGLES {
         bool colour;
     };
     using RendererGLES::drawObject;
-    void drawObject(int32_t objectId, int32_t, const Mat&, const Vec&, const Vec&,
-                    int32_t) override {
+    void drawObject(const SceneObjectRef& object, int32_t) override {
         GLboolean mask[4] = {};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        drawn.push_back({objectId, mask[0] == GL_TRUE});
+        drawn.push_back({object->getObject(frame), mask[0] == GL_TRUE});
     }
     std::vector<Drawn> drawn;
 };

@@ -21,7 +21,9 @@
 #include "PngWriter.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
+#include "platform/HeadlessFrameSink.h"
 #include "render3d/opengles/OGLGraphics.h"
 #include "render3d/opengles/RendererGLES.h"
 
@@ -138,17 +140,36 @@ class OGLGraphicsGL : public testing::Test {
     JavaPtr<RendererGLES> renderer;
 };
 
+// What the shell's EGLWaitGL does: the frame goes to the sink.
+platform::GLSurface* glTestSurface = nullptr;
+platform::HeadlessFrameSink* glTestSink = nullptr;
+void presentToGLTestSink() {
+    glTestSurface->present(*glTestSink);
+}
+
 TEST_F(OGLGraphicsGL, GetGraphicsMakesTheGLGraphicsOnceWithAnEmptyClip) {
+    platform::HeadlessFrameSink sink;
+    glTestSurface = surface.get();
+    glTestSink = &sink;
+    javax::microedition::khronos::egl::setEGLShellHooks(
+        {nullptr, nullptr, &presentToGLTestSink, nullptr});
     auto lcdui = jnew<core::graphics::MIDP20Graphics>();
     lcdui->setClip(0, 0, 480, 320);
     renderer->setViewport(0, 0, 0, 0);
     RendererGLES::Graphics made = renderer->getGraphics(lcdui);
+    javax::microedition::khronos::egl::setEGLShellHooks({});
+    // Exactly one frame presented, black all over.
+    EXPECT_EQ(sink.frameCount(), 1u);
+    for (auto [x, y] : {std::pair{0, 0}, {319, 479}, {160, 240}, {0, 479}}) {
+        EXPECT_EQ(sink.pixel(x, y).value_or(0), 0xFF000000u) << x << "," << y;
+    }
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made->castAsTypeID(OGLGraphics::getClassTypeID()), nullptr);
     EXPECT_TRUE(made->getClip()->isEmpty());
     EXPECT_EQ(renderer->getWidth(), 480);
     EXPECT_EQ(renderer->getHeight(), 320);
     EXPECT_EQ(renderer->getGraphics(made), made);
+    EXPECT_EQ(sink.frameCount(), 1u) << "a GL graphics is handed back without a frame";
     const auto frame = readFrame();
     EXPECT_EQ(at(frame, 0, 0), 0);
     EXPECT_EQ(at(frame, 479, 319), 0);

@@ -169,4 +169,66 @@ TEST(MenuTables, EachRuleRefusesABadSource) {
     }
 }
 
+// The game's tables the words refer to: 3 stages, 2 achievements, 4
+// statistics.
+void addGameWordTables(json& manifest) {
+    auto table = [](int id, const char* name, int rows) {
+        return json{{"id", id},
+                    {"name", name},
+                    {"type", "int"},
+                    {"width", 2},
+                    {"values", std::vector<int>(static_cast<size_t>(rows) * 2, 0)}};
+    };
+    manifest["resources"].push_back(table(454, "stages", 3));
+    manifest["resources"].push_back(table(457, "achievements", 2));
+    manifest["resources"].push_back(table(456, "statistics", 4));
+}
+
+TEST(MenuTables, GameActionAndConditionParametersMustNameRowsOfTheGamesTables) {
+    struct Case {
+        const char* field;
+        json word;
+        const char* message;  // null: accepted
+    };
+    const Case cases[] = {
+        {"on-click", "startMission 6", nullptr},
+        {"on-click", "startMission 7", "missions are 0 to 6"},
+        {"on-click", 25 | 7 << 10, "missions are 0 to 6"},
+        {"visible-if", "missionAvailable -1", "missions are 0 to 6"},
+        {"enabled-if", "missionMedalled 9", "missions are 0 to 6"},
+        {"on-click", "stageIntro 2", nullptr},
+        {"on-click", "stageIntro 3", "stage 3 is not a row of the stage table (0 to 2)"},
+        {"visible-if", "stageAvailable 5", "stage 5 is not a row"},
+        {"visible-if", 22 | 3 << 10, "stage 3 is not a row"},
+        {"on-activate", "showTrick 19", nullptr},
+        {"on-activate", "showTrick 20", "tricks are 0 to 19"},
+        {"on-click", "achievement 1", nullptr},
+        {"on-click", "achievement 2", "achievement 2 is not a row"},
+        {"on-click", "jukeboxButton 5", nullptr},
+        {"on-click", "jukeboxButton 6", "jukebox buttons are 0 to 5"},
+        {"visible-if", "jukeboxButtonShown 6", "jukebox buttons are 0 to 5"},
+        {"visible-if", "statisticReached 3 2047", nullptr},
+        {"visible-if", "statisticReached 4 1", "statistic 4 is not a row"},
+        {"visible-if", 16 | 2000 << 10, "statistic 2000 is not a row"},
+        {"visible-if", "cameFrom 2", nullptr},
+        {"visible-if", "cameFrom 9", "menu 9 does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string message = menuRefusal([&](json& m, json& manifest) {
+            addGameWordTables(manifest);
+            m["menus"][1]["items"][0][c.field] = c.word;
+        });
+        if (c.message == nullptr) {
+            EXPECT_EQ(message, "accepted") << c.word;
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.word << ": " << message;
+            EXPECT_NE(message.find("menu 1: item 0"), std::string::npos) << message;
+        }
+    }
+    // Without the game's tables a word that needs one names the missing table.
+    std::string missing = menuRefusal(
+        [](json& m, json&) { m["menus"][1]["items"][0]["on-click"] = "achievement 0"; });
+    EXPECT_NE(missing.find("no achievement table (resource 457)"), std::string::npos) << missing;
+}
+
 }  // namespace

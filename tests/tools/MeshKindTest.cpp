@@ -4,6 +4,10 @@
 // format cannot hold is refused.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +126,61 @@ TEST(MeshKind, RefusesWhatTheFormatCannotHold) {
     for (const auto& c : cases) {
         EXPECT_THROW(MeshKind::build(c.obj, c.entry, c.name), BuildError) << c.name;
     }
+}
+
+// GL culls faces wound clockwise as seen: a face wound against its normals is
+// drawn only from behind (a sky sphere seen from inside vanished that way).
+TEST(MeshKind, EveryContentFaceIsWoundCounterClockwiseAboutItsNormals) {
+    int meshes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(VX_CONTENT_DIR "/meshes")) {
+        if (file.path().extension() != ".obj") {
+            continue;
+        }
+        ++meshes;
+        std::ifstream in(file.path());
+        std::vector<std::array<double, 3>> positions, normals;
+        std::string line;
+        int faces = 0, against = 0;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string tag;
+            words >> tag;
+            std::array<double, 3> p{};
+            if (tag == "v" || tag == "vn") {
+                words >> p[0] >> p[1] >> p[2];
+                (tag == "v" ? positions : normals).push_back(p);
+                continue;
+            }
+            if (tag != "f") {
+                continue;
+            }
+            // Newell's normal follows the corners' order; the normals' sum
+            // says where the face should point.
+            std::vector<std::array<double, 3>> corners;
+            std::array<double, 3> winding{}, meant{};
+            for (std::string corner; words >> corner;) {
+                const size_t slash = corner.rfind('/');
+                ASSERT_NE(slash, std::string::npos) << file.path() << ": a face without normals";
+                corners.push_back(positions.at(std::stoul(corner) - 1));
+                const auto& n = normals.at(std::stoul(corner.substr(slash + 1)) - 1);
+                for (int k = 0; k < 3; ++k) {
+                    meant[size_t(k)] += n[size_t(k)];
+                }
+            }
+            for (size_t i = 0; i < corners.size(); ++i) {
+                const auto& a = corners[i];
+                const auto& b = corners[(i + 1) % corners.size()];
+                winding[0] += (a[1] - b[1]) * (a[2] + b[2]);
+                winding[1] += (a[2] - b[2]) * (a[0] + b[0]);
+                winding[2] += (a[0] - b[0]) * (a[1] + b[1]);
+            }
+            ++faces;
+            against += winding[0] * meant[0] + winding[1] * meant[1] + winding[2] * meant[2] < 0;
+        }
+        EXPECT_GT(faces, 0) << file.path();
+        EXPECT_EQ(against, 0) << file.path() << ": faces wound against their normals";
+    }
+    EXPECT_GE(meshes, 10);
 }
 
 }  // namespace

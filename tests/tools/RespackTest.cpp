@@ -51,8 +51,8 @@ nlohmann::json tableEntry(int id, const char* type, int width, const std::vector
 }
 
 // The resources of the round trip: every element type, blobs in the long
-// length form, plain and compressed, the bootstrap pack, a second pack and
-// own files.
+// length form, plain and compressed, two sub-packs (pack 0 read before the
+// main pack) and own files.
 struct RoundTrip {
     TempDir dir;
     nlohmann::json manifest;
@@ -87,14 +87,21 @@ struct RoundTrip {
         add(tableEntry(43, "ushort", 3, {0, 65535, 40000}), {0, 65535, 40000});
         add({{"id", 44}, {"type", "int"}, {"width", 3}, {"file", "ints.txt"}, {"compress", true}},
             {1, -2, 0x7fffffff, INT32_MIN, -1, 6});
-        manifest["resources"].push_back(
-            {{"id", 45}, {"type", "blob"}, {"file", "big.bin"}, {"compress", true}});
+        manifest["resources"].push_back({{"id", 45},
+                                         {"name", "big-blob"},
+                                         {"type", "blob"},
+                                         {"file", "big.bin"},
+                                         {"compress", true}});
+        // Cells naming an entry hold its id.
+        dir.write("named.txt", "1, big-blob  # a name\nbig-blob -3\n");
+        add({{"id", 47}, {"type", "short"}, {"width", 2}, {"file", "named.txt"}}, {1, 45, 45, -3});
+        add({{"id", 48}, {"type", "int"}, {"width", 2}, {"values", {7, "big-blob"}}}, {7, 45});
         manifest["resources"].push_back({{"id", 46},
                                          {"type", "blob-wh"},
                                          {"width", 320},
                                          {"height", 480},
                                          {"hex", "00 01 02 03 04"}});
-        // Bootstrap pack 0 and pack 3, with a compressed member each.
+        // Packs 0 and 3, with a compressed member each.
         auto boot = tableEntry(50, "int", 2, sequence(64, 5, 3));
         boot["place"] = "subpack", boot["subpack"] = 0, boot["compress"] = true;
         add(boot, sequence(64, 5, 3));
@@ -171,7 +178,7 @@ TEST_F(RespackTest, BuiltBundleReadsBackCellForCell) {
     EXPECT_EQ(RM::getBytes(46)->length, 5);
     EXPECT_EQ(RM::getWidth(46), 320);
     EXPECT_EQ(RM::getHeight(46), 480);
-    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1) << "the bootstrap pack stays resident";
+    EXPECT_EQ(MemoryBundle::opens("g0.bin"), 1) << "read before the main pack, it stays";
 }
 
 TEST_F(RespackTest, BuildsAreByteForByteRepeatable) {
@@ -233,8 +240,15 @@ TEST_F(RespackTest, RefusesWhatTheLoaderWouldRefuse) {
         {"missing file",
          {{{"id", 1}, {"type", "byte"}, {"width", 1}, {"file", "nope.txt"}}},
          "cannot read"},
+        {"a file cell naming no entry",
+         {{{"id", 1}, {"type", "int"}, {"width", 2}, {"file", "misnamed.txt"}}},
+         "resource 1: misnamed.txt line 3 (row 1): no manifest entry named \"no-such-mesh\""},
+        {"a value naming no entry",
+         {{{"id", 1}, {"type", "int"}, {"width", 2}, {"values", {1, 2, 3, "no-such-mesh"}}}},
+         "resource 1: \"values\" (row 1): no manifest entry named \"no-such-mesh\""},
     };
     TempDir dir;
+    dir.write("misnamed.txt", "1 2\n# the second row\n3 no-such-mesh\n");
     for (const Case& c : cases) {
         // A list of one entry written in braces is the entry itself under some
         // compilers (clang): put it back in a list.

@@ -4,6 +4,11 @@
 // refusals (duplicate ids, more than 255 glyphs, unknown fields).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "MemoryBundle.h"
 #include "PackBuilder.h"
 #include "core/RM.h"
@@ -69,6 +74,44 @@ TEST(TextAndFontKinds, RasterisedFontIsValidFontData) {
         opaque = opaque || (p >> 24) == 0xFF;
     }
     EXPECT_TRUE(opaque);
+}
+
+// The glyph image is a 2D image: a texture for GL (the sheet's size in the
+// header, padded to powers of two) or, for the lcdui graphics, a pixel table
+// of the same size holding the same pixels.
+TEST(TextAndFontKinds, GlyphImageIsATextureOrAPixelTable) {
+    tools::respack::RasterFont font =
+        FontKind::rasterise(fontDescription("AVWagy!"), SourceContext{"."}, "test");
+    SourceContext withFile{std::filesystem::temp_directory_path()};
+    const std::string name = "vx-glyph-form-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(withFile.baseDir / name) << fontDescription("AVWagy!").dump();
+    const nlohmann::json entry = {{"id", 290}, {"type", "font-glyphs"}, {"file", name}};
+    FontKind kind;
+    const auto texture = kind.encode(entry, withFile, "test");
+    withFile.imagesAsPixels = true;
+    const auto pixels = kind.encode(entry, withFile, "test");
+    std::filesystem::remove(withFile.baseDir / name);
+
+    auto u16 = [](const std::vector<uint8_t>& b, size_t at) { return b[at] << 8 | b[at + 1]; };
+    EXPECT_EQ(texture.elementType, tools::respack::TYPE_BLOB);  // 18, rgba8888
+    EXPECT_EQ(u16(texture.body, 0), font.imageWidth);
+    EXPECT_EQ(u16(texture.body, 2), font.imageHeight);
+    const int side = u16(texture.body, 4);
+    EXPECT_GE(side, font.imageWidth);
+    EXPECT_EQ(side & (side - 1), 0);
+    EXPECT_EQ(pixels.elementType, tools::respack::TYPE_INTS);
+    ASSERT_EQ(pixels.header.size(), 4u);
+    EXPECT_EQ(u16(pixels.header, 0), font.imageWidth);
+    EXPECT_EQ(u16(pixels.header, 2), font.imageHeight);
+    ASSERT_EQ(pixels.body.size(), font.pixels.size() * 4);
+    for (size_t i = 0; i < font.pixels.size(); i += 7) {
+        const uint8_t* argb = &pixels.body[i * 4];
+        const uint8_t* rgba =
+            &texture.body[16 + ((i / font.imageWidth) * side + i % font.imageWidth) * 4];
+        const uint32_t p = font.pixels[i];
+        EXPECT_EQ(uint32_t(argb[0] << 24 | argb[1] << 16 | argb[2] << 8 | argb[3]), p) << i;
+        EXPECT_EQ(uint32_t(rgba[3] << 24 | rgba[0] << 16 | rgba[1] << 8 | rgba[2]), p) << i;
+    }
 }
 
 TEST(TextAndFontKinds, FontRefusals) {

@@ -67,3 +67,22 @@ TEST(TextureKind, RefusesWhatTheFormatsCannotHold) {
 }
 
 }  // namespace
+
+// A 2D image: an unmipmapped rgba8888 texture, or 0xAARRGGBB pixels with
+// the image's size for the lcdui graphics.
+TEST(TextureKind, ImagesAreTexturesOrPixelTables) {
+    const auto texture = TextureKind::image2D(tkSolid(3, 2, {0x11, 0x22, 0x33, 0x80}), false, "t");
+    EXPECT_EQ(texture.elementType, 18);
+    const std::vector<uint8_t> header = {0, 3, 0,    2,    0,    4,    0, 2,
+                                         0, 1, 0x19, 0x08, 0x14, 0x01, 0, 4};
+    EXPECT_EQ(std::vector<uint8_t>(texture.body.begin(), texture.body.begin() + 16), header);
+    // The padding column repeats the edge: a stretched image keeps its border.
+    EXPECT_EQ(std::vector<uint8_t>(texture.body.begin() + 16 + 12, texture.body.begin() + 16 + 16),
+              std::vector<uint8_t>({0x11, 0x22, 0x33, 0x80}));
+    const auto pixels = TextureKind::image2D(tkSolid(3, 2, {0x11, 0x22, 0x33, 0x80}), true, "t");
+    EXPECT_EQ(pixels.elementType, 4);
+    EXPECT_EQ(pixels.header, std::vector<uint8_t>({0, 3, 0, 2}));
+    ASSERT_EQ(pixels.body.size(), 6u * 4);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.body.begin(), pixels.body.begin() + 4),
+              std::vector<uint8_t>({0x80, 0x11, 0x22, 0x33}));
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Generates the 3D assets of the bundle into content/: meshes as Wavefront
-OBJ (content/meshes) and textures as power-of-two PNG (content/textures).
+OBJ (content/meshes) and textures as power-of-two PNG (content/textures);
+and the 2D images of the overlay (content/images, any size).
 
 Deterministic: no randomness but a fixed-seed hash, no timestamps, so running
 it again gives the same bytes. The output is committed; run it again after a
@@ -15,6 +16,10 @@ import zlib
 
 
 # ---- meshes -----------------------------------------------------------------
+
+
+def _dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
 
 
 class Obj:
@@ -38,7 +43,25 @@ class Obj:
         return len(self.vn)
 
     def face(self, corners):
+        # GL draws counter-clockwise faces as front faces and culls the rest:
+        # a face is wound counter-clockwise seen from where its normals point.
+        if self.vn and corners[0][2] is not None:
+            if _dot(self._winding_normal(corners), self._mean_normal(corners)) < 0:
+                corners = corners[::-1]
         self.f.append(corners)
+
+    def _winding_normal(self, corners):
+        # Newell's normal: follows the corners' order, any polygon size.
+        points = [self.v[c[0] - 1][0] for c in corners]
+        n = [0.0, 0.0, 0.0]
+        for a, b in zip(points, points[1:] + points[:1]):
+            n[0] += (a[1] - b[1]) * (a[2] + b[2])
+            n[1] += (a[2] - b[2]) * (a[0] + b[0])
+            n[2] += (a[0] - b[0]) * (a[1] + b[1])
+        return n
+
+    def _mean_normal(self, corners):
+        return [sum(self.vn[c[2] - 1][k] for c in corners) for k in range(3)]
 
     def quad(self, p, n, uvs=((0, 0), (1, 0), (1, 1), (0, 1)), colour=None):
         ni = self.normal(n)
@@ -126,9 +149,6 @@ def sphere(rings, segments, radius, inward):
             c = [point(r, s), point(r, s + 1), point(r + 1, s + 1), point(r + 1, s)]
             uvs = [(s / segments, r / rings), ((s + 1) / segments, r / rings),
                    ((s + 1) / segments, (r + 1) / rings), (s / segments, (r + 1) / rings)]
-            if not inward:
-                c.reverse()
-                uvs.reverse()
             corners = []
             for p, t in zip(c, uvs):
                 n = tuple(-x for x in p) if inward else p
@@ -256,6 +276,21 @@ def ramp_boards(x, y):
     return (160 + grain * 4, 120 + grain * 3, 70 + grain, 255)
 
 
+def particle_soft(x, y):
+    # White with a round, soft alpha: the particle's colour comes from its
+    # vertex colours.
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    return (255, 255, 255, 255 * max(0.0, 1.0 - d) ** 1.5)
+
+
+def particle_spark(x, y):
+    # A bright core with a four-pointed glow.
+    dx, dy = abs(x - 7.5), abs(y - 7.5)
+    core = max(0.0, 1.0 - math.hypot(dx, dy) / 4.0)
+    ray = max(0.0, 1.0 - min(dx, dy) / 1.5) * max(0.0, 1.0 - max(dx, dy) / 8.0)
+    return (255, 255, 255, 255 * min(1.0, core + ray))
+
+
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
@@ -263,6 +298,47 @@ TEXTURES = {
     "rider": (32, 32, rider),
     "crate": (16, 16, crate),
     "ramp": (32, 32, ramp_boards),
+    "particle-soft": (32, 32, particle_soft),
+    "particle-spark": (16, 16, particle_spark),
+}
+
+
+# ---- 2D images ----------------------------------------------------------------
+
+
+def badge(x, y):
+    """24 x 20: a rounded plate, clear outside, a half-clear rim, an opaque
+    body whose colour changes with every pixel (a shifted source shows)."""
+    cx, cy = min(x, 23 - x), min(y, 19 - y)
+    if cx + cy < 3:
+        return (0, 0, 0, 0)
+    if cx + cy == 3 or cx == 0 or cy == 0:
+        return (255, 255, 255, 128)
+    return (200 + 2 * x, 60 + 8 * y, 40 + 5 * x, 255)
+
+
+def arrows(x, y):
+    """Three 12 x 12 frames one under another: a triangle pointing right,
+    down and left, in three colours; clear around it."""
+    frame, fy = y // 12, y % 12
+    u, v = (x, fy) if frame != 1 else (fy, x)
+    if frame == 2:
+        u = 11 - u
+    inside = 2 <= u <= 9 and abs(v * 2 - 11) <= (9 - u) * 2 // 1 - 3
+    colours = ((240, 200, 40), (60, 220, 90), (90, 140, 250))
+    return colours[frame] + (255,) if inside else (0, 0, 0, 0)
+
+
+def backdrop(x, y):
+    """40 x 30: a dark blue menu backdrop with lighter diagonal bands."""
+    band = ((x + y) // 5) % 2
+    return (20 + 10 * band, 30 + 12 * band + y, 70 + 30 * band + x, 255)
+
+
+IMAGES = {
+    "badge": (24, 20, badge),
+    "arrows": (12, 36, arrows),
+    "backdrop": (40, 30, backdrop),
 }
 
 
@@ -275,6 +351,10 @@ def main(content):
             f.write(obj.text())
     for name, (w, h, colour) in sorted(TEXTURES.items()):
         with open(os.path.join(content, "textures", name + ".png"), "wb") as f:
+            f.write(png(w, h, texture(w, h, colour)))
+    os.makedirs(os.path.join(content, "images"), exist_ok=True)
+    for name, (w, h, colour) in sorted(IMAGES.items()):
+        with open(os.path.join(content, "images", name + ".png"), "wb") as f:
             f.write(png(w, h, texture(w, h, colour)))
 
 

@@ -12,7 +12,9 @@ const std::set<std::string> KNOWN_FIELDS = {"id", "name", "type", "place", "subp
                                             "codes", "gesture", "spacing",
                                             // mesh and texture encodings
                                             "position", "positionScale", "normals", "uv", "uvUnit",
-                                            "uvScale", "colors", "pad", "format", "mipmap"};
+                                            "uvScale", "colors", "pad", "format", "mipmap",
+                                            // particle types: their sprite table
+                                            "sprites"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);
@@ -152,9 +154,11 @@ nlohmann::json Manifest::load(const std::filesystem::path& manifestFile) {
     return document;
 }
 
-std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile) {
+std::vector<Resource> Manifest::read(const std::filesystem::path& manifestFile,
+                                     bool imagesAsPixels) {
     nlohmann::json document = load(manifestFile);
     SourceContext source{manifestFile.parent_path()};
+    source.imagesAsPixels = imagesAsPixels;
     return parse(document, source);
 }
 

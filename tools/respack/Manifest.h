@@ -20,7 +20,9 @@ namespace tools::respack {
 class Manifest {
   public:
     // Parses and encodes every entry; BuildError names the entry and field.
-    static std::vector<Resource> read(const std::filesystem::path& manifestFile);
+    // imagesAsPixels: see SourceContext.
+    static std::vector<Resource> read(const std::filesystem::path& manifestFile,
+                                      bool imagesAsPixels = false);
     // Encodes every entry of document; source.entries is filled from it.
     static std::vector<Resource> parse(const nlohmann::json& document, const SourceContext& source);
     // The parsed JSON of a manifest file; BuildError when unreadable.

@@ -98,11 +98,10 @@ PackBuilder::Bundle PackBuilder::build(const std::vector<Resource>& resources) {
     }
     for (const auto& [pack, ids] : members) {
         std::vector<uint8_t>& file = bundle["g" + std::to_string(pack) + ".bin"];
-        if (pack == Limits::BOOTSTRAP_SUBPACK) {
-            const Encoded& index = indexes.at(pack);
-            append(file, index.header);
-            append(file, index.body);
-        }
+        // The pack's own index first, as the loader reads it every time.
+        const Encoded& index = indexes.at(pack);
+        append(file, index.header);
+        append(file, index.body);
         for (int id : ids) {
             const Resource& r = *byId.at(id);
             append(file, record(r.encoded, r.compress));

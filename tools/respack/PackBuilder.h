@@ -3,9 +3,9 @@
 // each id 0..N-1 a type byte and, for resources kept there, header and body;
 // sub-pack members are declared 0x40 | n, own-file resources 0x80 | type,
 // unused ids 0x00. Sub-pack n's index is resource n (type 12, in res.bin);
-// g<n>.bin holds a type byte, header and body for each member in index order,
-// and g0.bin, the bootstrap pack loaded before res.bin, starts with its own
-// index (count and ids, no type byte). r<id>.bin: one type byte, header, body.
+// g<n>.bin starts with its own index (count and ids, no type byte), then holds
+// a type byte, header and body for each member in index order, so it loads
+// before res.bin as well as after. r<id>.bin: one type byte, header, body.
 // Everything the loader refuses is refused here first, with a BuildError.
 #pragma once
 

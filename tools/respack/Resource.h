@@ -26,7 +26,6 @@ using packformat::PackFormat;
 struct Limits {
     static constexpr int MAX_ID = PackFormat::MAX_RESOURCES - 1;
     static constexpr int MAX_SUBPACK = PackFormat::MAX_INDEX_ID;
-    static constexpr int BOOTSTRAP_SUBPACK = PackFormat::BOOTSTRAP_PACK;
     static constexpr int MAX_TABLE_WIDTH = PackFormat::MAX_TABLE_WIDTH;
     static constexpr int MAX_TABLE_HEIGHT = PackFormat::MAX_TABLE_HEIGHT;
     static constexpr int64_t MAX_BODY_BYTES = PackFormat::MAX_BODY_BYTES;

@@ -1,5 +1,5 @@
 // respack: builds the game's bundle files (res.bin, g<n>.bin, r<id>.bin) from
-// a JSON manifest. Usage: respack MANIFEST OUTDIR [--stamp FILE]
+// a JSON manifest. Usage: respack MANIFEST OUTDIR [--stamp FILE] [--images pixels]
 //                        respack dump-tree MANIFEST NODE
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +43,11 @@ int dumpTree(const char* manifestFile, const char* node) {
 int main(int argc, char** argv) {
     if (argc < 3 || std::strcmp(argv[1], "--help") == 0) {
         std::printf(
-            "usage: respack MANIFEST OUTDIR [--stamp FILE]\n"
+            "usage: respack MANIFEST OUTDIR [--stamp FILE] [--images pixels]\n"
             "       respack dump-tree MANIFEST NODE\n"
             "Builds res.bin, g<n>.bin and r<id>.bin from the JSON manifest into OUTDIR;\n"
-            "--stamp touches FILE after a successful build.\n"
+            "--stamp touches FILE after a successful build; --images pixels writes 2D\n"
+            "images and glyph images as pixel tables for the lcdui graphics, not textures.\n"
             "dump-tree prints the compiled widget tree under row NODE of the manifest's\n"
             "widget tree table.\n");
         return argc < 3 ? 2 : 0;
@@ -59,11 +60,24 @@ int main(int argc, char** argv) {
             }
             return dumpTree(argv[2], argv[3]);
         }
-        auto resources = tools::respack::Manifest::read(argv[1]);
+        const char* stampFile = nullptr;
+        bool imagesAsPixels = false;
+        for (int i = 3; i < argc; i += 2) {
+            if (i + 1 < argc && std::strcmp(argv[i], "--stamp") == 0) {
+                stampFile = argv[i + 1];
+            } else if (i + 1 < argc && std::strcmp(argv[i], "--images") == 0 &&
+                       std::strcmp(argv[i + 1], "pixels") == 0) {
+                imagesAsPixels = true;
+            } else {
+                std::fprintf(stderr, "respack: unknown option \"%s\" (see --help)\n", argv[i]);
+                return 2;
+            }
+        }
+        auto resources = tools::respack::Manifest::read(argv[1], imagesAsPixels);
         auto bundle = tools::respack::PackBuilder::build(resources);
         tools::respack::PackBuilder::write(bundle, argv[2]);
-        if (argc >= 5 && std::strcmp(argv[3], "--stamp") == 0) {
-            std::ofstream stamp(argv[4], std::ios::trunc);
+        if (stampFile != nullptr) {
+            std::ofstream stamp(stampFile, std::ios::trunc);
             stamp << resources.size() << " resources\n";
         }
         std::printf("respack: %zu resources, %zu files into %s\n", resources.size(), bundle.size(),

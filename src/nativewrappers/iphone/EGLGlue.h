@@ -14,6 +14,15 @@ void EGLstop();
 void EGLWaitGL();
 void EGLWaitNative();
 
-// Points the runtime's EGL binding at the four functions above; the launch
-// calls it before the game thread exists.
+// The 2D presentation, at each canvas flush (any thread): in a 2D build while
+// the image view is on screen, copies the frame buffer into a new image and
+// has the UI thread show it. Each image owns its pixels, so a frame never
+// changes after it was handed over.
+void frameBufferUpdate();
+
+// Points the runtime's EGL binding at the four functions above and, in a 2D
+// build, lcdui's flush at frameBufferUpdate; the launch calls it before the game thread
+// exists.
 void installEGLGlue();
+// Undoes installEGLGlue at the end of a run.
+void uninstallEGLGlue();

@@ -11,6 +11,7 @@
 #include "core/MainThread.h"
 #include "core/Vantlet.h"
 #include "java/lang/System.h"
+#include "java/lang/ThreadImp.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -59,6 +60,11 @@ int64_t ShellClock::nowMillis() {
 }
 
 void ShellClock::sleepMillis(int64_t ms) {
+    // A loop run as a cooperative thread shares the service thread: it lets
+    // one service pass (touches, media, the other threads) run each sleep.
+    if (java::lang::ThreadImp::inCooperativeThread()) {
+        java::lang::ThreadImp::yield();
+    }
     platform::Clock* clock = runClock.load(std::memory_order_acquire);
     if (clock == nullptr) {
         LoopClock::runtimeClock().sleepMillis(ms);
@@ -83,7 +89,7 @@ void ShellClock::sleepMillis(int64_t ms) {
 }
 
 void ShellClock::yieldNow() {
-    sched_yield();
+    java::lang::ThreadImp::yield();  // sched_yield outside a cooperative thread
 }
 
 void ShellClock::install(platform::Clock& clock) {

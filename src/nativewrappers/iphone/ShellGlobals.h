@@ -17,8 +17,9 @@ class Window;
 
 class AppDelegate;
 class EAGLView;
+class MyImageView;
 
-// Screen frame buffer size in pixels: 320 x 480 (portrait build).
+// Screen frame buffer size in pixels: 320 x 480, or 480 x 320 in landscape.
 extern int outputWidth;
 extern int outputHeight;
 // outputWidth * outputHeight words 0xAABBGGRR, opaque black at launch; the
@@ -31,11 +32,15 @@ extern platform::Window* windowHolder;
 // The GL view: set on the UI thread at launch before the game thread starts,
 // cleared after it ended; the GL thread reaches the view through it.
 extern std::atomic<EAGLView*> glViewHolder;
+// The image view of the 2D presentation (UI thread only; null outside a run
+// and in 3D builds).
+extern MyImageView* imageViewHolder;
 // The delegate of the running application, set by its launch; null outside
 // a run.
 extern std::atomic<AppDelegate*> xyzAppHolder;
 
-// 1 while the image view (2D) is the visible view; 0 in this 3D build.
+// 1 while the image view (2D) is the visible view, or no view shows GL
+// frames yet; 0 while the GL view does.
 extern std::atomic<uint8_t> in2dmode;
 // 1 while touches and accelerometer samples are forwarded to the runtime.
 extern std::atomic<uint8_t> sendInputsPlease;

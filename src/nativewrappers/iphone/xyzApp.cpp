@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "StubInfo/RuntimeStatics.h"
+#include "java/io/AppPaths.h"
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/location/LocationProvider.h"
@@ -12,21 +14,42 @@
 #include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/EGLGlue.h"
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
+#include "nativewrappers/iphone/MyImageView.h"
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
+#include "platform/Image.h"
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
 namespace {
 
+using javax::microedition::lcdui::DisplayModes;
+
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 constexpr double ACCELEROMETER_INTERVAL_S = 0.02;
+constexpr int64_t VIEW_FADE_MS = 1000;
+constexpr int STATUS_BAR_LANDSCAPE_RIGHT = 3;
+
+bool mode(const std::atomic<bool>& setting) {
+    return setting.load(std::memory_order_acquire);
+}
+
+// A plain 2D build: the image view is the screen until GL starts.
+bool imageViewFirst() {
+    return mode(DisplayModes::uses2DGraphics) && !mode(DisplayModes::attempts2DOver3D);
+}
+
+platform::Rect screenBounds() {
+    return platform::Rect{0, 0, float(platform::QuarterTurn::VIEW_WIDTH),
+                          float(platform::QuarterTurn::VIEW_HEIGHT)};
+}
 
 // The frame buffer lives for the process: the master Graphics points at it
-// and may outlive a run.
+// and may outlive a run. Portrait and landscape have the same pixel count.
 void allocateFrameBuffer() {
     size_t pixels = size_t(outputWidth) * size_t(outputHeight);
     if (frameBufferPixels == nullptr) {
@@ -51,10 +74,11 @@ xyzApp::~xyzApp() {
         }
         ShellClock::uninstall();
         platform::AudioSession::setMainQueue(nullptr);
-        javax::microedition::khronos::egl::setEGLShellHooks({});
+        uninstallEGLGlue();
         javax::microedition::midlet::MIDlet::setPlatformRequestHandler(nullptr);
     }
     windowHolder = nullptr;
+    imageViewHolder = nullptr;
     glViewHolder.store(nullptr, std::memory_order_release);
     AppDelegate* self = this;
     xyzAppHolder.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
@@ -71,18 +95,24 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
     hookStartUp();
-    outputWidth = javax::microedition::lcdui::DisplayModes::DEVICE_WIDTH;
-    outputHeight = javax::microedition::lcdui::DisplayModes::DEVICE_HEIGHT;
+    outputWidth = DisplayModes::screenWidth();
+    outputHeight = DisplayModes::screenHeight();
     window_ = std::make_shared<platform::Window>(application);
     windowHolder = window_.get();
     allocateFrameBuffer();
     in2dmode.store(1, std::memory_order_release);
-
-    if (!makeGLView(application)) {
-        return;  // the launch failed: nothing would ever be shown
+    if (mode(DisplayModes::uses2DGraphics)) {
+        makeImageView(application);
     }
-    in2dmode.store(0, std::memory_order_release);
-    window_->addSubview(glView_);
+    if (mode(DisplayModes::uses3DGraphics) || mode(DisplayModes::attempts2DOver3D)) {
+        if (!makeGLView(application)) {
+            return;  // the launch failed: nothing would ever be shown
+        }
+        if (!imageViewFirst()) {
+            in2dmode.store(0, std::memory_order_release);
+            window_->addSubview(glView_);
+        }
+    }
     window_->makeKeyAndVisible();
 
     application.accelerometer().setUpdateInterval(ACCELEROMETER_INTERVAL_S);
@@ -96,8 +126,7 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
 
 bool xyzApp::makeGLView(platform::Application& application) {
     std::string error;
-    glView_ = EAGLView::initWithFrame(application.mainQueue(),
-                                      platform::Rect{0, 0, float(outputWidth), float(outputHeight)},
+    glView_ = EAGLView::initWithFrame(application.mainQueue(), screenBounds(),
                                       application.frameSink(), error);
     if (glView_ == nullptr) {
         application.failLaunch("no GL view: " + error);
@@ -117,11 +146,51 @@ bool xyzApp::makeGLView(platform::Application& application) {
     return true;
 }
 
+void xyzApp::makeImageView(platform::Application& application) {
+    std::string bundle = appPathIs != nullptr ? appPathIs : "";
+    std::shared_ptr<const platform::Image> splash = platform::Image::named(bundle, "Default.png");
+    if (DisplayModes::landscapeScreen()) {
+        // Drawn turned onto the landscape picture, which the view turns back.
+        splash = MyImageView::landscapeSplash(splash, outputWidth, outputHeight);
+    }
+    imageView_ = std::make_shared<MyImageView>(application.mainQueue(), screenBounds(), splash,
+                                               application.frameSink());
+    imageView_->setUserInteractionEnabled(true);
+    imageViewHolder = imageView_.get();
+    window_->addSubview(imageView_);
+    if (DisplayModes::landscapeScreen()) {
+        application.services().setStatusBarOrientation(STATUS_BAR_LANDSCAPE_RIGHT);
+    }
+}
+
+void xyzApp::swapViews(const std::shared_ptr<platform::View>& shown,
+                       const std::shared_ptr<platform::View>& hidden, bool starting) {
+    if (!imageViewFirst() || shown == nullptr || hidden == nullptr) {
+        return;
+    }
+    switch (openEGLStartStopTransition(starting ? 1 : 0)) {
+        case 0:
+            window_->addSubview(shown);
+            hidden->removeFromSuperview();
+            return;
+        case 1:
+            hidden->removeFromSuperview();
+            shown->setOpacity(0.0f);
+            window_->addSubview(shown);
+            shown->animateOpacity(1.0f, VIEW_FADE_MS, nullptr);
+            return;
+        default:
+            return;
+    }
+}
+
 void xyzApp::eglStart() {
+    swapViews(glView_, imageView_, true);
     in2dmode.store(0, std::memory_order_release);
 }
 
 void xyzApp::eglStop() {
+    swapViews(imageView_, glView_, false);
     in2dmode.store(1, std::memory_order_release);
 }
 
@@ -143,6 +212,9 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
     xyzReleaseHeldTouch();
     playlistSaveOnTermination();  // an open editor's list is kept
     xyzDestroy();
+    // The game has ended (xyzDestroy waits for it) and disposed its sound:
+    // the process's audio device goes too, or OpenAL reports it left open.
+    platform::AudioDevice::close();
 }
 
 void xyzApp::accelerometerDidAccelerate(const platform::Acceleration& reading) {

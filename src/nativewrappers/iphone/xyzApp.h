@@ -21,6 +21,7 @@ class Window;
 }  // namespace platform
 
 class EAGLView;
+class MyImageView;
 class xyzApp : public AppDelegate,
                public platform::ApplicationDelegate,
                public platform::AccelerometerDelegate,
@@ -50,8 +51,9 @@ class xyzApp : public AppDelegate,
     bool launchBrowserURL(const char* url);
 
     // UI thread: the GL view becomes (eglStart) or stops being (eglStop) what
-    // the screen shows. This build always shows the GL view, so only the
-    // flag that says which one is on screen changes.
+    // the screen shows. Only a 2D build (without lcdui over GL) swaps the
+    // views, as openEGLStartStopTransition answers: 0 at once, 1 with a 1 s
+    // fade, anything else not at all; every build sets in2dmode.
     void eglStart() override;
     void eglStop() override;
 
@@ -59,6 +61,12 @@ class xyzApp : public AppDelegate,
     platform::Application& application() const override { return *application_; }
 
   private:
+    // 2D builds: the image view over the frame buffer, showing the bundle's
+    // Default.png until the first frame.
+    void makeImageView(platform::Application& application);
+    // Puts `shown` on screen in place of `hidden`.
+    void swapViews(const std::shared_ptr<platform::View>& shown,
+                   const std::shared_ptr<platform::View>& hidden, bool starting);
     // Builds the GL view and its buffers; on failure ends the launch with
     // the reason and answers false.
     bool makeGLView(platform::Application& application);
@@ -66,6 +74,7 @@ class xyzApp : public AppDelegate,
     platform::Application* application_ = nullptr;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<EAGLView> glView_;
+    std::shared_ptr<MyImageView> imageView_;
 };
 
 // The URL opener behind MIDlet::platformRequest: launchBrowserURL of the

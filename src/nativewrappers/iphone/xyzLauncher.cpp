@@ -17,6 +17,7 @@
 #include "StubInfo/RuntimeStatics.h"
 #include "core/ShellBridge.h"
 #include "java/lang/String.h"
+#include "java/lang/ThreadImp.h"
 #include "java/lang/Throwable.h"
 #include "javax/microedition/lcdui/BitmapFontSystem.h"
 #include "javax/microedition/lcdui/Canvas.h"
@@ -119,6 +120,14 @@ void stopLocationManager() {
 // thread (exit status 1), as for a GL view that cannot be made.
 void failLaunchForPack(const char* reason) {
     std::string why = std::string("the resource pack cannot be loaded: ") + reason;
+    if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
+        app->application().mainQueue().post([app, why] { app->application().failLaunch(why); });
+    }
+}
+
+// Game thread: the game cannot start; the launch fails on the UI thread.
+void failLaunchForGame(const char* reason) {
+    std::string why = std::string("the game cannot start: ") + reason;
     if (AppDelegate* app = xyzAppHolder.load(std::memory_order_acquire)) {
         app->application().mainQueue().post([app, why] { app->application().failLaunch(why); });
     }
@@ -284,7 +293,7 @@ void installPlaylistBridge() {
     core::ShellBridge::playlistPause = &IPhoneNativeWrapper::playlistPause;
     core::ShellBridge::playlistNext = &IPhoneNativeWrapper::playlistNext;
     core::ShellBridge::playlistPrev = &IPhoneNativeWrapper::playlistPrev;
-    core::ShellBridge::playlistCount = &IPhoneNativeWrapper::playlistCount;
+    core::ShellBridge::playlistItemCount = &IPhoneNativeWrapper::playlistCount;
     core::ShellBridge::playlistHasNext = &IPhoneNativeWrapper::playlistHasNext;
     core::ShellBridge::playlistHasPrev = &IPhoneNativeWrapper::playlistHasPrev;
     core::ShellBridge::playlistIsPlaying = &IPhoneNativeWrapper::playlistIsPlaying;
@@ -308,9 +317,17 @@ void xyzLauncher() {
     }
 
     stubinfo::installApplicationGlue();
-    core::ShellBridge::startupFinished =
-        &nativewrappers::iphone::IPhoneNativeWrapper::startupFinished;
+    using nativewrappers::iphone::IPhoneNativeWrapper;
+    core::ShellBridge::startupFinished = &IPhoneNativeWrapper::startupFinished;
     core::ShellBridge::packFailed = &failLaunchForPack;
+    core::ShellBridge::startupFailed = &failLaunchForGame;
+    core::ShellBridge::disableIdleTimer = &IPhoneNativeWrapper::disableIdleTimer;
+    core::ShellBridge::isPlaylistFunctionalityAvailable =
+        &IPhoneNativeWrapper::isPlaylistFunctionalityAvailable;
+    core::ShellBridge::expectNativeCalls = &IPhoneNativeWrapper::expectNativeCalls;
+    core::ShellBridge::nativeCallsDone = &IPhoneNativeWrapper::nativeCallsDone;
+    core::ShellBridge::cleanup = &IPhoneNativeWrapper::cleanup;
+    core::ShellBridge::openAppStore = &IPhoneNativeWrapper::openAppStore;
     installPlaylistBridge();
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
@@ -346,6 +363,9 @@ void* startapp_thread(void*) {
                 guarded("showNotify", [&] { canvas->showNotify(); });
                 canvasShown = true;
             }
+        }
+        if (DisplayModes::usesUserThreading.load(std::memory_order_acquire)) {
+            guarded("cooperative threads", [] { java::lang::ThreadImp::iterateThreads(); });
         }
         sched_yield();
         std::this_thread::sleep_for(SERVICE_PASS_SLEEP);

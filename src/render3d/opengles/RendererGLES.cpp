@@ -20,6 +20,7 @@
 #include "javax/microedition/khronos/egl/jEGLDisplay.h"
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "platform/Log.h"
 #include "render3d/opengles/DetailMapper.h"
 #include "render3d/opengles/Motif.h"
 #include "render3d/opengles/OGLGraphics.h"
@@ -215,7 +216,7 @@ JavaPtr<Mesh> RendererGLES::getMesh(int32_t objectId) {
 }
 
 void RendererGLES::setObjectColor(int32_t objectId, int32_t color) {
-    if (JavaPtr<Mesh> mesh = getMesh(objectId)) {
+    if (JavaPtr<Mesh> mesh = meshToDraw(objectId, "setObjectColor")) {
         mesh->setColor(color);
     }
 }
@@ -440,6 +441,7 @@ void RendererGLES::onCameraChanged() {
     gl->jglMultMatrixf(m, 0);
     gl->jglScalef(k, k, k);
     gl->jglTranslatef(float(-position->x), float(-position->y), float(-position->z));
+    particleRenderer->onCameraChanged(rotation);
 }
 
 void RendererGLES::setCameraTransform(const Mat& m, const FloatArray& buffer, int32_t offset) {
@@ -458,25 +460,30 @@ void RendererGLES::setCameraTransform(const Mat& m, const FloatArray& buffer, in
 
 // ---- scenes -----------------------------------------------------------------------
 
+JavaPtr<Mesh> RendererGLES::meshToDraw(int32_t objectId, const char* op) {
+    JavaPtr<Mesh> mesh = getMesh(objectId);
+    if (mesh == nullptr &&
+        refusedIds.insert((int64_t(intptr_t(op)) << 32) ^ uint32_t(objectId)).second) {
+        platform::Log::write("RendererGLES: %s: object %d has no mesh%s", op, objectId,
+                             meshes.empty() ? " (objects not loaded)" : "");
+    }
+    return mesh;
+}
+
 void RendererGLES::drawObject(int32_t objectId, int32_t, const Mat& rotation, const Vec& position,
                               const Vec& scale, int32_t) {
-    JavaPtr<Mesh> mesh = getMesh(objectId);
+    JavaPtr<Mesh> mesh = meshToDraw(objectId, "drawObject");
     if (mesh == nullptr || !ensureGL()) {
         return;
     }
     gl->jglPushMatrix();
-    gl->jglTranslatef(float(position->x), float(position->y), float(position->z));
+    if (position != nullptr) {
+        gl->jglTranslatef(float(position->x), float(position->y), float(position->z));
+    }
     if (rotation != nullptr && !rotation->isIdentity()) {
-        float m[16] = {};
-        for (int32_t axis = 0; axis < 3; ++axis) {
-            for (int32_t c = 0; c < 3; ++c) {
-                m[4 * axis + c] = float(rotation->getAxisComponent(axis, c)) * UNFIX;
-            }
-        }
-        m[15] = 1.0f;
-        JavaPtr<JArray<float>> matrix(new JArray<float>(16));
-        std::copy(m, m + 16, &(*matrix)[0]);
-        gl->jglMultMatrixf(matrix, 0);
+        const FloatArray& m = staticsMade().matrixBuffer;
+        matrixToFloats(rotation, m);
+        gl->jglMultMatrixf(m, 0);
     }
     if (scale != nullptr) {
         gl->jglScalef(float(scale->x) * UNFIX, float(scale->y) * UNFIX, float(scale->z) * UNFIX);
@@ -484,6 +491,81 @@ void RendererGLES::drawObject(int32_t objectId, int32_t, const Mat& rotation, co
     mesh->render(this);
     gl->jglPopMatrix();
     ++drawnObjects;
+}
+
+void RendererGLES::applyObjectTransform(const SceneObjectRef& object) {
+    const Mat& rotation = object->rotation;
+    const Vec& position = object->position;
+    if (rotation != nullptr && !rotation->isIdentity()) {
+        const FloatArray& m = staticsMade().matrixBuffer;
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            for (int32_t c = 0; c < 3; ++c) {
+                (*m)[4 * axis + c] = float(rotation->getAxisComponent(axis, c)) * UNFIX;
+            }
+        }
+        (*m)[12] = position != nullptr ? float(position->x) : 0.0f;
+        (*m)[13] = position != nullptr ? float(position->y) : 0.0f;
+        (*m)[14] = position != nullptr ? float(position->z) : 0.0f;
+        gl->jglMultMatrixf(m, 0);
+    } else if (position != nullptr) {
+        gl->jglTranslatef(float(position->x), float(position->y), float(position->z));
+    }
+    if (object->scale != nullptr) {
+        const Vec& s = object->scale;
+        gl->jglScalef(float(s->x) * UNFIX, float(s->y) * UNFIX, float(s->z) * UNFIX);
+    }
+}
+
+void RendererGLES::drawObject(const SceneObjectRef& object, int32_t) {
+    JavaPtr<Mesh> mesh = meshToDraw(object->getObject(frame), "drawObject");
+    if (mesh == nullptr || !ensureGL()) {
+        return;
+    }
+    if (object->color != color2D) {
+        const uint32_t c = static_cast<uint32_t>(object->color);
+        constexpr float BYTE = 0.003921569f;
+        gl->jglColor4f(float((c >> 16) & 0xFF) * BYTE, float((c >> 8) & 0xFF) * BYTE,
+                       float(c & 0xFF) * BYTE, float(c >> 24) * BYTE);
+    }
+    gl->jglPushMatrix();
+    applyObjectTransform(object);
+    mesh->render(this);
+    gl->jglColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    gl->jglPopMatrix();
+    ++drawnObjects;
+}
+
+void RendererGLES::drawObjectShadow(const SceneObjectRef& object) {
+    JavaPtr<Mesh> mesh = meshToDraw(object->getObject(frame), "drawObjectShadow");
+    if (mesh == nullptr || !ensureGL()) {
+        return;
+    }
+    gl->jglPushMatrix();
+    applyObjectTransform(object);
+    mesh->renderShadow(this);
+    gl->jglPopMatrix();
+    ++drawnObjects;
+}
+
+void RendererGLES::matrixToFloats(const Mat& m, const FloatArray& buffer) {
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        for (int32_t c = 0; c < 3; ++c) {
+            (*buffer)[4 * axis + c] = float(m->getAxisComponent(axis, c)) * UNFIX;
+        }
+    }
+    (*buffer)[12] = (*buffer)[13] = (*buffer)[14] = 0.0f;
+}
+
+// 16.16 from FM's 10 fraction bits is a shift by 6: shifting by the FM
+// fraction bits themselves would make 1.0 read as 16.0.
+void RendererGLES::matrixToInts(const Mat& m, const JavaPtr<JArray<int32_t>>& buffer) {
+    constexpr int32_t TO_16_16 = 16 - FM::FIX;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        for (int32_t c = 0; c < 3; ++c) {
+            (*buffer)[4 * axis + c] = int32_t(uint32_t(m->getAxisComponent(axis, c)) << TO_16_16);
+        }
+    }
+    (*buffer)[12] = (*buffer)[13] = (*buffer)[14] = 0;
 }
 
 void RendererGLES::prepareRendering() {}
@@ -535,7 +617,48 @@ void RendererGLES::renderSkyGeometry(const Scene& sky, int32_t factor) {
     }
 }
 
-void RendererGLES::drawParticles(const Particles&) {}
+void RendererGLES::drawParticles(const Particles& system) {
+    if (system == nullptr || !ensureGL()) {
+        return;
+    }
+    particleDefinitions = system->getParticleDefinitions();
+    const bool in2D = staticsMade().mode == MODE_2D;
+    if (in2D) {
+        imageRenderer->flush();
+        lineRenderer->flush();
+        rectRenderer->flush();
+    }
+    gl->jglPushMatrix();
+    system->resetEnumeration();
+    for (IntArray p = system->vlptr_enumerate(); p != nullptr; p = system->vlptr_enumerate()) {
+        renderPointSprite((*p)[0], (*p)[1], (*p)[2], (*p)[3], (*p)[4], (*p)[7], (*p)[5]);
+    }
+    particleRenderer->flush();
+    if (in2D) {
+        gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
+        gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER_NAME, 0);
+        gl->jglDepthMask(true);
+        depthMask = true;
+        restoreColor2D();
+    }
+    gl->jglPopMatrix();
+}
+
+// The sprite table comes from whichever system is drawn; a row outside it
+// would be read past its end.
+void RendererGLES::renderPointSprite(int32_t type, int32_t size, int32_t x, int32_t y, int32_t z,
+                                     int32_t blend, int32_t argb) {
+    const IntArray& defs = particleDefinitions;
+    if (defs == nullptr || type < 0 || int64_t(type) * 6 + 5 >= defs->length) {
+        if (refusedIds.insert((int64_t(1) << 40) ^ uint32_t(type)).second) {
+            platform::Log::write("RendererGLES: renderPointSprite: sprite %d is not in the table",
+                                 type);
+        }
+        return;
+    }
+    particleRenderer->renderPointSprite(type, (*defs)[6 * type], size, x, y, z,
+                                        (*defs)[6 * type + 5], blend, argb);
+}
 
 // Lines queue without flushing the other batches; outside 2D mode the line
 // arrays are client-side, so no array buffer may stay bound.
@@ -674,10 +797,19 @@ void RendererGLES::disableState(int32_t id) {
 }
 
 bool RendererGLES::isStateEnabled(int32_t id) {
-    return (*glStates)[id * STATE_INTS + 2] != 0;
+    return hasStateRow(id) && (*glStates)[id * STATE_INTS + 2] != 0;
+}
+
+// Without its state table (a bundle without it) the renderer switches no
+// GL state rather than read past it.
+bool RendererGLES::hasStateRow(int32_t id) {
+    return glStates != nullptr && id >= 0 && (id + 1) * STATE_INTS <= glStates->length;
 }
 
 void RendererGLES::setState(int32_t id, bool on) {
+    if (!hasStateRow(id)) {
+        return;
+    }
     const int32_t row = id * STATE_INTS;
     if (((*glStates)[row + 2] != 0) == on) {
         return;

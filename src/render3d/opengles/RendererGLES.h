@@ -13,12 +13,16 @@
 // resource id, with the resource bound on each unit recorded so that binding
 // it again costs nothing. 2D images, rectangles and lines queue in their
 // batch renderers (renderImage, fillRect2D, drawLine), flushed in a fixed
-// order on a colour change and at end2D.
+// order on a colour change and at end2D. Objects are drawn with their
+// transform pushed on the modelview (scene objects also with their colour);
+// an id without a mesh draws nothing and is logged once. Particles go through
+// the particle batch, camera-facing in 3D, screen squares in 2D.
 // Game loop thread only; nothing locks.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "JArray.h"
@@ -134,6 +138,10 @@ class RendererGLES : public AbstractRenderer {
     // row's mesh; an id without a mesh draws nothing.
     void drawObject(int32_t objectId, int32_t frustumHint, const Mat& rotation, const Vec& position,
                     const Vec& scale, int32_t renderState) override;
+    // A scene object: its colour (unless it equals color2D, then GL keeps the
+    // colour it holds), its rotation with the position in one matrix (or a
+    // translation alone), its scale, its mesh; GL's colour is white after.
+    void drawObject(const SceneObjectRef& object, int32_t renderState) override;
     void renderSkyGeometry(const Scene& sky, int32_t factor) override;
     void prepareRendering() override;
     void postRendering() override;
@@ -147,6 +155,9 @@ class RendererGLES : public AbstractRenderer {
     void setObjectColor(int32_t objectId, int32_t color) override;
     // 0 replaces the materials with table value; others are ignored.
     void setRendererProperty(int32_t key, int32_t value) override;
+    // Every live particle of system through the particle batch, flushed at
+    // the end. In 2D mode the 2D batches are flushed first, and depth writes
+    // and the 2D colour are restored after.
     void drawParticles(const Particles& system) override;
     void drawLine(const Vec& from, const Vec& to, int32_t argb) override;
 
@@ -201,6 +212,8 @@ class RendererGLES : public AbstractRenderer {
     virtual void renderImage(int32_t image, int32_t x, int32_t y, int32_t w, int32_t h,
                              int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH);
     virtual void fillRect2D(int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb);
+    // The scene object's transform and its mesh's shadow material.
+    virtual void drawObjectShadow(const SceneObjectRef& object);
     virtual void checkGLErrors();
     virtual void checkEGLErrors();
     // Loads one mesh per object-table row (with the mesh class).
@@ -212,8 +225,17 @@ class RendererGLES : public AbstractRenderer {
     virtual FloatArray toColorComponents(int32_t argb, int32_t scale);
     // EGL bring-up; the graphics is not needed on this platform.
     virtual void initializeGL(const Graphics& lcduiGraphics);
+    // The rotation's axes into a column-major 4x4 (elements 0-2, 4-6, 8-10;
+    // 12-14 zeroed, the rest untouched): 16.16 fixed point, or floats.
+    virtual void matrixToInts(const Mat& m, const JavaPtr<JArray<int32_t>>& buffer);
+    virtual void matrixToFloats(const Mat& m, const FloatArray& buffer);
     // The camera rotation m as GL's view rotation in buffer[offset..+15].
     virtual void setCameraTransform(const Mat& m, const FloatArray& buffer, int32_t offset);
+    // One particle (type: row of the sprite table being drawn; size and
+    // position FM; colour ARGB) to the particle batch. A type outside that
+    // table draws nothing.
+    virtual void renderPointSprite(int32_t type, int32_t size, int32_t x, int32_t y, int32_t z,
+                                   int32_t blend, int32_t argb);
     // First free pair of slots gets (table, row); its index or -1.
     virtual int32_t allocate(std::array<int32_t, 2 * LIGHT_SLOTS>& slots, int32_t table,
                              int32_t row);
@@ -260,6 +282,15 @@ class RendererGLES : public AbstractRenderer {
     JavaPtr<ParticleRenderer> particleRenderer;
 
   private:
+    // Whether the GL-state table holds row id.
+    bool hasStateRow(int32_t id);
+    // The mesh of objectId, or null with one log line per id (op names the
+    // caller).
+    JavaPtr<Mesh> meshToDraw(int32_t objectId, const char* op);
+    // Steps shared by the scene-object drawings: the rotation with the
+    // position (or a translation), then the scale.
+    void applyObjectTransform(const SceneObjectRef& object);
+    std::unordered_set<int64_t> refusedIds;
     // Brings GL up when it is not yet; answers whether gl can be called.
     bool ensureGL();
     void applyFog();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../ShellHarness.h"
+#include "StandInGame.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {

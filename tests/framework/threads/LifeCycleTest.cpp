@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "../FakeLoopClock.h"
+#include "StandInGame.h"
 #include "core/ActionHandler.h"
 #include "core/Vantlet.h"
 #include "game/Game.h"
-#include "game/StandInGame.h"
 #include "java/io/IOException.h"
 #include "java/lang/ThreadImp.h"
 #include "javax/microedition/midlet/MIDlet.h"
@@ -196,7 +196,7 @@ TEST_F(LifeCycleTest, StopBeforeTheLoopThreadRunsEndsTheLoop) {
 }
 
 TEST_F(LifeCycleTest, StandInGameRunsFramesUntilDestroyed) {
-    game::Game::setFactory(nullptr);
+    game::Game::setFactory([]() -> JavaPtr<core::MainThread> { return jnew<game::StandInGame>(); });
     midlet->startApp();
     JavaPtr<game::StandInGame> game = core::Vantlet::getMainThread();
     ASSERT_NE(game, nullptr);

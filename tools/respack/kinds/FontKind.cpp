@@ -1,6 +1,7 @@
 #include "kinds/FontKind.h"
 
 #include "kinds/FontData.h"
+#include "kinds/TextureKind.h"
 
 #include <algorithm>
 #include <set>
@@ -249,15 +250,16 @@ Encoded FontKind::encode(const nlohmann::json& entry, const SourceContext& sourc
         appendShort(out.header, static_cast<int>(font.data.size()));
         appendShort(out.header, 1);
         out.body = std::move(font.data);
-    } else {
-        out.elementType = TYPE_INTS;
-        appendShort(out.header, font.imageWidth);
-        appendShort(out.header, font.imageHeight);
-        for (uint32_t p : font.pixels) {
-            appendInt(out.body, p);
+        return out;
+    }
+    TextureKind::Image sheet{font.imageWidth, font.imageHeight, {}};
+    sheet.rgba.reserve(font.pixels.size() * 4);
+    for (uint32_t p : font.pixels) {
+        for (int shift : {16, 8, 0, 24}) {
+            sheet.rgba.push_back(uint8_t(p >> shift));
         }
     }
-    return out;
+    return TextureKind::image2D(sheet, source.imagesAsPixels, who);
 }
 
 }  // namespace tools::respack

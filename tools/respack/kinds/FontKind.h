@@ -1,8 +1,10 @@
 // tools::respack::FontKind: bitmap fonts rasterised with FreeType. Both
 // resources of a font read the same description ("file"): "font-data" is the
 // byte array of the font (metrics, sorted character codes, glyph records of
-// one piece each), "font-glyphs" the glyph image, an int table of 0xAARRGGBB
-// pixels (the font colour with the glyph's coverage as alpha). Description:
+// one piece each), "font-glyphs" the glyph image (the font colour with the
+// glyph's coverage as alpha), a 2D image as TextureKind writes "image"
+// entries: a texture, or 0xAARRGGBB pixels in a bundle for the lcdui
+// graphics. Description:
 // {"ttf": path (absolute, or relative to the manifest), "pixelSize": n,
 // "colour": "0xAARRGGBB", "characters": "...", "spacing": n (optional, 0)}.
 // Space, 147 and newline have no glyph (the space width is the space's

@@ -10,6 +10,7 @@
 #include "kinds/GestureKind.h"
 #include "kinds/MenusKind.h"
 #include "kinds/MeshKind.h"
+#include "kinds/ParticleTypesKind.h"
 #include "kinds/PhysicsKind.h"
 #include "kinds/SoundTableKind.h"
 #include "kinds/StringsKind.h"
@@ -38,9 +39,11 @@ const ClipKind CLIPS;
 const SoundTableKind SOUND_TABLES;
 const MeshKind MESHES;
 const TextureKind TEXTURES;
-const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,      &FONTS,  &GESTURES,
-                             &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,      &BIKES,  &TRICKS,
-                             &MENUS,        &CLIPS,        &SOUND_TABLES, &MESHES, &TEXTURES};
+const ParticleTypesKind PARTICLE_TYPES;
+const Kind* const KINDS[] = {&TABLES,       &BLOBS,        &STRINGS,      &FONTS,
+                             &GESTURES,     &WIDGET_TYPES, &WIDGET_TREES, &PHYSICS,
+                             &BIKES,        &TRICKS,       &MENUS,        &CLIPS,
+                             &SOUND_TABLES, &MESHES,       &TEXTURES,     &PARTICLE_TYPES};
 
 }  // namespace
 
@@ -76,7 +79,9 @@ const Kind* KindRegistry::find(const std::string& typeWord) {
 std::string KindRegistry::knownTypes() {
     return "byte, ubyte, short, ushort, int, blob, blob-wh, strings, font-data, font-glyphs, "
            "gesture, widget-types, widget-tree, physics, bikes, tricks, menus, menu-items, "
-           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table, mesh, texture";
+           "menu-softkeys, menu-visual-options, menu-definitions, clip, sound-table, mesh, "
+           "texture, image, "
+           "particle-types";
 }
 
 }  // namespace tools::respack

@@ -31,6 +31,9 @@ struct SourceContext {
 
     std::filesystem::path baseDir;
     std::vector<ManifestEntry> entries;
+    // 2D images (fonts' glyph images and "image" entries) as 0xAARRGGBB int
+    // tables for the lcdui graphics instead of the GL renderer's textures.
+    bool imagesAsPixels = false;
     // The entry of that name, or null.
     const ManifestEntry* findByName(const std::string& name) const;
     // Reads a file named by the entry; BuildError when it cannot.

@@ -37,12 +37,88 @@ const std::vector<WordName> ACTIONS = {
     {"saveOptions", 21, WordParam::None, false},
     {"refresh", 22, WordParam::None, false},
     {"toggleOption", 23, WordParam::Option, false},
+    // The game's own actions.
+    {"startRide", 24, WordParam::Number, true},
+    {"startMission", 25, WordParam::Mission, true},
+    {"replay", 26, WordParam::None, true},
+    {"demo", 27, WordParam::None, true},
+    {"ghostRide", 28, WordParam::None, true},
+    {"nextMission", 29, WordParam::None, true},
+    {"pause", 30, WordParam::None, true},
+    {"resume", 31, WordParam::None, true},
+    {"restart", 32, WordParam::None, true},
+    {"mainMenu", 33, WordParam::None, true},
+    {"acknowledgeState", 34, WordParam::None, false},
+    {"confirmQuit", 35, WordParam::None, true},
+    {"startIntro", 36, WordParam::None, false},
+    {"chooseRider", 37, WordParam::None, false},
+    {"stageIntro", 39, WordParam::Stage, false},
+    {"endStageIntro", 40, WordParam::None, true},
+    {"rideSelected", 41, WordParam::None, true},
+    {"trickBook", 42, WordParam::None, false},
+    {"showTrick", 43, WordParam::Trick, false},
+    {"resetProgress", 44, WordParam::None, true},
+    {"missionOver", 45, WordParam::None, true},
+    {"checkAward", 46, WordParam::None, true},
+    {"riderAwarded", 47, WordParam::None, false},
+    {"bikeAwarded", 48, WordParam::None, false},
+    {"stageAwarded", 49, WordParam::None, false},
+    {"achievementAwarded", 50, WordParam::None, false},
+    {"achievement", 52, WordParam::Achievement, false},
+    {"editPlaylist", 53, WordParam::None, false},
+    {"jukeboxPausing", 54, WordParam::None, true},
+    {"jukebox", 55, WordParam::None, true},
+    {"jukeboxButton", 56, WordParam::JukeboxButton, false},
+    {"menuMusic", 57, WordParam::Number, false},
+    {"finishRide", 58, WordParam::Number, false},
+    {"addTrickPoints", 59, WordParam::Number, false},
+    {"addDistance", 60, WordParam::Number, false},
+    {"storePage", 61, WordParam::None, false},
 };
 
 const std::vector<WordName> CONDITIONS = {
-    {"never", 0, WordParam::None, false},         {"always", 1, WordParam::None, false},
-    {"timerElapsed", 2, WordParam::Timer, false}, {"cheatActive", 3, WordParam::Number, false},
-    {"packLoaded", 4, WordParam::None, false},    {"noLanguage", 5, WordParam::None, false},
+    {"never", 0, WordParam::None, false},
+    {"always", 1, WordParam::None, false},
+    {"timerElapsed", 2, WordParam::Timer, false},
+    {"cheatActive", 3, WordParam::Number, false},
+    {"packLoaded", 4, WordParam::None, false},
+    {"noLanguage", 5, WordParam::None, false},
+    // The game's own conditions.
+    {"started", 7, WordParam::None, false},
+    {"watchingOwnRide", 8, WordParam::None, false},
+    {"watchingDemo", 9, WordParam::None, false},
+    {"cameFrom", 10, WordParam::Menu, false},
+    {"achievementNotice", 11, WordParam::None, false},
+    {"hasReplay", 12, WordParam::None, false},
+    {"hasGhost", 13, WordParam::None, false},
+    {"hasDemo", 14, WordParam::None, false},
+    {"missionHasTricks", 15, WordParam::None, false},
+    {"statisticReached", 16, WordParam::StatisticAndValue, false},
+    {"stageAvailable", 17, WordParam::Stage, false},
+    {"missionAvailable", 18, WordParam::Mission, false},
+    {"hasNextMission", 19, WordParam::None, false},
+    {"medalWon", 20, WordParam::None, false},
+    {"noMedal", 21, WordParam::None, false},
+    {"stageQualified", 22, WordParam::Stage, false},
+    {"allMedals", 25, WordParam::Number, false},
+    {"trickPointsReached", 26, WordParam::Number, false},
+    {"distanceReached", 27, WordParam::Number, false},
+    {"firstStagesMedalled", 28, WordParam::None, false},
+    {"lastStagesMedalled", 29, WordParam::None, false},
+    {"medalIs", 30, WordParam::Number, false},
+    {"missionMedalled", 31, WordParam::Mission, false},
+    {"personalRecord", 32, WordParam::None, false},
+    {"rideControls", 33, WordParam::None, false},
+    {"bikesReady", 34, WordParam::None, false},
+    {"awardText", 35, WordParam::None, false},
+    {"distanceGrew", 36, WordParam::None, false},
+    {"notCrashed", 37, WordParam::None, false},
+    {"notCrashedNoMedal", 38, WordParam::None, false},
+    {"goldOrRecord", 39, WordParam::None, false},
+    {"jukeboxButtonShown", 40, WordParam::JukeboxButton, false},
+    {"musicAvailable", 41, WordParam::None, false},
+    {"playlistAvailable", 42, WordParam::None, false},
+    {"bigAir", 43, WordParam::None, false},
 };
 
 std::string names(const std::vector<WordName>& table) {
@@ -91,7 +167,9 @@ CompiledWord compile(const std::vector<WordName>& table, const nlohmann::json& v
         if (name != n.name) {
             continue;
         }
-        size_t wanted = n.param == WordParam::None ? 0 : (n.param == WordParam::TwoNumbers ? 2 : 1);
+        const bool two =
+            n.param == WordParam::TwoNumbers || n.param == WordParam::StatisticAndValue;
+        size_t wanted = n.param == WordParam::None ? 0 : (two ? 2 : 1);
         if (params.size() != wanted) {
             throw BuildError(where + ": \"" + name + "\" takes " + std::to_string(wanted) +
                              " parameter(s)");
@@ -164,6 +242,15 @@ int32_t MenuWords::actionType(const nlohmann::json& value, const std::string& wh
 
 const WordName* MenuWords::actionOfType(int32_t type) {
     for (const WordName& n : ACTIONS) {
+        if (n.type == type) {
+            return &n;
+        }
+    }
+    return nullptr;
+}
+
+const WordName* MenuWords::conditionOfType(int32_t type) {
+    for (const WordName& n : CONDITIONS) {
         if (n.type == type) {
             return &n;
         }

@@ -15,8 +15,25 @@
 
 namespace tools::respack {
 
-// What a word's parameter names, for validation.
-enum class WordParam { None, Number, Menu, Timer, Option, Resource, TwoNumbers };
+// What a word's parameter names, for validation: the game's missions 0 to
+// 6, rows of its stages table, tricks 0 to 19, rows of its achievements
+// table, jukebox buttons 0 to 5, and (two parameters) a row of its
+// statistics table with a value.
+enum class WordParam {
+    None,
+    Number,
+    Menu,
+    Timer,
+    Option,
+    Resource,
+    TwoNumbers,
+    Mission,
+    Stage,
+    Trick,
+    Achievement,
+    JukeboxButton,
+    StatisticAndValue
+};
 
 struct WordName {
     const char* name;
@@ -44,8 +61,9 @@ class MenuWords {
     // An action type alone (a name without parameters, or a number 0 to 1023).
     static int32_t actionType(const nlohmann::json& value, const std::string& who,
                               const std::string& field);
-    // The name of an action type, or null.
+    // The name of an action or condition type, or null.
     static const WordName* actionOfType(int32_t type);
+    static const WordName* conditionOfType(int32_t type);
 };
 
 }  // namespace tools::respack

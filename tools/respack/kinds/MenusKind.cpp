@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kinds/MenuWords.h"
+#include "kinds/TableKind.h"
 #include "kinds/WidgetTreeKind.h"
 #include "kinds/WidgetTypesKind.h"
 
@@ -17,6 +18,14 @@ constexpr int32_t TYPE_MASK = 0x3ff;
 constexpr int32_t NONE = -1;
 constexpr int32_t ACTION_TIMER = 1;
 constexpr int32_t CONDITION_TIMER = 2;
+// The game's tables that words refer to, and its fixed ranges.
+constexpr int32_t STAGES_TABLE = 454;
+constexpr int32_t STATISTICS_TABLE = 456;
+constexpr int32_t ACHIEVEMENTS_TABLE = 457;
+constexpr int32_t MISSION_COUNT = 7;
+constexpr int32_t TRICK_COUNT = 20;
+constexpr int32_t JUKEBOX_BUTTONS = 6;
+constexpr const char* const TABLE_TYPES[] = {"byte", "ubyte", "short", "ushort", "int"};
 
 struct FlagWord {
     const char* word;
@@ -176,6 +185,67 @@ class MenuCompiler {
         return n;
     }
 
+    // The rows of table `id` of the manifest; BuildError when it is missing
+    // or no table.
+    int32_t tableRows(int32_t id, const char* role, const std::string& at) {
+        for (const ManifestEntry& e : source.entries) {
+            if (e.id != id) {
+                continue;
+            }
+            for (const char* type : TABLE_TYPES) {
+                if (e.type == type && e.entry != nullptr) {
+                    Encoded table = TableKind().encode(*e.entry, source, at);
+                    return table.header[2] << 8 | table.header[3];
+                }
+            }
+            throw BuildError(at + ": resource " + std::to_string(id) + " is not a table");
+        }
+        throw BuildError(at + ": there is no " + role + " table (resource " + std::to_string(id) +
+                         ")");
+    }
+
+    void checkRow(int32_t param, int32_t table, const char* role, const std::string& at) {
+        const int32_t rows = tableRows(table, role, at);
+        if (param < 0 || param >= rows) {
+            throw BuildError(at + ": " + role + " " + std::to_string(param) +
+                             " is not a row of the " + role + " table (0 to " +
+                             std::to_string(rows - 1) + ")");
+        }
+    }
+
+    static void checkRange(int32_t param, int32_t count, const char* role, const std::string& at) {
+        if (param < 0 || param >= count) {
+            throw BuildError(at + ": " + role + "s are 0 to " + std::to_string(count - 1));
+        }
+    }
+
+    // Checks what a parameter of the game's words refers to.
+    void checkGameParam(const WordName& name, int32_t word, const std::string& at) {
+        const int32_t param = word >> 10;
+        switch (name.param) {
+            case WordParam::Mission:
+                checkRange(param, MISSION_COUNT, "mission", at);
+                break;
+            case WordParam::Trick:
+                checkRange(param, TRICK_COUNT, "trick", at);
+                break;
+            case WordParam::JukeboxButton:
+                checkRange(param, JUKEBOX_BUTTONS, "jukebox button", at);
+                break;
+            case WordParam::Stage:
+                checkRow(param, STAGES_TABLE, "stage", at);
+                break;
+            case WordParam::Achievement:
+                checkRow(param, ACHIEVEMENTS_TABLE, "achievement", at);
+                break;
+            case WordParam::StatisticAndValue:
+                checkRow((word >> 10) & 0x7ff, STATISTICS_TABLE, "statistic", at);
+                break;
+            default:
+                break;
+        }
+    }
+
     // Checks what an action's parameter refers to.
     void checkAction(const CompiledWord& w, const std::string& who, const std::string& field,
                      bool enterOrExit) {
@@ -214,6 +284,7 @@ class MenuCompiler {
                 }
                 break;
             default:
+                checkGameParam(*name, w.word, at);
                 break;
         }
     }
@@ -235,6 +306,15 @@ class MenuCompiler {
         CompiledWord w = MenuWords::condition(object.at(field), who, field);
         if ((w.word & TYPE_MASK) == CONDITION_TIMER && (w.word >> 10) != 0 && (w.word >> 10) != 1) {
             throw BuildError(who + ": \"" + field + "\": timers are 0 or 1");
+        }
+        const WordName* name =
+            w.name != nullptr ? w.name : MenuWords::conditionOfType(w.word & TYPE_MASK);
+        if (name != nullptr) {
+            const std::string at = who + ": \"" + field + "\": \"" + name->name + "\"";
+            if (name->param == WordParam::Menu && menuNumbers.count(w.word >> 10) == 0) {
+                throw BuildError(at + ": menu " + std::to_string(w.word >> 10) + " does not exist");
+            }
+            checkGameParam(*name, w.word, at);
         }
         return w.word;
     }

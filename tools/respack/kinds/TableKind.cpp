@@ -46,6 +46,20 @@ int requireDimension(const nlohmann::json& entry, const char* field, int max,
     return v.get<int>();
 }
 
+// " (row r)" of cell k in rows of width cells; empty without a width.
+std::string rowOfCell(size_t k, int width) {
+    return width > 0 ? " (row " + std::to_string(k / static_cast<size_t>(width)) + ")" : "";
+}
+
+int64_t idOfName(const SourceContext& names, const std::string& name, const std::string& who,
+                 const std::string& where) {
+    const ManifestEntry* e = names.findByName(name);
+    if (e == nullptr) {
+        throw BuildError(who + ": " + where + ": no manifest entry named \"" + name + "\"");
+    }
+    return e->id;
+}
+
 }  // namespace
 
 bool TableKind::serves(const std::string& typeWord) const {
@@ -53,6 +67,12 @@ bool TableKind::serves(const std::string& typeWord) const {
 }
 
 std::vector<int64_t> TableKind::parseNumbers(const std::string& text, const std::string& who) {
+    return parseCells(text, who, SourceContext{}, "", 0);
+}
+
+std::vector<int64_t> TableKind::parseCells(const std::string& text, const std::string& who,
+                                           const SourceContext& names, const std::string& file,
+                                           int width) {
     std::vector<int64_t> numbers;
     int line = 1;
     size_t i = 0;
@@ -74,6 +94,13 @@ std::vector<int64_t> TableKind::parseNumbers(const std::string& text, const std:
                 ++end;
             }
             std::string word = text.substr(i, end - i);
+            if (!file.empty() && std::isalpha(static_cast<unsigned char>(word[0]))) {
+                const std::string where =
+                    file + " line " + std::to_string(line) + rowOfCell(numbers.size(), width);
+                numbers.push_back(idOfName(names, word, who, where));
+                i = end;
+                continue;
+            }
             char* stop = nullptr;
             errno = 0;
             long long v = std::strtoll(word.c_str(), &stop, 0);
@@ -95,19 +122,24 @@ Encoded TableKind::encode(const nlohmann::json& entry, const SourceContext& sour
     if (entry.contains("values") == entry.contains("file")) {
         throw BuildError(who + ": a table takes exactly one of \"values\" and \"file\"");
     }
+    int width = requireDimension(entry, "width", Limits::MAX_TABLE_WIDTH, who);
     if (entry.contains("values")) {
         for (const nlohmann::json& v : entry.at("values")) {
-            if (!v.is_number_integer()) {
+            if (v.is_string()) {
+                const std::string where = "\"values\"" + rowOfCell(cells.size(), width);
+                cells.push_back(idOfName(source, v.get<std::string>(), who, where));
+            } else if (v.is_number_integer()) {
+                cells.push_back(v.get<int64_t>());
+            } else {
                 throw BuildError(who + ": \"values\" holds a non-integer");
             }
-            cells.push_back(v.get<int64_t>());
         }
     } else {
-        std::vector<uint8_t> raw = source.readFile(entry.at("file").get<std::string>(), who);
-        cells = parseNumbers(std::string(raw.begin(), raw.end()), who);
+        const std::string file = entry.at("file").get<std::string>();
+        std::vector<uint8_t> raw = source.readFile(file, who);
+        cells = parseCells(std::string(raw.begin(), raw.end()), who, source, file, width);
     }
 
-    int width = requireDimension(entry, "width", Limits::MAX_TABLE_WIDTH, who);
     int height;
     if (entry.contains("height")) {
         height = requireDimension(entry, "height", Limits::MAX_TABLE_HEIGHT, who);

@@ -47,12 +47,20 @@ void appendLongLength(std::vector<uint8_t>& out, int64_t length) {
     appendShort(out, static_cast<int>(length & 0xffff));
 }
 
-// image placed top-left in a texture of side w x h (the rest transparent).
-TextureKind::Image padded(const TextureKind::Image& image, int w, int h) {
+// image placed top-left in a texture of side w x h; the rest transparent,
+// or with extendEdges the image's last column and row repeated, so that a
+// filtered sample at the image's edge never mixes in padding.
+TextureKind::Image padded(const TextureKind::Image& image, int w, int h, bool extendEdges) {
     TextureKind::Image out{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 0)};
-    for (int y = 0; y < image.height; ++y) {
-        std::copy_n(&image.rgba[size_t(y) * image.width * 4], image.width * 4,
-                    &out.rgba[size_t(y) * w * 4]);
+    for (int y = 0; y < h; ++y) {
+        if (y >= image.height && !extendEdges) {
+            break;
+        }
+        const uint8_t* row = &image.rgba[size_t(std::min(y, image.height - 1)) * image.width * 4];
+        std::copy_n(row, image.width * 4, &out.rgba[size_t(y) * w * 4]);
+        for (int x = image.width; extendEdges && x < w; ++x) {
+            std::copy_n(row + (image.width - 1) * 4, 4, &out.rgba[(size_t(y) * w + x) * 4]);
+        }
     }
     return out;
 }
@@ -121,7 +129,7 @@ std::vector<uint8_t> palettedBody(const std::vector<TextureKind::Image>& levels,
 }  // namespace
 
 bool TextureKind::serves(const std::string& typeWord) const {
-    return typeWord == "texture";
+    return typeWord == "texture" || typeWord == "image";
 }
 
 TextureKind::Image TextureKind::readPng(const std::vector<uint8_t>& png, const std::string& who) {
@@ -169,7 +177,7 @@ TextureKind::Image TextureKind::halve(const Image& image) {
 }
 
 Encoded TextureKind::build(const Image& image, const std::string& format, bool mipmap,
-                           const std::string& who) {
+                           const std::string& who, bool extendEdges) {
     Encoded out;
     if (format == "pvrtc4") {
         if (image.width != image.height || !powerOfTwo(image.width)) {
@@ -211,7 +219,7 @@ Encoded TextureKind::build(const Image& image, const std::string& format, bool m
                          std::to_string(image.width) + " x " + std::to_string(image.height));
     }
     std::vector<Image> levels = {
-        padded(image, nextPowerOfTwo(image.width), nextPowerOfTwo(image.height))};
+        padded(image, nextPowerOfTwo(image.width), nextPowerOfTwo(image.height), extendEdges)};
     while (mipmap && (levels.back().width > 1 || levels.back().height > 1)) {
         levels.push_back(halve(levels.back()));
     }
@@ -236,12 +244,34 @@ Encoded TextureKind::build(const Image& image, const std::string& format, bool m
     return out;
 }
 
+Encoded TextureKind::image2D(const Image& image, bool asPixels, const std::string& who) {
+    if (!asPixels) {
+        return build(image, "rgba8888", false, who, true);
+    }
+    Encoded out;
+    out.elementType = TYPE_INTS;
+    appendShort(out.header, image.width);
+    appendShort(out.header, image.height);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const uint8_t* p = &image.rgba[i];
+        appendInt(out.body, int32_t(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 |
+                                    uint32_t(p[1]) << 8 | p[2]));
+    }
+    return out;
+}
+
 Encoded TextureKind::encode(const nlohmann::json& entry, const SourceContext& source,
                             const std::string& who) const {
     if (!entry.contains("file") || !entry.at("file").is_string()) {
         throw BuildError(who + ": a texture needs \"file\", a PNG");
     }
     Image image = readPng(source.readFile(entry.at("file").get<std::string>(), who), who);
+    if (entry.at("type").get<std::string>() == "image") {
+        if (entry.contains("format") || entry.contains("mipmap")) {
+            throw BuildError(who + ": an image takes no \"format\" or \"mipmap\"");
+        }
+        return image2D(image, source.imagesAsPixels, who);
+    }
     return build(image, entry.value("format", std::string("rgba8888")),
                  entry.value("mipmap", false), who);
 }

@@ -14,6 +14,11 @@
 // sides (the image size stays in the header). PVRTC is always square,
 // power-of-two and mipmapped. A paletted image with more colours (over all
 // its levels) than its palette holds is refused.
+// "image" entries are 2D images (a PNG in "file", nothing else): an rgba8888
+// texture without mipmaps for the GL renderer (padded with its edges, so a
+// stretched image keeps its border), or, in a bundle built for the
+// lcdui graphics (SourceContext::imagesAsPixels), an int table of
+// 0xAARRGGBB pixels with the image's width and height.
 #pragma once
 
 #include "kinds/Kind.h"
@@ -34,9 +39,13 @@ class TextureKind : public Kind {
 
     // Decodes a PNG to RGBA8; BuildError when it is not one.
     static Image readPng(const std::vector<uint8_t>& png, const std::string& who);
-    // The resource for image in format (mipmapped or not).
+    // The resource for image in format (mipmapped or not); the padding up to
+    // power-of-two sides is transparent, or with extendEdges repeats the
+    // image's last column and row.
     static Encoded build(const Image& image, const std::string& format, bool mipmap,
-                         const std::string& who);
+                         const std::string& who, bool extendEdges = false);
+    // A 2D image in the form the bundle draws it with (see above).
+    static Encoded image2D(const Image& image, bool asPixels, const std::string& who);
     // The next level of a chain: each side halved (never below 1), 2 x 2 box.
     static Image halve(const Image& image);
 };

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace tools::respack {
 
@@ -204,6 +205,25 @@ void WidgetTreeKind::check(const WidgetTreeTable& tree, const std::string& file)
         if (!tree.types.defined(type)) {
             throw BuildError(rowName(r) + ": type row " + std::to_string(type) +
                              " is not a type of the widget type table");
+        }
+    }
+    // The rows the game builds by number read their children without a
+    // check: the label and value row needs two, the trick row three.
+    for (const auto& [row, children, role] :
+         {std::tuple{STATISTICS_ROW, 2, "the label and value row"},
+          std::tuple{TRICK_ROW, 3, "the trick row"}}) {
+        if (row >= n || !used(row)) {
+            continue;
+        }
+        int count = 0;
+        for (int c = rows[static_cast<size_t>(row)][WidgetTreeTable::COL_FIRST_CHILD];
+             c >= 0 && c < n && count <= n;
+             c = rows[static_cast<size_t>(c)][WidgetTreeTable::COL_NEXT_SIBLING]) {
+            ++count;
+        }
+        if (count < children) {
+            throw BuildError(rowName(row) + " (" + role + ") needs " + std::to_string(children) +
+                             " children, it has " + std::to_string(count));
         }
     }
     // Walk every tree from its root; a row never reached lies on a cycle.

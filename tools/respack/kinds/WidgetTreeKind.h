@@ -13,8 +13,9 @@
 // What is written is checked (check()): every link names a row of the table,
 // each row is linked at most once and the links form a forest (no cycle),
 // type rows exist, no path holds more than MAX_SCROLL_NESTING scrollable
-// widgets (each draws inside a pushed clip; the 2D graphics allow 7 pushes)
-// and no tree is deeper than MAX_DEPTH levels (the game cuts deeper ones).
+// widgets (each draws inside a pushed clip; the 2D graphics allow 7 pushes),
+// no tree is deeper than MAX_DEPTH levels (the game cuts deeper ones) and
+// rows 30 and 31, when used, have at least two and three children.
 // Messages name the file, the node and its row.
 #pragma once
 
@@ -43,6 +44,10 @@ struct WidgetTreeTable {
 class WidgetTreeKind : public Kind {
   public:
     static constexpr int MAX_SCROLL_NESTING = 3;
+    // Rows the game builds by number: a label and value row (at least two
+    // children) and a trick row (at least three).
+    static constexpr int STATISTICS_ROW = 30;
+    static constexpr int TRICK_ROW = 31;
     static constexpr int MAX_DEPTH = 12;  // levels; the game cuts deeper trees
 
     bool serves(const std::string& typeWord) const override;

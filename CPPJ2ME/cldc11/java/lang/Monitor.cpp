@@ -45,7 +45,8 @@ inline void cpuRelax() {
 
 // Waits until ticket is served, then writes the caller in as owner. Only the
 // holder of the served ticket may replace HANDING_OVER; other threads change
-// nothing but nextTicket meanwhile.
+// nothing but nextTicket meanwhile. The yield lets a cooperative owner on the
+// same OS thread run on and leave.
 void awaitTurn(Smart* smart, uint16_t ticket, uint32_t me) {
     constexpr int SPINS_BEFORE_YIELD = 64;
     uint64_t word = smart->monitorWord.load(std::memory_order_acquire);
@@ -53,7 +54,7 @@ void awaitTurn(Smart* smart, uint16_t ticket, uint32_t me) {
         if (spins < SPINS_BEFORE_YIELD) {
             cpuRelax();
         } else {
-            sched_yield();
+            ThreadImp::yield();
         }
         word = smart->monitorWord.load(std::memory_order_acquire);
     }
@@ -91,13 +92,17 @@ bool acquireFor(Smart* smart, uint32_t me) {
 
 }  // namespace
 
-uint32_t Monitor::assignIdentity() {
+uint32_t Monitor::newIdentity() {
     uint32_t id;
     do {
         id = nextIdentity.fetch_add(1, std::memory_order_relaxed);
     } while (id == 0 || id == Smart::HANDING_OVER);
-    identity = id;
     return id;
+}
+
+uint32_t Monitor::assignIdentity() {
+    identity = newIdentity();
+    return identity;
 }
 
 bool Monitor::enterTaken(Smart* smart, uint32_t me) {

@@ -26,6 +26,17 @@ class Monitor {
         return id != 0 ? id : assignIdentity();
     }
 
+    // A fresh identity, for a cooperative thread (several share one OS thread).
+    static uint32_t newIdentity();
+    // Makes id the calling OS thread's identity from now on and returns the
+    // one it had (0 when none was assigned yet); the cooperative scheduler
+    // switches identities with its threads.
+    static uint32_t exchangeIdentity(uint32_t id) {
+        uint32_t previous = identity;
+        identity = id;
+        return previous;
+    }
+
     // Enters the monitor, waiting for a ticket when another thread owns it.
     // False when the calling thread already owned it (re-entry, no change).
     // Taking a free monitor is inline: one load and one compare-and-swap.

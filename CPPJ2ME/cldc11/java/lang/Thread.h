@@ -6,7 +6,8 @@
 // currentThread answers the Thread of the calling thread, or, on a thread not
 // started through Thread (UI, service, audio), the Thread of the last occupied
 // pool slot; monitors do not rely on it (java/lang/Monitor.h).
-// Only the POSIX back end exists: there is no cooperative scheduler.
+// In cooperative mode (ThreadImp.h) a started Thread runs on the service
+// thread instead, switched in and out by the scheduler.
 #pragma once
 
 #include <cstdint>

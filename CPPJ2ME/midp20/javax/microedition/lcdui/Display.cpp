@@ -79,8 +79,8 @@ Replaced makeCurrentLocked(DisplayStatics& s, const JavaPtr<Displayable>& d,
 }  // namespace
 
 Display::Display() {
-    screenWidth.store(DisplayModes::DEVICE_WIDTH, std::memory_order_relaxed);
-    screenHeight.store(DisplayModes::DEVICE_HEIGHT, std::memory_order_relaxed);
+    screenWidth.store(DisplayModes::screenWidth(), std::memory_order_relaxed);
+    screenHeight.store(DisplayModes::screenHeight(), std::memory_order_relaxed);
 }
 
 Display::~Display() = default;
@@ -240,8 +240,8 @@ JavaPtr<Graphics> Display::createMasterGraphics(uint32_t* frameBufferPixels) {
     g->screen = true;
     // Over GL the screen has no pixels: its drawing goes to GL.
     const bool overGL = DisplayModes::attempts2DOver3D.load(std::memory_order_acquire);
-    g->setSurface(overGL ? nullptr : frameBufferPixels, DisplayModes::DEVICE_WIDTH,
-                  DisplayModes::DEVICE_HEIGHT);
+    g->setSurface(overGL ? nullptr : frameBufferPixels, DisplayModes::screenWidth(),
+                  DisplayModes::screenHeight());
     setMasterGraphics(g);
     return g;
 }

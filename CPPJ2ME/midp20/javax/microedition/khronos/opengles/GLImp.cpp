@@ -271,18 +271,13 @@ void keepClientArray(int slot, const JavaPtr<Buffer>& buffer) {
     state().clientArrays[slot] = buffer;
 }
 
-// A client-side address given while a buffer object is bound would be read
-// as an offset into that buffer object.
-bool noBufferObjectBound(GLenum binding, const char* function) {
-    if (integer(binding) != 0) {
-        log("%s skipped: a buffer object is bound, so GL would read the address as an offset",
-            function);
-        return false;
-    }
-    return true;
-}
-
-// An offset without a bound buffer object would be read as a client address.
+// The one binding check GL itself lacks: an offset form (a byte offset into
+// the bound buffer object) with no buffer object bound makes GL take the
+// offset for a client address and read from wherever it points, outside any
+// array of the caller (a crash at the next draw, or garbage). It costs one
+// glGetIntegerv per call (bench/GLPointerBench). The other mismatch, a client
+// array while a buffer object is bound, passes through: GL then reads inside
+// its own buffer object, never outside the caller's array.
 bool bufferObjectBound(GLenum binding, const char* function) {
     if (integer(binding) == 0) {
         log("%s skipped: an offset needs a bound buffer object", function);
@@ -419,9 +414,6 @@ int64_t queryBooleans(int32_t pname, GLboolean (&scratch)[BOOLEAN_SCRATCH]) {
 #define VX_GL_DEFINE_CLIENT_PTR(SOURCE, RESULT, NAME, PARAMS, ARGS, EXTRA) \
     RESULT GLImp::jgl##NAME PARAMS {                                       \
         VX_GL_GUARD(SOURCE, RESULT)                                        \
-        if (!noBufferObjectBound(GL_ARRAY_BUFFER_BINDING, "gl" #NAME)) {   \
-            return;                                                        \
-        }                                                                  \
         Span span = spanOf(pointer);                                       \
         if (span.bytes < 0) {                                              \
             log("gl" #NAME " skipped: the data starts outside its array"); \
@@ -562,9 +554,6 @@ void GLImp::jglReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
 }
 
 void GLImp::jglDrawElements(int32_t mode, int32_t count, int32_t type, BufferArg indices) {
-    if (!noBufferObjectBound(GL_ELEMENT_ARRAY_BUFFER_BINDING, "glDrawElements")) {
-        return;
-    }
     Span span = spanOf(indices);
     if (!fits("glDrawElements", span, static_cast<int64_t>(count) * indexBytes(type))) {
         return;

@@ -1,4 +1,4 @@
-#include "game/StandInGame.h"
+#include "StandInGame.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "core/RM.h"
 #include "core/ShellBridge.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "core/math/FM.h"
 #include "java/lang/String.h"
 #include "javax/microedition/khronos/egl/jEGL10.h"
 #include "javax/microedition/khronos/egl/jEGLConfig.h"
@@ -17,7 +18,9 @@
 #include "javax/microedition/khronos/egl/jEGLDisplay.h"
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
 #include "javax/microedition/khronos/opengles/GL10.h"
+#include "localization/Text.h"
 #include "render3d/IRenderer.h"
+#include "render3d/ParticleSystem3D.h"
 #include "render3d/SceneDesc.h"
 
 namespace game {
@@ -55,7 +58,7 @@ constexpr ShowcaseObject SHOWCASE_SCENE[] = {
     {StandInGame::SHOWCASE_RED_BOX, 0, 1024, 0, true},  // the red box, centre of view
     {15, -2560, 512, 1024, true},                       // the paletted crate
     {16, 2560, 512, 1024, true},                        // the cylinder
-    {17, 0, 0, -4096, false},                           // the paletted ramp
+    {17, 0, 0, -7168, false},                           // the paletted ramp
     {0, -2048, 0, -1536, true},                         // bike frame
     {1, 2048, 410, -1536, true},                        // bike wheel
 };
@@ -67,6 +70,8 @@ constexpr double SHOWCASE_ORBIT_FRAMES = 240.0;
 constexpr double SHOWCASE_ORBIT_RADIUS = 7168.0;
 constexpr int32_t SHOWCASE_CAMERA_HEIGHT = 3072;
 constexpr int32_t SHOWCASE_FM_ONE = 1024;
+// The overlay particles' random numbers start here every run.
+constexpr int64_t SHOWCASE_PARTICLE_SEED = 20261212;
 // begin's flags: clear colour (the background) and depth.
 constexpr int32_t SHOWCASE_BEGIN_CLEAR = 1 | 2;
 
@@ -108,7 +113,8 @@ void StandInGame::setUpShowcase(render3d::IRenderer& renderer, bool withOrdinary
 
 void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
                                     const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
-                                    bool withOrdinaryScene) {
+                                    bool withOrdinaryScene, bool withOverlay,
+                                    const JavaPtr<render3d::IParticleSystem3D>& particles) {
     placeShowcaseObject(renderer, 0, 0, SHOWCASE_DEPTH_SCENE, n);
     for (int32_t slot = 0; withOrdinaryScene && slot < int32_t(std::size(SHOWCASE_SCENE)); ++slot) {
         placeShowcaseObject(renderer, 1, slot, SHOWCASE_SCENE[slot], n);
@@ -126,8 +132,64 @@ void StandInGame::drawShowcaseFrame(render3d::IRenderer& renderer,
     renderer.renderScenes();
     renderer.disableLight(light);
     renderer.begin2D(graphics);
+    if (withOverlay) {
+        drawShowcaseOverlay(*graphics, n);
+    }
+    if (particles != nullptr) {
+        renderer.drawParticles(particles);
+    }
     renderer.end2D();
     renderer.end(0);
+}
+
+void StandInGame::setUpOverlay() {
+    localization::Text::setLocale(0);
+    localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
+    core::RM::initSprites(OVERLAY_SPRITES);
+}
+
+void StandInGame::drawShowcaseOverlay(core::graphics::IQZGraphics& g, int32_t n) {
+    using core::graphics::IQZGraphics;
+    constexpr int32_t WHITE = int32_t(0xFFFFFFFF);
+    g.setClip(0, 0, 480, 320);
+    g.setTranslation(0, 0);
+    g.setAlpha(255);
+    // The title panel, translucent over the scene, outlined.
+    g.setColor(int32_t(0xA0101830));
+    g.fillRect(8, 8, 232, 34);
+    g.setColor(int32_t(0xFFE0C040));
+    g.drawRect(8, 8, 232, 34);
+    // Images draw in white: the colour tints them over GL.
+    g.setColor(WHITE);
+    g.setFont(0);
+    g.drawString(OVERLAY_TEXT, 18, 16, IQZGraphics::TOP_LEFT);
+    g.drawImage(OVERLAY_BADGE, 446, 10);
+    g.drawSprite(OVERLAY_ARROW_SPRITE, 24, 296, n % 3);
+    g.drawSprite(OVERLAY_BADGE_SPRITE, 456, 296, 0);
+    // Three buttons; the last in a box of its own, translated and clipped
+    // so that only its left half shows.
+    const int32_t buttons[] = {int32_t(0xFFD03030), int32_t(0xFF30B040), int32_t(0xFF3060E0)};
+    for (int32_t i = 0; i < 2; ++i) {
+        g.setColor(buttons[i]);
+        g.fillRect(48 + 40 * i, 284, 32, 24);
+    }
+    g.pushTranslation();
+    g.translate(128, 284);
+    g.pushClip();
+    g.clipRect(0, 0, 16, 24);
+    g.setColor(buttons[2]);
+    g.fillRect(0, 0, 32, 24);
+    g.setColor(WHITE);
+    g.drawImage(OVERLAY_BADGE, 0, 2);
+    g.popClip();
+    g.popTranslation();
+    // A frame of lines along the bottom.
+    g.setColor(int32_t(0xFFFFFFFF));
+    g.drawLine(8, 276, 472, 276);
+    g.drawLine(8, 314, 472, 314);
+    g.setColor(int32_t(0xFF40E0E0));
+    g.drawLine(200, 280, 260, 310);
+    g.drawLine(260, 280, 200, 310);
 }
 
 StandInGame* StandInGame::VELMinvokeconstructor(int32_t orientation) {
@@ -213,16 +275,34 @@ bool StandInGame::createRenderer() {
     renderer->setViewport(0, 0, getScreenWidth(), getScreenHeight());
     renderer->init(SHOWCASE_OBJECTS);
     setUpShowcase(*renderer);
-    frameGraphics = jnew<core::graphics::MIDP20Graphics>();
+    // As the game does: the canvas's target (clipped to the screen) becomes
+    // the renderer's GL graphics, whose making sets the viewport and presents
+    // one black frame. The canvas sets its clip every frame from now on.
+    JavaPtr<core::graphics::IQZGraphics> canvasTarget = getTargetGraphics();
+    if (canvasTarget == nullptr) {
+        canvasTarget = jnew<core::graphics::MIDP20Graphics>();
+        canvasTarget->setClip(0, 0, getScreenWidth(), getScreenHeight());
+    }
+    frameGraphics = renderer->getGraphics(canvasTarget);
+    setTargetGraphics(frameGraphics);
+    frameGraphics->setClip(0, 0, getScreenWidth(), getScreenHeight());
+    setUpOverlay();
+    core::RM::load(PARTICLE_SPRITES);
+    core::RM::load(PARTICLE_TYPES);
+    if (core::RM::getInts(PARTICLE_TYPES) != nullptr) {
+        core::math::FM::setRandomSeed(SHOWCASE_PARTICLE_SEED);
+        overlayParticles = jnew<render3d::ParticleSystem3D>(PARTICLE_SPRITES, PARTICLE_TYPES);
+    }
     return true;
 }
 
-// One showcase frame; end presents it.
+// One showcase frame with its 2D layer; end presents it.
 void StandInGame::drawThroughRenderer() {
     frameGraphics->setGraphics(platformGraphics);
-    drawShowcaseFrame(*renderer, frameGraphics, framesPresented);
-    // The platform graphics leads back to the canvas: not kept past the frame.
-    frameGraphics->setGraphics(nullptr);
+    if (overlayParticles != nullptr) {
+        overlayParticles->tick();
+    }
+    drawShowcaseFrame(*renderer, frameGraphics, framesPresented, true, true, overlayParticles);
 }
 
 void StandInGame::clearThroughBinding(uint32_t colour) {
@@ -257,6 +337,10 @@ void StandInGame::onFlush() {
 }
 
 bool StandInGame::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
+    if (overlayParticles != nullptr && (type == TOUCH_PRESS || type == TOUCH_DRAG)) {
+        overlayParticles->addParticle(type == TOUCH_PRESS ? PARTICLE_TOUCH_BURST : PARTICLE_TRAIL,
+                                      x, y, 0);
+    }
     std::lock_guard<std::mutex> guard(touchesLock);
     touches.push_back({getTicks(), type, x, y});
     return true;
@@ -277,6 +361,10 @@ void StandInGame::runPendingPause() {
 
 void StandInGame::onExitGame() {
     exited = true;
+    if (frameGraphics != nullptr) {
+        // The platform graphics leads back to the canvas: not kept past the run.
+        frameGraphics->setGraphics(nullptr);
+    }
     if (renderer != nullptr) {
         renderer->shutDown();  // GL drawing stops
     } else if (egl != nullptr) {

@@ -3,7 +3,11 @@
 // frame's 2D target and flush). With the bundle's tables it makes the
 // renderer and draws the showcase of the bundle's 3D assets every frame:
 // textured meshes turning under a sky, the camera orbiting by frame number
-// (so runs repeat exactly). Without them it does the EGL set-up in the
+// (so runs repeat exactly), with a 2D layer over it drawn through the
+// renderer's GL graphics, which the game canvas takes as its target from the
+// first frame (its making presents one black frame before the showcase's
+// first), and a touch bursts and a drag trails in 2D over it, from a seeded
+// generator. Without them it does the EGL set-up in the
 // renderer's order at the first frame, then every frame a clear through the
 // GL binding in a colour that changes from frame to frame (a stuck frame
 // shows) and jeglWaitGL, which presents it. It also notes, for
@@ -33,6 +37,7 @@ class GL10;
 }  // namespace javax::microedition::khronos::opengles
 
 namespace render3d {
+class IParticleSystem3D;
 class IRenderer;
 }  // namespace render3d
 
@@ -68,10 +73,37 @@ class StandInGame : public core::GCanvas {
     // without it the sphere never shows.
     static void setUpShowcase(render3d::IRenderer& renderer, bool withOrdinaryScene = true);
     // Turns the objects and places the camera for frame n (1, 2, ...), then
-    // draws the scenes between begin and end, lit by light 0 of table 329.
+    // draws the scenes between begin and end, lit by light 0 of table 329;
+    // with withOverlay, graphics is the renderer's GL graphics and the 2D
+    // layer goes over the scenes, then the overlay particles (screen pixels)
+    // when there are any.
     static void drawShowcaseFrame(render3d::IRenderer& renderer,
                                   const JavaPtr<core::graphics::IQZGraphics>& graphics, int32_t n,
-                                  bool withOrdinaryScene = true);
+                                  bool withOrdinaryScene = true, bool withOverlay = false,
+                                  const JavaPtr<render3d::IParticleSystem3D>& particles = nullptr);
+    // The 2D layer of frame n on a 480 x 320 landscape screen, menu-like: a
+    // translucent panel with a line of bundle text and its outline, the
+    // badge image (clear corners, half-clear rim), the arrow sprite in frame
+    // n mod 3 and the badge sprite, coloured buttons, one of them in a
+    // translated and clipped box, and a few lines. Needs the text, font and
+    // sprite set-up of setUpOverlay.
+    static void drawShowcaseOverlay(core::graphics::IQZGraphics& g, int32_t n);
+    // Texts in locale 0, the font table and the sprite table of the overlay.
+    static void setUpOverlay();
+    // Resources the overlay draws.
+    static constexpr int32_t OVERLAY_TEXT = 17;
+    static constexpr int32_t OVERLAY_BADGE = 385;
+    static constexpr int32_t OVERLAY_SPRITES = 387;
+    static constexpr int32_t OVERLAY_ARROW_SPRITE = 0;
+    static constexpr int32_t OVERLAY_BADGE_SPRITE = 1;
+    // The background row of the menu-like screen: the backdrop stretched
+    // over the viewport.
+    static constexpr int32_t MENU_BACKGROUND_ROW = 4;
+    // Particle tables and the overlay types: a touch bursts, a drag trails.
+    static constexpr int32_t PARTICLE_SPRITES = 357;
+    static constexpr int32_t PARTICLE_TYPES = 358;
+    static constexpr int32_t PARTICLE_TRAIL = 6;
+    static constexpr int32_t PARTICLE_TOUCH_BURST = 7;
     // Tables the showcase reads: lights, backgrounds and the sky's placement.
     static constexpr int32_t SHOWCASE_OBJECTS = 330;
     static constexpr int32_t SHOWCASE_LIGHTS = 329;
@@ -120,6 +152,9 @@ class StandInGame : public core::GCanvas {
     JavaPtr<javax::microedition::khronos::opengles::GL10> gl;
     JavaPtr<render3d::IRenderer> renderer;
     JavaPtr<core::graphics::IQZGraphics> frameGraphics;
+    // Touch bursts and the finger trail (loop thread only); null without the
+    // particle tables.
+    JavaPtr<render3d::IParticleSystem3D> overlayParticles;
     std::atomic<bool> usesRenderer{false};
     bool exited = false;  // loop thread only
 };

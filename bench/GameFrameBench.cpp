@@ -1,0 +1,155 @@
+// The game object's main-menu frame on a real OpenGL ES 1.1 context (Mesa):
+// tick, then draw (the renderer's clear, the menu's widgets over GL, end),
+// which presents into the headless sink through the EGL binding's hook, as in
+// the game. Beside it, measured first in the same run, the baseline: a plain
+// clear and present into the same kind of sink. The menu frame is also given
+// as time_vs_clear_present and as share_of_48ms_frame (goal: at most 0.25).
+// Wall-clock time throughout: Mesa may work on threads of its own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MathStatics.h"
+#include "MemoryBundle.h"
+#include "core/RM.h"
+#include "core/graphics/MIDP20Graphics.h"
+#include "game3d/Game3d.h"
+#include "javax/microedition/khronos/egl/EGLShellHooks.h"
+#include "platform/GLSurface.h"
+#include "platform/HeadlessFrameSink.h"
+#include "render3d/opengles/RendererGLES.h"
+#include "staticproxy/StaticProxy.h"
+#include "verletphysics3d/VerletSystem3d.h"
+
+namespace {
+
+constexpr double LOOP_FRAME_SECONDS = 0.048;
+
+double baselineSecondsPerFrame = 0;
+
+template <class F>
+double measureFrames(benchmark::State& state, F&& body) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double frames = static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    return frames > 0 ? seconds / frames : 0;
+}
+
+// What the shell's EGLWaitGL does: present the frame into the sink.
+platform::GLSurface* presentSurface = nullptr;
+platform::HeadlessFrameSink* presentSink = nullptr;
+bool presentsFailed = false;
+
+void presentGameFrame() {
+    presentsFailed = !presentSurface->present(*presentSink) || presentsFailed;
+}
+
+void BM_ClearAndPresent(benchmark::State& state) {
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    if (!surface) {
+        state.SkipWithError(("no GL surface: " + error).c_str());
+        return;
+    }
+    platform::HeadlessFrameSink sink;
+    uint32_t step = 0;
+    bool presented = true;
+    baselineSecondsPerFrame = measureFrames(state, [&] {
+        ++step;
+        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
+                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        presented = surface->present(sink) && presented;
+    });
+    if (!presented) {
+        state.SkipWithError("a present failed");
+    }
+}
+
+// The whole bundle from memory: the pack and the files beside it.
+bool serveGameBundle() {
+    testsupport::MemoryBundle::Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
+        if (entry.path().extension() != ".bin") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::vector<uint8_t>(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    if (files.count("res.bin") == 0) {
+        return false;
+    }
+    testsupport::MemoryBundle::install(files);
+    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
+    }
+    return core::RM::isLoaded() && core::RM::getInts(game3d::Game3d::MENU_DEFINITIONS) != nullptr;
+}
+
+void BM_MainMenuFrame(benchmark::State& state) {
+    using game3d::Game3d;
+    using render3d::opengles::RendererGLES;
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    if (!surface) {
+        state.SkipWithError(("no GL surface: " + error).c_str());
+        return;
+    }
+    vx::test::setUpMathStatics();
+    StaticProxy::initialiseAllStatics();
+    if (!serveGameBundle()) {
+        state.SkipWithError("no menu tables in the bundle");
+        return;
+    }
+    platform::HeadlessFrameSink sink;
+    presentSurface = surface.get();
+    presentSink = &sink;
+    presentsFailed = false;
+    javax::microedition::khronos::egl::setEGLShellHooks(
+        {nullptr, nullptr, &presentGameFrame, nullptr});
+    JavaPtr<Game3d> game = jnew<Game3d>();
+    game->setViewPort(0, 0, 480, 320);
+    JavaPtr<RendererGLES> renderer = jnew<RendererGLES>();
+    renderer->setViewport(0, 0, 480, 320);
+    game->renderer = renderer;
+    JavaPtr<core::graphics::MIDP20Graphics> target = jnew<core::graphics::MIDP20Graphics>();
+    game->setTargetGraphics(target);
+    game->state = Game3d::STATE_MENUS;
+    game->changeMenu(Game3d::MENU_MAIN, 0);
+    // The first frame binds the renderer's 2D graphics as the canvas's target.
+    game->tick();
+    game->draw(game->getTargetGraphics());
+    const uint64_t before = sink.frameCount();
+    double seconds = measureFrames(state, [&] {
+        game->tick();
+        game->draw(game->getTargetGraphics());
+    });
+    const uint64_t presented = sink.frameCount() - before;
+    javax::microedition::khronos::egl::setEGLShellHooks({});
+    verletphysics3d::VerletSystem3d::setListener(nullptr);
+    testsupport::MemoryBundle::install({});
+    if (presentsFailed || presented != static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("a frame was not presented");
+        return;
+    }
+    state.counters["time_vs_clear_present"] =
+        baselineSecondsPerFrame > 0 ? seconds / baselineSecondsPerFrame : 0;
+    state.counters["share_of_48ms_frame"] = seconds / LOOP_FRAME_SECONDS;
+}
+
+// Registration order is run order: the baseline comes first.
+BENCHMARK(BM_ClearAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainMenuFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

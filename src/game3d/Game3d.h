@@ -1,0 +1,518 @@
+// game3d::Game3d: the one game object. The game loop thread drives it
+// through the framework's hooks: init and initialize once, then every frame
+// tick and draw, onExitGame when the loop ends. It owns the top-level state
+// machine (start, splash and loading, menus, ride, pause, mission over), the
+// fixed-step ride clock and the frame's drawing order; the ride itself, the
+// saves, missions, HUD, camera and menu screens fill the operations declared
+// here as they land.
+//
+// The ride clock: each frame the player's slow-motion rate (fixed point,
+// 1024 = one tick a frame) is added to timeAccumulator (10 fraction bits);
+// every whole 1024 runs one physics tick and the remainder (0 to 1023) is
+// handed to the physics and particles for drawing. A recorded ride therefore
+// replays tick for tick whatever the frame time.
+//
+// Threads: everything runs on the game loop thread, except externalPause,
+// which only asks the loop (core::GCanvas::requestPause) to run the pause at
+// the start of its next frame.
+#pragma once
+
+#include <cstdint>
+
+#include "JArray.h"
+#include "JavaPtr.h"
+#include "core/Point.h"
+#include "core/Point3D.h"
+#include "core/Rect.h"
+#include "game/Gesture.h"
+#include "game/IHeightMap.h"
+#include "game3d/Bike.h"
+#include "java/io/DataInputStream.h"
+#include "java/lang/String.h"
+#include "java/lang/StringBuffer.h"
+#include "menu/Menu.h"
+#include "render3d/IParticleSystem3D.h"
+#include "render3d/IRenderer.h"
+#include "verletphysics3d/VerletSystem3d.h"
+#include "verletphysics3d/VerletSystemListener3d.h"
+
+namespace game3d {
+
+class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemListener3d {
+  public:
+    using BikeRef = JavaPtr<Bike>;
+    using SystemRef = JavaPtr<verletphysics3d::VerletSystem3d>;
+    using PointRef = JavaPtr<core::Point3D>;
+    using BufferRef = JavaPtr<java::lang::StringBuffer>;
+
+    // Top-level states (4 and 5 are never entered).
+    static constexpr int32_t STATE_START = 1;
+    static constexpr int32_t STATE_SPLASH_LOADING = 2;
+    static constexpr int32_t STATE_LOADING_2 = 3;
+    static constexpr int32_t STATE_SPLASH_START = 6;
+    static constexpr int32_t STATE_SPLASH = 7;
+    static constexpr int32_t STATE_MENUS = 8;
+    static constexpr int32_t STATE_RIDE = 9;
+    static constexpr int32_t STATE_RIDE_STEPPED = 10;
+    static constexpr int32_t STATE_PAUSED = 11;
+    static constexpr int32_t STATE_MISSION_OVER = 12;
+
+    // Resources.
+    static constexpr int32_t MENU_DEFINITIONS = 470;
+    static constexpr int32_t TEXT_MAPPING = 347;
+    static constexpr int32_t VISUAL_OPTIONS = 462;
+    static constexpr int32_t CHEAT_TABLE = 290;
+    static constexpr int32_t SOUND_TABLE = 466;
+    static constexpr int32_t TRICK_TABLE = 326;
+    static constexpr int32_t TOUCH_LAYOUT_RIDE = 463;
+    static constexpr int32_t TOUCH_LAYOUT_JUKEBOX = 465;
+    // The text variable of the frame-rate readout (cheat 0).
+    static constexpr int32_t TEXT_FPS_READOUT = 382;
+    // Record stores.
+    static constexpr int32_t STORE_OPTIONS = 0;
+    static constexpr int32_t STORE_INTERRUPTED_RIDE = 3;
+    static constexpr int32_t STORE_COUNT = 4;
+    // Menus.
+    static constexpr int32_t MENU_SPLASH_PORTRAIT = 0;
+    static constexpr int32_t MENU_SPLASH_LANDSCAPE = 1;
+    static constexpr int32_t MENU_MAIN = 3;
+    static constexpr int32_t MENU_PAUSE = 27;
+    // Timers and their lengths in milliseconds.
+    static constexpr int32_t SPLASH_LOADING_TIMER = 0;
+    static constexpr int32_t SPLASH_TIMER = 1;
+    static constexpr int32_t SPLASH_LOADING_MS = 1500;
+    static constexpr int32_t SPLASH_MS = 6000;
+    static constexpr int32_t MENU_CHARACTER_SELECTION = 8;
+    static constexpr int32_t MENU_BIKE_AWARDED = 9;
+    static constexpr int32_t MENU_SKIN_AWARDED = 10;
+    static constexpr int32_t MENU_ACHIEVEMENT_AWARDED = 12;
+    static constexpr int32_t MENU_TRICK_BOOK = 13;
+    static constexpr int32_t MENU_STAGES = 15;
+    static constexpr int32_t MENU_TRICK_BOOK_TILED = 25;
+    static constexpr int32_t MENU_JUKEBOX = 28;
+    static constexpr int32_t MENU_JUKEBOX_PAUSED = 29;
+    static constexpr int32_t MENU_MISSION_OVER = 30;
+    static constexpr int32_t MENU_MISSION_OVER_BASE = 31;
+    static constexpr int32_t MENU_RIDE = 19;
+    // Tables of the game's progress and the value column of the statistics.
+    static constexpr int32_t TABLE_STAGES = 454;
+    static constexpr int32_t TABLE_MISSIONS = 455;
+    static constexpr int32_t TABLE_STATISTICS = 456;
+    static constexpr int32_t TABLE_ACHIEVEMENTS = 457;
+    static constexpr int32_t STAT_VALUE = 4;
+    // The widget type remembered as the in-ride widget.
+    static constexpr int32_t WIDGET_RIDE = 29;
+    // Containers of the item rows 5, 6 and 9: the header, else the list.
+    static constexpr int32_t WIDGET_HEADER = 10;
+    static constexpr int32_t WIDGET_ITEMS = 11;
+    // Game actions this object answers (the rest come with the menu screens).
+    static constexpr int32_t ACTION_PAUSE = 30;
+    // Options.
+    static constexpr int32_t OPTION_GHOST = 2;
+    // Statistic rows.
+    static constexpr int32_t STAT_SECONDS_PLAYED = 23;
+    // The splash texture dropped once the splash is over.
+    static constexpr int32_t SPLASH_TEXTURE = 270;
+    // Columns of the trick table; its first rows have gestures.
+    static constexpr int32_t TRICK_COUNT = 20;
+    static constexpr int32_t TRICK_GESTURE = 1;
+    static constexpr int32_t TRICK_KIND = 5;
+    // Renderer begin flags of a frame without a ride.
+    static constexpr int32_t BEGIN_CLEAR = 3;
+    // Sound rows of the ride.
+    static constexpr int32_t SOUND_RIDE_START = 1;
+    static constexpr int32_t SOUND_LEVEL_LOOP = 2;
+    static constexpr int32_t SOUND_TRANSITION_A = 3;
+    static constexpr int32_t SOUND_TRANSITION_B = 4;
+    static constexpr int32_t SOUND_ENGINE_IDLE = 5;
+    static constexpr int32_t SOUND_ENGINE_LOAD = 6;
+    static constexpr int32_t SOUND_SLOW_MOTION = 7;
+    static constexpr int32_t SOUND_DRUM_ROLL_FIRST = 8;
+    static constexpr int32_t SOUND_DRUM_ROLL_END = 13;  // exclusive
+    // Bike state transitions that play SOUND_TRANSITION_A and _B.
+    static constexpr int32_t TRANSITION_SOUND_A = 16;
+    static constexpr int32_t TRANSITION_SOUND_B = 4;
+    // At or below this slow-motion rate the slow-motion sound plays.
+    static constexpr int32_t SLOW_MOTION_SOUND_RATE = 1163;
+    // Ride clock: fixed point, 10 fraction bits.
+    static constexpr int32_t CLOCK_ONE = 1024;
+    static constexpr int32_t CLOCK_FRACTION_MASK = 1023;
+    // Cheats read by the frame.
+    static constexpr int32_t CHEAT_FPS_READOUT = 0;
+    static constexpr int32_t CHEAT_HUD_HIDDEN = 12;
+
+    Game3d() noexcept = default;
+    ~Game3d() override;
+
+    VX_CLASS_ID("game3d.Game3d")
+    void* castAsTypeID(int32_t id) override;
+
+    // Constructor body: the menu tables, the physics listener, the camera
+    // points and the bike slots.
+    Game3d* VELMinvokeconstructor();
+
+    // ---- inherited operations this object overrides
+    void init() override;
+    void onGameloopStart() override;
+    void onGameloopEnd() override;
+    void onExitGame() override;
+    // Any thread: asks the loop for the pause work at its next frame.
+    void externalPause() override;
+    // Loop thread: the pause work (action 30 in states 9 and 10).
+    void runPendingPause() override;
+    void executeAction(int32_t action) override;
+    bool evaluateCondition(int32_t condition) override;
+    void initialize() override;
+    void tick() override;
+    void draw(const GraphicsRef& g) override;
+    bool handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) override;
+    bool handleAcceleration(const Ints& values) override;
+    void playSound(int32_t id) override;
+    void setSoundEnabled(bool on) override;
+    void initializeCachedResources() override;
+    void initGraphics(const GraphicsRef& g) override;
+    WidgetRef getSoftkeyArea(const WidgetRef& root) override;
+    WidgetRef getContainerFor(const WidgetRef& root, const WidgetRef& widget) override;
+    int32_t getSoftkeyWidgetType(int32_t index) override;
+    bool isRMSAccessAllowed() override;
+    void setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void languageChanged() override;
+    void drawTransition(const GraphicsRef& g, int32_t kind) override;
+    void itemCreated(const WidgetRef& widget) override;
+    void itemDeactivated(const WidgetRef& widget) override;
+    void itemActivated(const WidgetRef& widget) override;
+    void handleSoftkeyInput() override;
+    void onMenuCreated(const WidgetRef& root, int32_t menu) override;
+    void createCustomMenu(const WidgetRef& root, int32_t menu, int32_t custom) override;
+    void setInitialOptions(bool setDefaults) override;
+    void initRMS() override;
+
+    // ---- own operations, in slot order
+    virtual void handlePhysicsInput();
+    virtual void tickCamera(const PointRef& target, const PointRef& velocity, bool reset,
+                            int32_t mode, bool clampToTerrain);
+    void onDeactivate(const SystemRef& s) override;
+    virtual bool crashFinishesMission();
+    void preSatisfy(const SystemRef& s) override;
+    void onSatisfy(const SystemRef& s, const Ints& parts, const Ints& partFlags) override;
+    void postSatisfy(const SystemRef& s) override;
+    bool preDraw(const SystemRef& s, int32_t meshRow, const PointRef& position,
+                 const JavaPtr<core::Matrix33>& orientation) override;
+    void preIntegrate(const SystemRef& s) override;
+    virtual void enterCharacterSelection();
+    virtual void playDrumRoll();
+    virtual void enterBikeAwarded();
+    virtual void enterSkinAwarded();
+    virtual void enterAchievementAwarded();
+    virtual void enterLocationAwarded();
+    virtual bool isCharacterOrBikeSelectable();
+    virtual bool isBikeUnlocked(int32_t b);
+    virtual bool isCharacterUnlocked(int32_t c);
+    virtual int32_t getNumUnlockedBikes();
+    virtual int32_t getNumUnlockedSkins();
+    virtual void enterTrickBook();
+    virtual void clearMissionInfo();
+    virtual void startIntro();
+    virtual void doStartIntro(int32_t first, int32_t last);
+    virtual void initMission(int32_t m, int32_t mode, int32_t a, int32_t b);
+    virtual int32_t getOpenStagesFlags();
+    virtual void resetFloatingScores();
+    virtual void initMissionUnpatched(int32_t m);
+    virtual void discardTextureForObject(int32_t object);
+    virtual void initBikes(int32_t mission, int32_t mode, int32_t bikeIndex, int32_t character,
+                           int32_t startPosition);
+    virtual Bytes getGhost(int32_t mission);
+    virtual Bytes getReplay(int32_t mission);
+    virtual Bytes getDemo(int32_t mission);
+    virtual void initAfterLoading();
+    virtual void initRenderer();
+    virtual void chooseHud();
+    virtual void tickTrickBookDemo();
+    virtual void tickTrickBookDemoTiled();
+    virtual void tickCharacterBikeSelection();
+    virtual void tickBikeAwarded();
+    virtual void tickSkinAwarded();
+    virtual void tickAchievementAwarded();
+    virtual void tickGame();
+    // factor: fixed point, 1024 = normal speed.
+    virtual void handleBulletTime(int32_t factor);
+    virtual void handleInputAnalog(const BikeRef& bike);
+    virtual void handleInputDigital(const BikeRef& bike);
+    virtual void checkFinish(const BikeRef& bike);
+    virtual void onFinishlineCrossed(const BikeRef& bike);
+    virtual void setGameFinished(int32_t reason);
+    virtual void evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike);
+    virtual void updateMedal(const BikeRef& bike, const BufferRef& buffer, int32_t forcedMedal);
+    virtual int32_t checkMedal(const BufferRef& buffer, int32_t mission, int32_t forcedMedal,
+                               int32_t time, int32_t score, int32_t farthest, int32_t highest);
+    virtual bool checkRequirements(const Ints& counts, const BufferRef& missing);
+    virtual int32_t getTrickFlagsFromList(const Ints& counts);
+    virtual void getTricksAsList(int32_t mask, char16_t separator, const BufferRef& out);
+    virtual void handleTrickInput();
+    virtual bool isTrickUnlocked(int32_t t);
+    virtual void resetTrickKeys();
+    virtual void handleIntro();
+    virtual void tickBikes();
+    virtual void startGestureOverlay(int32_t first, int32_t second);
+    virtual void stopGestureOverlay();
+    virtual void tickEffects();
+    virtual void handleStates();
+    virtual void handleSplashLoading2();
+    virtual void finishSplashSequence();
+    virtual void resumeLostGame();
+    virtual void updateTrickbookInfo(int32_t trick);
+    virtual void onJukeboxButtonPressed(int32_t button);
+    virtual void achievementClicked(int32_t a);
+    virtual void checkAward();
+    // True when the selected mission has an intro text to show first.
+    virtual bool checkIntroText();
+    virtual void startNextMission();
+    virtual int32_t findStageMenu(int32_t stage);
+    virtual void prepareMissionStart(int32_t m);
+    virtual int32_t getMissionBest(int32_t m);
+    virtual void initGame(int32_t mode, int32_t mission);
+    virtual bool isJukeboxButtonVisible(int32_t button);
+    virtual bool hasAllRegularMedals(int32_t minMedal);
+    virtual bool hasStageQualification(int32_t s);
+    virtual int32_t getStageMedal(int32_t s);
+    virtual int32_t getNextMission(int32_t m);
+    virtual int32_t getNextMission(int32_t m, int32_t stage);
+    virtual bool isMissionAvailable(int32_t m);
+    virtual bool isStageAvailable(int32_t s);
+    virtual int32_t getMissionMedal(int32_t m);
+    virtual void changeState(int32_t newState);
+    virtual void setMainSplashActive();
+    virtual bool isInterActive();
+    virtual void handleMouseEvents();
+    virtual bool handleTouchscreenEventsCharacterBikeSelection(int32_t type, int32_t x, int32_t y);
+    virtual bool handleTouchscreenEventsIngame(int32_t type, int32_t x, int32_t y);
+    virtual bool isTrickInputModifierPressed();
+    virtual bool handleGestures(int32_t type, int32_t x, int32_t y);
+    virtual int32_t checkTouchscreenUIButtons(int32_t table, int32_t type, int32_t x, int32_t y,
+                                              bool enlarge);
+    virtual void setCameraPositionTarget();
+    virtual void updateTextUnderlay(const GraphicsRef& g);
+    virtual bool drawMenus(const GraphicsRef& g);
+    virtual void drawTrickBookTiled();
+    virtual bool doDrawBikeRiderRelatedMenus(const GraphicsRef& g, int32_t menu);
+    virtual void drawCharacterBikeSelectionArrowsTouch(const GraphicsRef& g, int32_t countA,
+                                                       int32_t countB, int32_t selA, int32_t selB);
+    virtual void drawCharacterBikeSelectionArrowsKeys();
+    virtual void drawAchievementAwarded(const GraphicsRef& g);
+    virtual void drawGame(const GraphicsRef& g);
+    virtual void updateEffects();
+    virtual void updateEffectTriggers();
+    virtual void updateSpotEffectScissor(int32_t time);
+    virtual void updateSound();
+    virtual void updateLighting();
+    virtual void setLightColor(int32_t light, int32_t rgb);
+    virtual void updateFlares();
+    virtual void updateShadow();
+    virtual void drawScore(const GraphicsRef& g);
+    virtual void prepareScoreFloater(const GraphicsRef& g, const BikeRef& bike,
+                                     const PointRef& point, const JavaPtr<core::Rect>& view);
+    virtual void setScoreString(int32_t value, int32_t multiplier, int32_t textVar, bool padded);
+    virtual StringRef getFormattedMainScore(int32_t kind, int32_t value);
+    virtual void setMissionResult(int32_t textVar, int32_t kind, const BikeRef& bike);
+    virtual void setStringFormattedForMainScore(int32_t var, int32_t kind, int32_t value);
+    virtual void setStringFormattedForMainScore(int32_t var, int32_t kind, const BikeRef& bike);
+    virtual StringRef getFormattedMainScore(int32_t kind, const BikeRef& bike);
+    virtual void drawHud(const GraphicsRef& g);
+    virtual void setFontAlpha(int32_t alpha, int32_t font);
+    virtual void drawTrickHintsTouchscreen(const GraphicsRef& g, const Ints& counts);
+    virtual void drawTrickHintsTouchscreen(const GraphicsRef& g, const Ints& counts, int32_t mask,
+                                           int32_t flags, int32_t alpha);
+    virtual void drawTrickHintsKeys(const GraphicsRef& g, const Ints& counts, int32_t mask);
+    virtual void drawTrickHintsKeys(const GraphicsRef& g, const Ints& counts, int32_t mask,
+                                    int32_t flags, int32_t alpha);
+    virtual void drawTouchscreenUI(int32_t table, const GraphicsRef& g);
+    virtual int32_t getTouchscreenUIMode();
+    virtual void resetTouchscreenUI(int32_t table);
+    virtual void prepareCamera(bool reset);
+    virtual void updateFlashes();
+    virtual bool isInteresting();
+    virtual void prepareBikesForRendering();
+    virtual void checkHints(const BikeRef& bike);
+    virtual void debugDrawHeights();
+    virtual void drawDebugBox();
+    virtual void updateStats(int32_t row, int32_t value);
+    virtual void updateMissionInfo(int32_t slot, int32_t delta);
+    virtual void updateAchievements();
+    virtual void loadProgress();
+    virtual void saveProgress();
+    virtual void saveHighscore();
+    virtual void loadHighscore();
+    // Reads ride entries from in into rides (a new array of 7 when null) and
+    // returns the array.
+    virtual JavaPtr<JArray<Bytes>> loadReplays(const JavaPtr<java::io::DataInputStream>& in,
+                                               const JavaPtr<JArray<Bytes>>& rides);
+    virtual void createLocationAwardMenu(const WidgetRef& root);
+    virtual void createMissionsMenu(const WidgetRef& root);
+    virtual void createTrickBookMenu(int32_t menu, const WidgetRef& root, int32_t table,
+                                     int32_t filter);
+    virtual void createTrickBookMenuTiled();
+    virtual void createAchievementsMenu(const WidgetRef& root, int32_t table);
+    virtual void createStatisticsMenu(const WidgetRef& root, int32_t table);
+    virtual void createIntroMenu(const WidgetRef& root);
+    virtual void setItemBorder(const WidgetRef& widget, bool active);
+    virtual void updateTrickKeyhints();
+    virtual StringRef getSteeringKeyName(int32_t key);
+    virtual void handleFinishAnimations(const BikeRef& bike, int32_t success);
+    // Seconds since playStartTime.
+    virtual int32_t getSecondsPlayed();
+
+    // ---- state for the frame, the ride Parts and tests
+    int32_t getState() const { return state; }
+    int32_t getFrameCount() const { return frameCount; }
+    int32_t getTimeAccumulator() const { return timeAccumulator; }
+    BikeRef getPlayer() const { return player; }
+    JavaPtr<render3d::IRenderer> getRenderer() const { return renderer; }
+
+    // Fields, in order.
+    int64_t playStartTime = 0;  // ms
+    int32_t state = 0;
+    int32_t confirmedState = 0;
+    JavaPtr<render3d::IRenderer> renderer;
+    JavaPtr<render3d::IParticleSystem3D> particleSystem;
+    JavaPtr<render3d::IParticleSystem3D> overlayParticles;
+    JavaPtr<JArray<BikeRef>> bikes;
+    BikeRef player;
+    BikeRef ghost;
+    bool rideFinishLineCrossed = false;
+    bool rideFinished = false;
+    bool levelSoundFlag = false;
+    JavaPtr<game::IHeightMap> heightMap;
+    PointRef cameraPosition;
+    PointRef workPoint1;
+    PointRef workPoint2;
+    PointRef cameraTarget;
+    PointRef workPoint3;
+    int32_t timeAccumulator = 0;  // fixed point, 10 fraction bits
+    int32_t frameCount = 0;
+    int32_t pendingTicks = 0;
+    int32_t currentStage = -1;
+    int32_t mission = -1;
+    bool ownReplayMode = false;
+    bool demoReplayMode = false;
+    Bytes lostRide;
+    bool graphicsBound = false;
+    // The first trick row of each kind 1 to 3 in the trick table (20: none).
+    int32_t firstTrickOfKind[3] = {20, 20, 20};
+    JavaPtr<game::Gesture> gesture;
+    // The in-ride widget, found when an interactive ride takes control.
+    WidgetRef rideWidget;
+    // The second loading phase has run (it runs once).
+    bool loadedAfterSplash = false;
+
+    // ---- menu screens and the game's action and condition rows
+    // The game's own action and condition numbers; false when the number is
+    // not the game's (the caller hands it to the menu layer).
+    bool executeGameAction(int32_t action);
+    bool evaluateGameCondition(int32_t condition, bool& result);
+    // initGame for the selected mission, then its ride unless an intro
+    // text comes first.
+    void startSelectedMission();
+    // The jukebox badges of a new screen (menu 19 pauses for the jukebox).
+    void addJukeboxButtons(const WidgetRef& root, int32_t menu);
+    // The mask of the lowest trick newly unlocked by the last mission (0:
+    // none): what menu 13 lists.
+    int32_t newTrickFilter() const;
+    // A row of a label and a value (statistics, achievements).
+    WidgetRef newLabelValueRow();
+
+    // The mission chosen to start (prepareMissionStart) and the menu a stage
+    // intro returns to (action 39).
+    int32_t selectedMission = -1;
+    int32_t returnMenu = -1;
+    // The last mission's result: medal 0 (none) to 3, a personal record,
+    // the award text shown, statistic 1's growth, and the tricks it
+    // unlocked (a bit a trick; cleared by checkAward).
+    int32_t medalResult = 0;
+    bool personalRecord = false;
+    bool awardTextShown = false;
+    int32_t statisticGrowth = 0;
+    int32_t newlyUnlockedTricks = 0;
+    // Set by tickBikes; the player's bike crashed in this mission.
+    bool bikesFlag = false;
+    bool crashed = false;
+    // Ticks left of the achievement notice.
+    int32_t achievementNoticeTicks = 0;
+    // The running intro (negative: none) and the selected mission's intro
+    // text id (negative: none).
+    int32_t introIndex = -1;
+    int32_t introText = -1;
+    // The game's sound switch as last set, and whether the device's music
+    // was playing when it went off.
+    bool soundSwitchOn = true;
+    bool musicWasPlaying = false;
+    // The trick-gesture overlay: progress and step are fixed point (10
+    // fraction bits, per frame); first and second are the start values.
+    int32_t gestureProgress = 0;
+    int32_t gestureStep = 0;
+    int32_t gestureFirst = 0;
+    int32_t gestureSecond = 0;
+
+    // ---- saves: progress (store 1), highscores and best rides (store 2)
+    static constexpr int32_t STORE_PROGRESS = 1;
+    static constexpr int32_t STORE_HIGHSCORES = 2;
+    static constexpr int32_t SAVED_MISSIONS = 7;
+    // Ints of each mission's record in missionBests: slot 0 the fingerprint
+    // of the best ride, 1 the medal (0 to 3), 6 the fingerprint of the
+    // interrupted ride.
+    static constexpr int32_t MISSION_RECORD_INTS = 7;
+    static constexpr int32_t RECORD_BEST_FINGERPRINT = 0;
+    static constexpr int32_t RECORD_MEDAL = 1;
+    static constexpr int32_t RECORD_LOST_FINGERPRINT = 6;
+    static constexpr int32_t STATISTICS_TABLE = 456;
+    static constexpr int32_t STATISTICS_COLUMN = 4;
+    static constexpr int32_t STATISTICS_ROWS = 25;
+    static constexpr int32_t ACHIEVEMENTS_TABLE = 457;
+    static constexpr int32_t ACHIEVEMENTS_COLUMN = 6;
+    static constexpr int32_t ACHIEVEMENTS_ROWS = 14;
+    static constexpr int32_t DEFAULT_TRICKS = 0x30D;
+    static constexpr int32_t DEFAULT_BIKES = 5;
+    static constexpr int32_t DEFAULT_CHARACTERS = 1;
+    int32_t unlockedTricks = DEFAULT_TRICKS;
+    int32_t unlockedBikes = DEFAULT_BIKES;
+    int32_t unlockedCharacters = DEFAULT_CHARACTERS;
+    Ints missionBests;                 // 7 ints a mission, null before loadHighscore
+    JavaPtr<JArray<Bytes>> bestRides;  // 7, null entries: none
+    JavaPtr<JArray<Bytes>> lastRides;  // 7, in memory only
+    int32_t storeCount = STORE_COUNT;
+    // Saves wait for their own load, so that an early exit cannot write
+    // defaults over a save that was never read.
+    bool progressLoaded = false;
+    bool highscoresLoaded = false;
+    // A record that did not parse, copied to "<store>_bad" before the first
+    // save replaces it.
+    Bytes unreadProgress;
+    Bytes unreadHighscores;
+    // A finished ride of mission m (setGameFinished): the last ride, and the
+    // best ride under this build's fingerprint when newBest.
+    void keepFinishedRide(int32_t m, const Bytes& ride, bool newBest);
+    // The fingerprint the saves compare a recording of mission m against.
+    int32_t currentFingerprint(int32_t m);
+
+  protected:
+    // The options' bike and character against tables 353 and 354.
+    void checkStoredOptions();
+    // Exit: the interrupted ride's fingerprint into its mission's record.
+    void markInterruptedRide(const Bytes& ride);
+    // Drops (and deletes) an interrupted ride of another build.
+    void refuseLostRideOfAnotherBuild();
+
+  public:
+  protected:
+    // State 12: saves, then the mission-over menus, then the menus state.
+    void enterMissionOver();
+    // The player's ride still records and is not under the player's control.
+    bool isHeldRide();
+    // Cheat 0: text 382 = "fps(theoretical fps)".
+    void showFrameRate();
+    // The device's music player; stopped while the shell offers none.
+    bool playlistIsPlaying();
+    bool playlistIsPaused();
+    void playlistInitialize();
+};
+
+}  // namespace game3d
