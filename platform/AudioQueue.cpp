@@ -190,14 +190,23 @@ int32_t AudioQueue::freeBuffer(Buffer* buffer) {
     return 0;
 }
 
+void AudioQueue::setIndependentOfSession(bool independent) {
+    independentOfSession_.store(independent);
+}
+
 int32_t AudioQueue::enqueueBuffer(Buffer* buffer) {
-    if (!AudioSession::isActive()) {
+    if (!independentOfSession_.load() && !AudioSession::isActive()) {
         return AudioSession::NOT_ACTIVE;
     }
     std::lock_guard<std::mutex> guard(lock_);
     if (!ownsLocked(buffer) || buffer->audioDataByteSize == 0 ||
         buffer->audioDataByteSize > buffer->audioDataBytesCapacity) {
         return BAD_BUFFER;
+    }
+    if (format_.formatId == AudioClip::FORMAT_LINEAR_PCM) {
+        // The caller may have refilled the buffer: PCM is uploaded again (only
+        // a compressed clip's decoding is kept).
+        buffer->uploaded_ = false;
     }
     pending_.push_back(buffer);
     if (started_ && !paused_) {

@@ -1,6 +1,7 @@
 // An output queue of audio buffers on one OpenAL source. Buffers hold PCM in
 // the queue's format, or a whole Ogg Vorbis or MP3 clip that is decoded once,
-// the first time the buffer is played (re-enqueueing decodes nothing). A
+// the first time the buffer is played (re-enqueueing decodes nothing); PCM is
+// taken from the buffer at each enqueue, so a buffer may be refilled. A
 // started queue plays its enqueued buffers in order and hands each back through
 // the output callback once played; it stops running when it has nothing left.
 // Stop (immediate) drops every enqueued buffer without a callback.
@@ -12,6 +13,7 @@
 // (OpenAL Soft has 255) is not created: newOutput fails, logged.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -80,6 +82,9 @@ class AudioQueue {
     int32_t stop(bool immediate);
     // PARAM_VOLUME: the gain, 0.0 to 1.0.
     int32_t setParameter(uint32_t parameter, float value);
+    // A queue of the system's own music player plays whatever the
+    // application's audio session says (false by default).
+    void setIndependentOfSession(bool independent);
     // PROPERTY_IS_RUNNING: 4 bytes, 1 while started, not paused, and
     // something is left to play.
     int32_t getProperty(uint32_t property, void* out, uint32_t* size);
@@ -125,6 +130,7 @@ class AudioQueue {
     bool started_ = false;
     bool paused_ = false;
     bool disposed_ = false;  // guarded by the registry's lock
+    std::atomic<bool> independentOfSession_{false};
 };
 
 }  // namespace platform

@@ -118,7 +118,11 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
             break;
         case Kind::Dump: {
             std::string error;
-            if (!application.headlessFrameSink()->writeLastFrame(event.file, error)) {
+            // The screen as shown: the windows (a splash, an editor) over the frame.
+            auto compose = [&application](const uint32_t* frame, uint32_t* screen) {
+                application.composeScreen(frame, screen);
+            };
+            if (!application.headlessFrameSink()->writeLastScreen(event.file, compose, error)) {
                 application.failRun("script line " + std::to_string(event.line) + ": dump " +
                                     event.file + ": " + error);
             }

@@ -63,6 +63,19 @@ bool HeadlessFrameSink::writeLastFrame(const std::string& path, std::string& err
     return Png::write(path, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(frame.data()), error);
 }
 
+bool HeadlessFrameSink::writeLastScreen(
+    const std::string& path, const std::function<void(const uint32_t*, uint32_t*)>& compose,
+    std::string& error) const {
+    std::vector<uint32_t> frame = lastFrame();
+    if (frame.empty()) {
+        error = "no frame has been presented yet";
+        return false;
+    }
+    std::vector<uint32_t> screen(frame.size());
+    compose(frame.data(), screen.data());
+    return Png::write(path, WIDTH, HEIGHT, reinterpret_cast<const uint8_t*>(screen.data()), error);
+}
+
 void HeadlessFrameSink::dumpEveryFrameTo(std::string directory, uint64_t last) {
     std::lock_guard<std::mutex> lock(mutex_);
     dumpDirectory_ = std::move(directory);

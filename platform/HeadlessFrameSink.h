@@ -32,6 +32,11 @@ class HeadlessFrameSink : public FrameSink {
     // Writes the last frame; false with the reason when there is none or the
     // file cannot be written.
     bool writeLastFrame(const std::string& path, std::string& error) const;
+    // Writes the screen as it is shown: `compose` draws the windows over a
+    // copy of the last frame (UI thread, as the desktop composes its window).
+    bool writeLastScreen(const std::string& path,
+                         const std::function<void(const uint32_t*, uint32_t*)>& compose,
+                         std::string& error) const;
 
     // Every later frame up to the count `last` also goes to
     // DIR/frame-NNNNN.png (NNNNN = its count). The first frame that cannot be

@@ -6,7 +6,7 @@
 //   200 touch down 100 100      touch move|up|cancel X Y as well
 //   300 tilt 0.2 -0.1 -0.97
 //   900 resign / 1200 active / 3000 terminate
-//   1500 dump shot.png
+//   1500 dump shot.png          the shown screen: windows over the last frame
 //   2000 audio-interrupt begin / 2500 audio-interrupt end
 #pragma once
 

@@ -38,7 +38,9 @@ struct ShellBridge {
     // Game thread: the user's music playlist (only called while
     // isPlaylistFunctionalityAvailable answers true). Open shows the
     // playlist editor; start, stop, pause, previous and next drive the
-    // player; the queries answer its state.
+    // player; the queries answer its state. Initialize sets the playlist up
+    // (once, after the game has loaded) and returns when it is ready.
+    static inline void (*playlistInitialize)() = nullptr;
     static inline void (*playlistOpen)() = nullptr;
     static inline void (*playlistStart)() = nullptr;
     static inline void (*playlistStop)() = nullptr;

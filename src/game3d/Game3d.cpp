@@ -550,7 +550,9 @@ bool Game3d::playlistIsPaused() {
     return core::ShellBridge::askIfSet(core::ShellBridge::playlistIsPaused);
 }
 
-void Game3d::playlistInitialize() {}
+void Game3d::playlistInitialize() {
+    core::ShellBridge::callIfSet(core::ShellBridge::playlistInitialize);
+}
 
 // ---- inherited operations handed on unchanged until their screens land
 

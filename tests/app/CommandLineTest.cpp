@@ -15,7 +15,7 @@ std::optional<CommandLine> parse(std::vector<const char*> args, std::string& err
 TEST(CommandLine, ReadsEveryFlag) {
     std::string error;
     auto line = parse({"--headless", "--script", "s.txt", "--frames", "25", "--dump", "out",
-                       "--bundle", "b", "--documents", "d", "--realtime"},
+                       "--bundle", "b", "--documents", "d", "--realtime", "--music", "m"},
                       error);
     ASSERT_TRUE(line) << error;
     EXPECT_TRUE(line->headless);
@@ -25,6 +25,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(line->dump, "out");
     EXPECT_EQ(line->bundle, "b");
     EXPECT_EQ(line->documents, "d");
+    EXPECT_EQ(line->music, "m");
 
     line = parse({}, error);
     ASSERT_TRUE(line);

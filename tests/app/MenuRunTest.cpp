@@ -142,22 +142,24 @@ TEST(MenuRun, ADragScrollsTheListAndATapClicksTheRowUnderTheFinger) {
                                           : dirs.documents() / "frames";
     std::filesystem::create_directories(frames);
     // View points: the game's (x, y) in orientation 1 is the view's (319 - y, x).
-    const std::string script = "1500 dump " + (frames / "before.png").string() +
+    // A dump line writes the screen as shown: everything waits for the
+    // start-up splash to go.
+    const std::string script = "4500 dump " + (frames / "before.png").string() +
                                "\n"
-                               "1600 touch down 90 240\n"   // game (240, 230)
-                               "1650 touch move 100 240\n"  // 10 pixels up: scrolls
-                               "1700 touch move 110 240\n"
-                               "1750 touch move 120 240\n"
-                               "1800 touch up 120 240\n"
-                               "4000 dump " +
+                               "4600 touch down 90 240\n"   // game (240, 230)
+                               "4650 touch move 100 240\n"  // 10 pixels up: scrolls
+                               "4700 touch move 110 240\n"
+                               "4750 touch move 120 240\n"
+                               "4800 touch up 120 240\n"
+                               "7000 dump " +
                                (frames / "scrolled.png").string() +
                                "\n"
-                               "4100 touch down 184 240\n"  // game (240, 136)
-                               "4150 touch up 184 240\n"
-                               "4500 dump " +
+                               "7100 touch down 184 240\n"  // game (240, 136)
+                               "7150 touch up 184 240\n"
+                               "7500 dump " +
                                (frames / "tapped.png").string() +
                                "\n"
-                               "4600 terminate\n";
+                               "7600 terminate\n";
     MenuRunResult r = runMenuGame(dirs, script);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.orientation, 1);

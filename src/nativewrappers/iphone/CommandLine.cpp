@@ -51,6 +51,9 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         } else if (flag == "--documents") {
             if (!value(line.documents))
                 return std::nullopt;
+        } else if (flag == "--music") {
+            if (!value(line.music))
+                return std::nullopt;
         } else if (flag == "--frames") {
             std::string count;
             if (!value(count))
@@ -89,6 +92,8 @@ const char* CommandLine::usage() {
            "  --realtime          a headless run follows the wall clock\n"
            "  --bundle DIR        the application bundle (default: next to the program)\n"
            "  --documents DIR     where saves go (default: $XDG_DATA_HOME/vaultrix)\n"
+           "  --music DIR         the jukebox's music folder (default: $XDG_MUSIC_DIR or\n"
+           "                      ~/Music in a window; none when headless)\n"
            "  --help              this text\n"
            "  --version           the version\n";
 }

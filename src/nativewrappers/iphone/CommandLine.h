@@ -9,6 +9,8 @@
 //   --realtime          a headless run follows the wall clock
 //   --bundle DIR        the application bundle (default: next to the program)
 //   --documents DIR     where saves go (default: XDG_DATA_HOME/vaultrix)
+//   --music DIR         the music folder of the jukebox (default: the
+//                       desktop's music folder; none when headless)
 //   --help, --version
 #pragma once
 
@@ -28,6 +30,7 @@ class CommandLine {
     std::string dump;
     std::string bundle;
     std::string documents;
+    std::string music;
     int64_t frames = 0;  // 0: no limit
 
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);

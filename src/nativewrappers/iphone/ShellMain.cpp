@@ -12,10 +12,12 @@
 #include "java/io/AppPaths.h"
 #include "java/lang/System.h"
 #include "nativewrappers/iphone/CommandLine.h"
+#include "nativewrappers/iphone/IPhoneNativeWrapper.h"
 #include "nativewrappers/iphone/xyzApp.h"
 #include "platform/Application.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Log.h"
+#include "platform/MusicLibrary.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -152,6 +154,11 @@ int runApplication(const CommandLine& line, const std::vector<std::string>& bund
     }
     setAppPaths(paths.bundle().c_str(), paths.documents().c_str());
     java::lang::System::System_staticInit();
+
+    // The jukebox's folder: given, else the desktop's (a headless run has none).
+    musicFolderIs = !line.music.empty() ? line.music
+                    : line.headless     ? std::string()
+                                        : platform::MusicLibrary::defaultFolder();
 
     platform::Application::Options options;
     if (line.headless) {

@@ -68,6 +68,7 @@ xyzApp::~xyzApp() {
     if (application_ != nullptr) {
         application_->locationManager().setDelegate(nullptr);
         releaseSplashObjects();
+        releasePlaylistEditor();
         if (window_) {
             window_->close();
         }
@@ -209,6 +210,7 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
     application.accelerometer().setDelegate(nullptr);
     application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
+    playlistSaveOnTermination();  // an open editor's list is kept
     xyzDestroy();
     // The game has ended (xyzDestroy waits for it) and disposed its sound:
     // the process's audio device goes too, or OpenAL reports it left open.

@@ -281,6 +281,27 @@ void setExitBoundMillis(int64_t ms) {
     state().exitBoundMs = ms;
 }
 
+namespace {
+
+// The jukebox's entries of the game's bridge.
+void installPlaylistBridge() {
+    using nativewrappers::iphone::IPhoneNativeWrapper;
+    core::ShellBridge::playlistInitialize = &IPhoneNativeWrapper::playlistInitialize;
+    core::ShellBridge::playlistOpen = &IPhoneNativeWrapper::playlistOpen;
+    core::ShellBridge::playlistStart = &IPhoneNativeWrapper::playlistStart;
+    core::ShellBridge::playlistStop = &IPhoneNativeWrapper::playlistStop;
+    core::ShellBridge::playlistPause = &IPhoneNativeWrapper::playlistPause;
+    core::ShellBridge::playlistNext = &IPhoneNativeWrapper::playlistNext;
+    core::ShellBridge::playlistPrev = &IPhoneNativeWrapper::playlistPrev;
+    core::ShellBridge::playlistItemCount = &IPhoneNativeWrapper::playlistCount;
+    core::ShellBridge::playlistHasNext = &IPhoneNativeWrapper::playlistHasNext;
+    core::ShellBridge::playlistHasPrev = &IPhoneNativeWrapper::playlistHasPrev;
+    core::ShellBridge::playlistIsPlaying = &IPhoneNativeWrapper::playlistIsPlaying;
+    core::ShellBridge::playlistIsPaused = &IPhoneNativeWrapper::playlistIsPaused;
+}
+
+}  // namespace
+
 void xyzLauncher() {
     ServiceStatics& s = state();
     {
@@ -307,6 +328,7 @@ void xyzLauncher() {
     core::ShellBridge::nativeCallsDone = &IPhoneNativeWrapper::nativeCallsDone;
     core::ShellBridge::cleanup = &IPhoneNativeWrapper::cleanup;
     core::ShellBridge::openAppStore = &IPhoneNativeWrapper::openAppStore;
+    installPlaylistBridge();
     javax::microedition::lcdui::Hooks::vibrate = &vibrateThroughServices;
     LocationProvider::stopLocationManagerHook = &stopLocationManager;
     // Only with the threaded repaint mode; the game runs without it.
