@@ -558,10 +558,6 @@ void Game3d::setSoundEnabled(bool on) {
     Menu::setSoundEnabled(on);
 }
 
-void Game3d::initGraphics(const GraphicsRef& g) {
-    Menu::initGraphics(g);
-}
-
 Game3d::WidgetRef Game3d::getSoftkeyArea(const WidgetRef& root) {
     return Menu::getSoftkeyArea(root);
 }
@@ -609,10 +605,6 @@ int32_t Game3d::getSoftkeyWidgetType(int32_t index) {
 
 bool Game3d::isRMSAccessAllowed() {
     return Menu::isRMSAccessAllowed();
-}
-
-void Game3d::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Menu::setViewPort(x, y, w, h);
 }
 
 void Game3d::languageChanged() {
@@ -670,8 +662,6 @@ void Game3d::initRMS() {
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
 void Game3d::handlePhysicsInput() {}
-
-void Game3d::tickCamera(const PointRef&, const PointRef&, bool, int32_t, bool) {}
 
 void Game3d::onDeactivate(const SystemRef&) {}
 
@@ -739,8 +729,6 @@ void Game3d::resetFloatingScores() {}
 
 void Game3d::initMissionUnpatched(int32_t) {}
 
-void Game3d::discardTextureForObject(int32_t) {}
-
 void Game3d::initBikes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 Game3d::Bytes Game3d::getGhost(int32_t) {
@@ -754,8 +742,6 @@ Game3d::Bytes Game3d::getReplay(int32_t) {
 Game3d::Bytes Game3d::getDemo(int32_t) {
     return nullptr;
 }
-
-void Game3d::initRenderer() {}
 
 void Game3d::chooseHud() {}
 
@@ -812,8 +798,6 @@ void Game3d::handleIntro() {}
 void Game3d::startGestureOverlay(int32_t, int32_t) {}
 
 void Game3d::stopGestureOverlay() {}
-
-void Game3d::tickEffects() {}
 
 void Game3d::resumeLostGame() {}
 
@@ -899,8 +883,6 @@ int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bo
     return 0;
 }
 
-void Game3d::setCameraPositionTarget() {}
-
 void Game3d::updateTextUnderlay(const GraphicsRef&) {}
 
 bool Game3d::drawMenus(const GraphicsRef&) {
@@ -919,22 +901,6 @@ void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef&, int32_t, 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
-
-void Game3d::drawGame(const GraphicsRef&) {}
-
-void Game3d::updateEffects() {}
-
-void Game3d::updateEffectTriggers() {}
-
-void Game3d::updateSpotEffectScissor(int32_t) {}
-
-void Game3d::updateLighting() {}
-
-void Game3d::setLightColor(int32_t, int32_t) {}
-
-void Game3d::updateFlares() {}
-
-void Game3d::updateShadow() {}
 
 void Game3d::drawScore(const GraphicsRef&) {}
 
@@ -977,16 +943,6 @@ int32_t Game3d::getTouchscreenUIMode() {
 }
 
 void Game3d::resetTouchscreenUI(int32_t) {}
-
-void Game3d::prepareCamera(bool) {}
-
-void Game3d::updateFlashes() {}
-
-bool Game3d::isInteresting() {
-    return false;
-}
-
-void Game3d::prepareBikesForRendering() {}
 
 void Game3d::checkHints(const BikeRef&) {}
 
