@@ -206,6 +206,7 @@ MESHES = {
     "rider-arm": (rider_part("rider arm", (0.05, 0.28, 0.05), (0.2, 0.3, 0.8)), ),
     "rider-thigh": (rider_part("rider thigh", (0.07, 0.22, 0.07), (0.15, 0.15, 0.2)), ),
     "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
+    "blob": (plane(1, 1.6, 1.0), ),
 }
 
 
@@ -291,6 +292,13 @@ def particle_spark(x, y):
     return (255, 255, 255, 255 * min(1.0, core + ray))
 
 
+def shadow_blob(x, y):
+    # Black with a round alpha, densest under the bike and fading to clear at
+    # the rim: the ride's blob shadow, tinted by its object colour's alpha.
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    return (0, 0, 0, 200 * max(0.0, 1.0 - d * d))
+
+
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
@@ -300,6 +308,7 @@ TEXTURES = {
     "ramp": (32, 32, ramp_boards),
     "particle-soft": (32, 32, particle_soft),
     "particle-spark": (16, 16, particle_spark),
+    "shadow-blob": (32, 32, shadow_blob),
 }
 
 
