@@ -111,6 +111,18 @@ def plane(cells, size, repeats):
     return o
 
 
+def blob_quad(size, lift):
+    # The shadow's quad, y up, lifted over its origin: the game places the
+    # origin a little under the ground so the slope does not cut it.
+    o = Obj("blob shadow quad, y up, lifted %.2f" % lift)
+    n = o.normal((0, 1, 0))
+    h = size / 2
+    c = [(o.vertex((x, lift, z)), o.uv(u, v), n)
+         for x, z, u, v in ((-h, -h, 0, 0), (-h, h, 0, 1), (h, h, 1, 1), (h, -h, 1, 0))]
+    o.face(c)
+    return o
+
+
 def cylinder(segments, radius, half_width, axis_x=True, caps=True):
     o = Obj("cylinder of %d segments" % segments)
 
@@ -206,7 +218,7 @@ MESHES = {
     "rider-arm": (rider_part("rider arm", (0.05, 0.28, 0.05), (0.2, 0.3, 0.8)), ),
     "rider-thigh": (rider_part("rider thigh", (0.07, 0.22, 0.07), (0.15, 0.15, 0.2)), ),
     "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
-    "blob": (plane(1, 1.6, 1.0), ),
+    "blob": (blob_quad(1.6, 0.1), ),
 }
 
 
