@@ -46,6 +46,8 @@ constexpr int IMAGE_HEIGHT = 480;
 constexpr int32_t IMAGE_START_X = 16384;
 constexpr int32_t GROUND_OBJECT = 14;
 constexpr int64_t IMAGE_SEED = 20261212;
+constexpr int32_t FLARE_OBJECT = 23;
+constexpr int32_t FLARE_ROWS = 363;
 
 struct RideImage {
     std::vector<int32_t> argb;  // rows top first
@@ -251,6 +253,36 @@ TEST_F(RideImages, TheLightColourFollowsTheGradient) {
     const uint32_t b = end.at(probe.first, probe.second);
     EXPECT_GT(imageChannel(a, 16) - imageChannel(a, 0), imageChannel(b, 16) - imageChannel(b, 0))
         << std::hex << a << " " << b;
+}
+
+TEST_F(RideImages, AFlareShinesWhenLookedAtAndNotFromBehind) {
+    rideTo(12);
+    // A flare beside the rider's path, level with the look-at point.
+    JavaPtr<core::Point3D> at = jnew<core::Point3D>(0, 0, 0);
+    at->set(game->cameraTarget);
+    at->add(600, 0, 0);
+    const int32_t scene = renderer->createScene(1, render3d::SceneDesc::TYPE_ROTATIONS, 0);
+    renderer->setObject(scene, 0, FLARE_OBJECT);
+    renderer->setObjectTransform(scene, 0, core::Matrix33::IDENTITY(), at);
+    game->flareScene = scene;
+    struct Case {
+        int32_t facing;  // direction z: -1024 towards the camera
+        bool bright;
+    };
+    for (const Case c : {Case{-1024, true}, Case{1024, false}}) {
+        // The bundle has no free resource slot: the one-row, 13-wide showcase
+        // sky table (reloaded with every test) carries the flare row.
+        const int32_t row[13] = {0, at->x, at->y, at->z, 0, 0, 0, 0, 0, 0, 0, 0, c.facing};
+        JavaPtr<JArray<int32_t>> cells = core::RM::getInts(FLARE_ROWS);
+        ASSERT_TRUE(cells != nullptr && cells->length == 13);
+        std::copy(std::begin(row), std::end(row), cells->data);
+        game->flareTable = FLARE_ROWS;
+        frame();
+        const RideImage image = readBack();
+        const auto [x, y] = onScreen(at);
+        ASSERT_TRUE(x >= 0 && x < IMAGE_WIDTH && y >= 0 && y < IMAGE_HEIGHT);
+        EXPECT_EQ(brightness(image.at(x, y)) > 700, c.bright) << std::hex << image.at(x, y);
+    }
 }
 
 }  // namespace

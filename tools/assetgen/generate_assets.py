@@ -123,6 +123,18 @@ def blob_quad(size, lift):
     return o
 
 
+def flare_quad(size):
+    # A lens flare's quad upright in the x-y plane, its face towards -z (the
+    # ride camera's side); the game shows and tints it per frame.
+    o = Obj("flare quad, facing -z")
+    n = o.normal((0, 0, -1))
+    h = size / 2
+    c = [(o.vertex((x, y, 0)), o.uv(u, v), n)
+         for x, y, u, v in ((-h, -h, 0, 1), (-h, h, 0, 0), (h, h, 1, 0), (h, -h, 1, 1))]
+    o.face(c)
+    return o
+
+
 def cylinder(segments, radius, half_width, axis_x=True, caps=True):
     o = Obj("cylinder of %d segments" % segments)
 
@@ -219,6 +231,7 @@ MESHES = {
     "rider-thigh": (rider_part("rider thigh", (0.07, 0.22, 0.07), (0.15, 0.15, 0.2)), ),
     "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
     "blob": (blob_quad(1.6, 0.1), ),
+    "flare": (flare_quad(0.6), ),
 }
 
 
