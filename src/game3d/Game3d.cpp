@@ -946,8 +946,6 @@ void Game3d::resetTouchscreenUI(int32_t) {}
 
 void Game3d::checkHints(const BikeRef&) {}
 
-void Game3d::debugDrawHeights() {}
-
 void Game3d::drawDebugBox() {}
 
 void Game3d::updateStats(int32_t, int32_t) {}

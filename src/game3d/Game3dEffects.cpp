@@ -342,4 +342,37 @@ void Game3d::discardTextureForObject(int32_t object) {
     }
 }
 
+// The terrain as the physics sees it, in world units: each fragment's
+// profile as segments alternately green and red, and a 6000-high red marker
+// standing on the ground at the course start and end.
+void Game3d::debugDrawHeights() {
+    if (heightMap == nullptr) {
+        return;
+    }
+    PointRef from = core::Point3D::getLocal();
+    PointRef to = core::Point3D::getLocal();
+    int32_t segment = 0;
+    for (int32_t f = 0; f < heightMap->getNumFragments(); ++f) {
+        const int32_t x0 = heightMap->getPosX(f);
+        const int32_t y0 = heightMap->getPosY(f);
+        const int32_t length = heightMap->getDirectHeightLength(f);
+        for (int32_t i = 0; i + 3 < length; i += 2, ++segment) {
+            from->set((x0 + heightMap->getDirectHeight(f, i)) >> 5,
+                      (y0 + heightMap->getDirectHeight(f, i + 1)) >> 5, 0);
+            to->set((x0 + heightMap->getDirectHeight(f, i + 2)) >> 5,
+                    (y0 + heightMap->getDirectHeight(f, i + 3)) >> 5, 0);
+            renderer->drawLine(from, to,
+                               (segment & 1) == 0 ? static_cast<int32_t>(0xFF00FF00)
+                                                  : static_cast<int32_t>(0xFFFF0000));
+        }
+    }
+    for (const int32_t x : {courseStartX, courseEndX}) {
+        from->set(x, heightMap->getAt(x * 32) >> 5, 0);
+        to->set(x, from->y + 6000, 0);
+        renderer->drawLine(from, to, static_cast<int32_t>(0xFFFF0000));
+    }
+    core::Point3D::freeLocal(to);
+    core::Point3D::freeLocal(from);
+}
+
 }  // namespace game3d

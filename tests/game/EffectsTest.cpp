@@ -251,5 +251,23 @@ TEST_F(Effects, TheRideIsTheSameWithAndWithoutCameraAndEffects) {
     EXPECT_EQ(firstDifference(bare, run(true, 987654321)), -1);
 }
 
+TEST_F(Effects, TheHeightsDebugDrawingFollowsTheTerrainProfile) {
+    game->courseStartX = 100;
+    game->courseEndX = 4000;  // on the landing slope, 463 up
+    game->debugDrawHeights();
+    std::vector<std::string> lines;
+    for (const std::string& c : probe->calls) {
+        if (c.rfind("line ", 0) == 0) {
+            lines.push_back(c);
+        }
+    }
+    // The test terrain: nine profile points, eight segments, two markers.
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "line -2048 0 0 / 3072 0 0 ff00ff00");
+    EXPECT_EQ(lines[1], "line 3072 0 0 / 4608 768 0 ffff0000");
+    EXPECT_EQ(lines[8], "line 100 0 0 / 100 6000 0 ffff0000");
+    EXPECT_EQ(lines[9], "line 4000 463 0 / 4000 6463 0 ffff0000");
+}
+
 }  // namespace
 }  // namespace vx::test
