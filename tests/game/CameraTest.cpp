@@ -106,6 +106,30 @@ TEST_F(Camera, OrbitsTurnAtTicksTimesEightAndTimesMinusSixteen) {
     EXPECT_LT(int64_t{quarterX[0]} * quarterX[1], 0) << "the two orbits turn opposite ways";
 }
 
+TEST_F(Camera, TheSwayFollowsTheSinesOfItsTicksAndOfTheRidersX) {
+    cameraRows({0, 100, 0, 0, 0, 0, 600, -3000, 0, 6});
+    struct Case {
+        int32_t tick;
+        int32_t riderX;
+        const char* position;
+        const char* lookAt;
+    };
+    // x / 16 = 256 is a quarter turn: sin 1024, cos 0; 2t = 256 likewise.
+    const Case cases[] = {
+        {0, 0, "512 856 0", "356 0 0"},
+        {0, 4096, "4608 728 0", "4708 0 0"},
+        {128, 0, "1024 856 3000", "356 0 0"},
+    };
+    for (const Case& c : cases) {
+        game->lastCameraMode = -1;
+        for (int32_t t = 0; t <= c.tick; ++t) {
+            step(point(c.riderX, 0, 0), 0);
+        }
+        EXPECT_EQ(testsupport::RecordingBackEnd::text(*game->cameraPosition), c.position) << c.tick;
+        EXPECT_EQ(testsupport::RecordingBackEnd::text(*game->cameraTarget), c.lookAt) << c.tick;
+    }
+}
+
 TEST_F(Camera, AFixedCameraStaysWhereItsModeBeganAndStillLooksAtTheRider) {
     cameraRows(cameraRow(0, 0, 500, 100, -2000, 3));
     step(point(1000, 0, 0), 0);
