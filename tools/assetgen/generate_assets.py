@@ -135,6 +135,18 @@ def flare_quad(size):
     return o
 
 
+def beam_quad(width, length):
+    # A spotlight's beam: a flat quad from its base up the local y axis, its
+    # face towards +z (the game turns that side to the camera).
+    o = Obj("spotlight beam quad, along +y, facing +z")
+    n = o.normal((0, 0, 1))
+    h = width / 2
+    c = [(o.vertex((x, y, 0)), o.uv(u, v), n)
+         for x, y, u, v in ((-h, 0, 0, 1), (h, 0, 1, 1), (h, length, 1, 0), (-h, length, 0, 0))]
+    o.face(c)
+    return o
+
+
 def cylinder(segments, radius, half_width, axis_x=True, caps=True):
     o = Obj("cylinder of %d segments" % segments)
 
@@ -232,6 +244,7 @@ MESHES = {
     "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
     "blob": (blob_quad(1.6, 0.1), ),
     "flare": (flare_quad(0.6), ),
+    "beam": (beam_quad(0.5, 8.0), ),
 }
 
 
