@@ -560,17 +560,7 @@ bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
     return Menu::handleTouchscreenEvent(type, x, y);
 }
 
-void Game3d::initGraphics(const GraphicsRef& g) {
-    Menu::initGraphics(g);
-}
-
-void Game3d::setViewPort(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Menu::setViewPort(x, y, w, h);
-}
-
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
-
-void Game3d::tickCamera(const PointRef&, const PointRef&, bool, int32_t, bool) {}
 
 void Game3d::postSatisfy(const SystemRef&) {}
 
@@ -610,10 +600,6 @@ int32_t Game3d::getOpenStagesFlags() {
 
 void Game3d::resetFloatingScores() {}
 
-void Game3d::discardTextureForObject(int32_t) {}
-
-void Game3d::initRenderer() {}
-
 void Game3d::chooseHud() {}
 
 void Game3d::tickTrickBookDemo() {}
@@ -643,8 +629,6 @@ int32_t Game3d::getTrickFlagsFromList(const Ints&) {
 }
 
 void Game3d::getTricksAsList(int32_t, char16_t, const BufferRef&) {}
-
-void Game3d::tickEffects() {}
 
 void Game3d::updateTrickbookInfo(int32_t) {}
 
@@ -694,8 +678,6 @@ int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bo
     return 0;
 }
 
-void Game3d::setCameraPositionTarget() {}
-
 void Game3d::updateTextUnderlay(const GraphicsRef&) {}
 
 bool Game3d::drawMenus(const GraphicsRef&) {
@@ -714,22 +696,6 @@ void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef&, int32_t, 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
-
-void Game3d::drawGame(const GraphicsRef&) {}
-
-void Game3d::updateEffects() {}
-
-void Game3d::updateEffectTriggers() {}
-
-void Game3d::updateSpotEffectScissor(int32_t) {}
-
-void Game3d::updateLighting() {}
-
-void Game3d::setLightColor(int32_t, int32_t) {}
-
-void Game3d::updateFlares() {}
-
-void Game3d::updateShadow() {}
 
 void Game3d::drawScore(const GraphicsRef&) {}
 
@@ -772,18 +738,6 @@ int32_t Game3d::getTouchscreenUIMode() {
 }
 
 void Game3d::resetTouchscreenUI(int32_t) {}
-
-void Game3d::prepareCamera(bool) {}
-
-void Game3d::updateFlashes() {}
-
-bool Game3d::isInteresting() {
-    return false;
-}
-
-void Game3d::prepareBikesForRendering() {}
-
-void Game3d::debugDrawHeights() {}
 
 void Game3d::drawDebugBox() {}
 

@@ -594,6 +594,82 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     JavaPtr<core::Point> contactVector;
     PointRef contactWork;
     JavaPtr<core::Matrix33> spin;
+    // ---- the ride camera and effects (Game3dCamera.cpp, Game3dEffects.cpp)
+    // Camera table: one row of CAMERA_COLUMNS ints per mode.
+    static constexpr int32_t CAMERA_TABLE = 114;
+    static constexpr int32_t CAMERA_MODES = 21;
+    static constexpr int32_t CAMERA_LOOK_BLEND = 0;
+    static constexpr int32_t CAMERA_LOOK_OFFSET = 1;
+    static constexpr int32_t CAMERA_POSITION_BLEND = 4;
+    static constexpr int32_t CAMERA_POSITION_OFFSET = 5;
+    static constexpr int32_t CAMERA_TYPE = 9;
+    static constexpr int32_t CAMERA_FIXED = 3;
+    static constexpr int32_t CAMERA_ORBIT = 4;
+    static constexpr int32_t CAMERA_REVERSE_ORBIT = 5;
+    static constexpr int32_t CAMERA_SWAY = 6;
+    static constexpr int32_t CAMERA_MODE_RIDE = 0;
+    static constexpr int32_t CAMERA_MODE_TRICK = 2;
+    static constexpr int32_t CAMERA_MODE_CRASH = 7;
+    static constexpr int32_t CAMERA_MODE_WATCH = 9;
+    static constexpr int32_t CAMERA_MODE_FINISH = 10;
+    // Physics units the terrain clamp keeps the camera above the ground.
+    static constexpr int32_t CAMERA_GROUND_CLEARANCE = 18000;
+    // Rider velocity y (world units a tick) over which a trick rises.
+    static constexpr int32_t CAMERA_TRICK_RISE = 9;
+    static constexpr int32_t LIGHTS_TABLE = 329;
+    static constexpr int32_t OBJECT_TABLE = 330;
+    static constexpr int32_t MATERIAL_TABLE = 328;
+    static constexpr int32_t PARTICLE_SPRITES = 357;
+    static constexpr int32_t PARTICLE_TYPES = 358;
+    // The blob shadow's object definition.
+    static constexpr int32_t SHADOW_OBJECT = 8;
+    static constexpr int32_t SHADOW_MAX_STEPS = 40;
+    // Effect rows: 13 ints (spotlights, flares), 3 (flashes), 7 (triggers).
+    static constexpr int32_t EFFECT_ROW = 13;
+    static constexpr int32_t FLASH_ROW = 3;
+    static constexpr int32_t TRIGGER_ROW = 7;
+    // Particle kinds of the effects system.
+    static constexpr int32_t PARTICLE_WHEEL_DUST = 0;
+    static constexpr int32_t PARTICLE_PHOTO_FLASH = 2;
+    // Look-at and position targets, and the position a type-3 mode fixed.
+    PointRef cameraLookAtTarget = jnew<core::Point3D>();
+    PointRef cameraPositionTarget = jnew<core::Point3D>();
+    PointRef cameraFixedPosition = jnew<core::Point3D>();
+    int32_t lastCameraMode = -1;
+    int32_t lookAtBlendTicks = 0;
+    int32_t positionBlendTicks = 0;
+    int32_t cameraModeTicks = 0;
+    // Under the menus: the random mode, when it last changed and for how long
+    // it stays (ms).
+    int32_t randomCameraMode = 0;
+    int64_t randomCameraChanged = 0;
+    int64_t randomCameraInterval = 0;
+    // A mode forced for the next drawn frame, -1 none.
+    int32_t forcedCameraMode = -1;
+    // The course in world units.
+    int32_t courseStartX = 0;
+    int32_t courseEndX = 0;
+    // drawGame's frame counter, equal to frameCount after a 3D frame.
+    int32_t drawGameCount = 0;
+    // The effects' clock, 1024 a game tick.
+    int32_t effectClock = 0;
+    int32_t courseLights[2] = {-1, -1};
+    // The level's effect tables (-1 or null: none) and their scenes.
+    int32_t spotCount = 0;
+    int32_t spotTable = -1;
+    int32_t spotScene = -1;
+    Ints lightGradient;
+    int32_t flareTable = -1;
+    int32_t flareScene = -1;
+    int32_t flashTable = -1;
+    Ints effectTriggers;
+    int32_t shadowScene = -1;
+    int32_t backgroundRow = 0;
+    // The mode the player's bike asks for, from the ride's default mode.
+    int32_t suggestedCameraMode(int32_t mode);
+    void raiseCameraOverTerrain();
+    // The flare of row i: hidden (0) or its brightness 128 to 255.
+    int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);
 
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.

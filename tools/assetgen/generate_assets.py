@@ -111,6 +111,42 @@ def plane(cells, size, repeats):
     return o
 
 
+def blob_quad(size, lift):
+    # The shadow's quad, y up, lifted over its origin: the game places the
+    # origin a little under the ground so the slope does not cut it.
+    o = Obj("blob shadow quad, y up, lifted %.2f" % lift)
+    n = o.normal((0, 1, 0))
+    h = size / 2
+    c = [(o.vertex((x, lift, z)), o.uv(u, v), n)
+         for x, z, u, v in ((-h, -h, 0, 0), (-h, h, 0, 1), (h, h, 1, 1), (h, -h, 1, 0))]
+    o.face(c)
+    return o
+
+
+def flare_quad(size):
+    # A lens flare's quad upright in the x-y plane, its face towards -z (the
+    # ride camera's side); the game shows and tints it per frame.
+    o = Obj("flare quad, facing -z")
+    n = o.normal((0, 0, -1))
+    h = size / 2
+    c = [(o.vertex((x, y, 0)), o.uv(u, v), n)
+         for x, y, u, v in ((-h, -h, 0, 1), (-h, h, 0, 0), (h, h, 1, 0), (h, -h, 1, 1))]
+    o.face(c)
+    return o
+
+
+def beam_quad(width, length):
+    # A spotlight's beam: a flat quad from its base up the local y axis, its
+    # face towards +z (the game turns that side to the camera).
+    o = Obj("spotlight beam quad, along +y, facing +z")
+    n = o.normal((0, 0, 1))
+    h = width / 2
+    c = [(o.vertex((x, y, 0)), o.uv(u, v), n)
+         for x, y, u, v in ((-h, 0, 0, 1), (h, 0, 1, 1), (h, length, 1, 0), (-h, length, 0, 0))]
+    o.face(c)
+    return o
+
+
 def cylinder(segments, radius, half_width, axis_x=True, caps=True):
     o = Obj("cylinder of %d segments" % segments)
 
@@ -206,6 +242,9 @@ MESHES = {
     "rider-arm": (rider_part("rider arm", (0.05, 0.28, 0.05), (0.2, 0.3, 0.8)), ),
     "rider-thigh": (rider_part("rider thigh", (0.07, 0.22, 0.07), (0.15, 0.15, 0.2)), ),
     "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
+    "blob": (blob_quad(1.6, 0.1), ),
+    "flare": (flare_quad(0.6), ),
+    "beam": (beam_quad(0.5, 8.0), ),
 }
 
 
@@ -291,6 +330,13 @@ def particle_spark(x, y):
     return (255, 255, 255, 255 * min(1.0, core + ray))
 
 
+def shadow_blob(x, y):
+    # Black with a round alpha, densest under the bike and fading to clear at
+    # the rim: the ride's blob shadow, tinted by its object colour's alpha.
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    return (0, 0, 0, 200 * max(0.0, 1.0 - d * d))
+
+
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
@@ -300,6 +346,7 @@ TEXTURES = {
     "ramp": (32, 32, ramp_boards),
     "particle-soft": (32, 32, particle_soft),
     "particle-spark": (16, 16, particle_spark),
+    "shadow-blob": (32, 32, shadow_blob),
 }
 
 

@@ -41,15 +41,17 @@ TEST_F(PlaylistRace, EditorEditsWhileTheLoopPlaysAndCounts) {
 
     constexpr int ROUNDS = 300;
     std::atomic<bool> editing{true};
+    std::atomic<int> passes{0};
     std::thread loop([&] {
         int seen = 0;
-        while (editing.load()) {
+        while (editing.load() || passes.load() == 0) {
             IPhoneNativeWrapper::playlistStart();
             seen += IPhoneNativeWrapper::playlistCount();
             seen += IPhoneNativeWrapper::playlistHasNext() ? 1 : 0;
             IPhoneNativeWrapper::playlistNext();
             seen += IPhoneNativeWrapper::playlistIsPlaying() ? 1 : 0;
             IPhoneNativeWrapper::playlistPause();
+            passes.fetch_add(1);
         }
         EXPECT_GT(seen, 0);
     });
