@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Png.h"
 #include "platform/QuarterTurn.h"
 
@@ -208,15 +209,16 @@ void draw(Canvas& canvas) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::Log::setProgram("splashgen");
     if (argc != 2) {
-        std::fprintf(stderr, "usage: splashgen OUT.png\n");
+        platform::Log::write("usage: splashgen OUT.png");
         return 2;
     }
     Canvas canvas;
     draw(canvas);
     std::string error;
     if (!platform::Png::write(argv[1], WIDTH, HEIGHT, canvas.data(), error)) {
-        std::fprintf(stderr, "splashgen: %s\n", error.c_str());
+        platform::Log::write("%s", error.c_str());
         return 1;
     }
     return 0;

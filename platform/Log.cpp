@@ -18,6 +18,8 @@ Log::Sink& currentSink() {
     return *sink;
 }
 
+const char* programName = "vaultrix";
+
 }  // namespace
 
 void Log::write(const char* format, ...) {
@@ -34,8 +36,13 @@ void Log::writeV(const char* format, va_list args) {
     if (currentSink()) {
         currentSink()(buffer);
     } else {
-        std::fprintf(stderr, "vaultrix: %s\n", buffer);
+        std::fprintf(stderr, "%s: %s\n", programName, buffer);
     }
+}
+
+void Log::setProgram(const char* name) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    programName = name;
 }
 
 void Log::setSink(Sink sink) {

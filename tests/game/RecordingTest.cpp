@@ -508,7 +508,9 @@ class ResumeRespawnListener : public BikeContactListener {
     JavaPtr<game::IHeightMap> rideMap;
 };
 
-constexpr int32_t RESUME_RIDE_TICKS = 1500;
+// The reference ride: long enough for two crash, rest and respawn cycles.
+constexpr int32_t RESUME_RIDE_TICKS = 800;
+constexpr size_t RESUME_POINTS = 50;
 
 // The input word of the resume ride, from the tick counter and the bike's
 // state only: leans, analog lean and brake on a loop, and a long gesture
@@ -544,6 +546,80 @@ size_t firstCounterAfter(const std::vector<uint64_t>& hashes, int32_t at) {
     return i + 1;
 }
 
+// Where the reference ride is interrupted, chosen as the ride goes.
+enum ResumeMoment : uint32_t {
+    RESUME_IN_AIR = 1,
+    RESUME_MID_TRICK = 2,
+    RESUME_CRASHED = 4,
+    RESUME_RESPAWNED = 8,
+    RESUME_AFTER_REQUEST = 16,
+    RESUME_ALL_MOMENTS = 31,
+};
+
+// One interruption: the counter the ride stops at, the keys and lean it
+// holds there, and the results a stop there writes into the header.
+struct ResumePoint {
+    int32_t at = 0;
+    int32_t held = 0;
+    uint32_t moments = 0;
+    int32_t time = 0, score = 0, farthestJump = 0, highestJump = 0;
+};
+
+// The uninterrupted ride, ridden once: at each point the held keys and lean
+// alone, on the tick after ORed into the script's word, as a resumed ride
+// has them. Its hashes and words are indexed by tick counter.
+struct ResumeReference {
+    std::vector<uint64_t> hashes;
+    std::vector<int32_t> words;
+    std::vector<ResumePoint> points;
+    RideBytes recording;
+    uint32_t moments = 0;
+    int32_t crashes = 0, respawns = 0;
+};
+
+void putBigEndian(Bytes& bytes, size_t at, int32_t v) {
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    }
+}
+
+// The recording a stop at point.at writes, cut from the whole ride's: its
+// records before that counter, then the end record, with the results of
+// that counter in the header.
+RideBytes recordingCutAt(const RideBytes& whole, const ResumePoint& point) {
+    using GameBike = game3d::Bike;
+    const Bytes all = rideVector(whole);
+    Bytes cut(all.begin(), all.begin() + GameBike::RECORDING_HEADER);
+    putBigEndian(cut, GameBike::HEADER_TIME, point.time);
+    putBigEndian(cut, GameBike::HEADER_SCORE, point.score);
+    putBigEndian(cut, GameBike::HEADER_FARTHEST_JUMP, point.farthestJump);
+    putBigEndian(cut, GameBike::HEADER_HIGHEST_JUMP, point.highestJump);
+    size_t pos = GameBike::RECORDING_HEADER;
+    int32_t tick = 0, lastKept = -1;
+    while (pos + 3 <= all.size() && tick < point.at) {
+        if ((all[pos] << 16 | all[pos + 1] << 8 | all[pos + 2]) == GameBike::END_RECORD) {
+            break;
+        }
+        if (lastKept >= 0) {
+            cut.push_back(static_cast<uint8_t>(tick - lastKept));
+        }
+        cut.insert(cut.end(), all.begin() + static_cast<ptrdiff_t>(pos),
+                   all.begin() + static_cast<ptrdiff_t>(pos + 3));
+        lastKept = tick;
+        if (pos + 3 < all.size()) {
+            tick += all[pos + 3];
+        }
+        pos += 4;
+    }
+    if (lastKept >= 0) {
+        cut.push_back(static_cast<uint8_t>(point.at - lastKept));
+    }
+    for (int32_t shift = 16; shift >= 0; shift -= 8) {
+        cut.push_back(static_cast<uint8_t>(GameBike::END_RECORD >> shift));
+    }
+    return rideBytes(cut);
+}
+
 class Resume : public Recording {
   protected:
     void SetUp() override {
@@ -562,20 +638,94 @@ class Resume : public Recording {
         b->respawnAt(0, terrain);
         return b;
     }
-    // Ticks to `to`, each with the script's word; at `held` (when >= 0) the
-    // word is the held input alone and on the tick after it is ORed in, as
-    // a resumed ride has it.
-    void rideOn(GameBike& b, int32_t to, std::vector<uint64_t>* hashes, int32_t interruptAt = -1,
-                int32_t held = 0) {
-        while (b.tickCounter < to) {
-            int32_t t = b.tickCounter;
-            int32_t word = t == interruptAt ? held : resumeRideWord(b);
-            if (t == interruptAt + 1) {
-                word |= held;
+    // Whether the reference ride stops at counter t: ticks 0 and 1, a
+    // moment it waits for, or else evenly over the ticks left; never two
+    // ticks running past the start, nor in the ride's last ticks.
+    static bool interruptsAt(const ResumeReference& ref, int32_t t, bool moment) {
+        const int32_t left = static_cast<int32_t>(RESUME_POINTS - ref.points.size());
+        if (left == 0 || t >= RESUME_RIDE_TICKS - 2) {
+            return false;
+        }
+        if (t <= 1) {
+            return true;
+        }
+        const int32_t last = ref.points.back().at;
+        return t >= last + 2 && (moment || t >= last + (RESUME_RIDE_TICKS - 3 - last) / left);
+    }
+    ResumeReference rideReference() {
+        ResumeReference ref;
+        JavaPtr<GameBike> b = startBike();
+        b->startRecording(0);
+        // Counter -> the moments the ride is in when it gets there.
+        std::vector<uint32_t> moments(RESUME_RIDE_TICKS + 32, 0);
+        int32_t carried = 0;  // the held word of a point on the tick before
+        bool air = false, trick = false;
+        while (b->tickCounter < RESUME_RIDE_TICKS) {
+            const int32_t t = b->tickCounter;
+            const uint32_t due = moments[static_cast<size_t>(t)];
+            int32_t word;
+            if (interruptsAt(ref, t, due != 0)) {
+                ResumePoint p;
+                p.at = t;
+                p.held = t == 0 ? 0 : b->recordedInput & 0x00ffff00;
+                p.moments = due;
+                p.time = b->getTimeTicks();
+                p.score = b->score;
+                p.farthestJump = b->farthestJump;
+                p.highestJump = b->highestJump;
+                ref.points.push_back(p);
+                ref.moments |= due;
+                word = p.held | carried;
+                carried = p.held;
+            } else {
+                word = resumeRideWord(*b) | carried;
+                carried = 0;
             }
-            b.input |= word;
+            ref.words.resize(static_cast<size_t>(t) + 1, 0);
+            ref.words.back() = word;
+            const bool wasCrashed = b->isCrashed();
+            b->input |= word;
+            b->tick(terrain);
+            const int32_t now = b->tickCounter;
+            ref.hashes.resize(static_cast<size_t>(now), 0);
+            ref.hashes.back() = rideHash(*b);
+            auto mark = [&](int32_t at, uint32_t moment) {
+                if (at < static_cast<int32_t>(moments.size())) {
+                    moments[static_cast<size_t>(at)] |= moment;
+                }
+            };
+            bool inAir = !b->isGrounded() && b->hasBigAir();
+            if (inAir && !air) {
+                mark(now, RESUME_IN_AIR);
+            }
+            air = inAir;
+            if (b->isTrickActive() && !trick) {
+                mark(now + 5, RESUME_MID_TRICK);
+            }
+            trick = b->isTrickActive();
+            if ((word & 0xff) != 0) {
+                mark(now, RESUME_AFTER_REQUEST);  // the tick after the request's
+            }
+            if (b->isCrashed() && !wasCrashed) {
+                ++ref.crashes;
+                mark(now + 20, RESUME_CRASHED);
+            }
+            if (wasCrashed && !b->isCrashed()) {
+                ++ref.respawns;
+                mark(now, RESUME_RESPAWNED);
+            }
+        }
+        b->stopRecording(false);
+        ref.recording = b->getReplay();
+        return ref;
+    }
+    // Ticks to `to` with the reference's words, each hash after `from`.
+    void rideOn(GameBike& b, const ResumeReference& ref, int32_t to, std::vector<uint64_t>* hashes,
+                int32_t from = -1) {
+        while (b.tickCounter < to) {
+            b.input |= ref.words[static_cast<size_t>(b.tickCounter)];
             b.tick(terrain);
-            if (hashes != nullptr) {
+            if (hashes != nullptr && b.tickCounter > from) {
                 hashes->resize(static_cast<size_t>(b.tickCounter), 0);
                 hashes->back() = rideHash(b);
             }
@@ -585,85 +735,48 @@ class Resume : public Recording {
 };
 
 TEST_F(Resume, AResumedRideEqualsTheUninterruptedOneAtEveryLaterTick) {
-    // The plain ride: where it is in the air, mid-trick, crashed, just
-    // respawned, one tick after a trick request.
-    std::vector<int32_t> points = {0, 1};
-    JavaPtr<GameBike> plain = startBike();
-    plain->startRecording(0);
-    int32_t crashes = 0, respawns = 0;
-    bool air = false, trick = false, crashed = false, respawned = false, asked = false;
-    while (plain->tickCounter < RESUME_RIDE_TICKS) {
-        int32_t word = resumeRideWord(*plain);
-        bool wasCrashed = plain->isCrashed();
-        plain->input |= word;
-        plain->tick(terrain);
-        int32_t t = plain->tickCounter;
-        if (!air && !plain->isGrounded() && plain->hasBigAir()) {
-            air = true;
-            points.push_back(t);
+    // Interrupted at ticks 0 and 1, in the air, mid-trick, crashed, right
+    // after a respawn, one tick after a trick request, and in between.
+    const ResumeReference ref = rideReference();
+    ASSERT_EQ(ref.points.size(), RESUME_POINTS);
+    ASSERT_EQ(ref.moments, static_cast<uint32_t>(RESUME_ALL_MOMENTS)) << ref.moments;
+    EXPECT_GE(ref.crashes, 2);
+    EXPECT_GE(ref.respawns, 2);
+    const std::vector<uint64_t>& expected = ref.hashes;
+
+    // A ride stopped at a point recorded what the cut holds: stopped for
+    // real at the start and at the first point of each moment.
+    uint32_t stoppedFor = 0;
+    for (const ResumePoint& point : ref.points) {
+        if (point.at > 1 && (point.moments & ~stoppedFor) == 0) {
+            continue;
         }
-        if (plain->isTrickActive()) {
-            if (!trick) {
-                trick = true;
-                points.push_back(t + 5);
-            }
-        }
-        if (!asked && (word & 0xff) != 0) {
-            asked = true;
-            points.push_back(t);  // the tick after the request's tick
-        }
-        if (plain->isCrashed() && !wasCrashed) {
-            ++crashes;
-            if (!crashed) {
-                crashed = true;
-                points.push_back(t + 20);
-            }
-        }
-        if (wasCrashed && !plain->isCrashed()) {
-            ++respawns;
-            if (!respawned) {
-                respawned = true;
-                points.push_back(t);
-            }
-        }
-    }
-    ASSERT_TRUE(air && trick && crashed && respawned && asked)
-        << air << trick << crashed << respawned << asked;
-    EXPECT_GE(crashes, 2);
-    EXPECT_GE(respawns, 2);
-    for (int32_t t = 50; t < RESUME_RIDE_TICKS - 50; t += 130) {
-        points.push_back(t);
+        SCOPED_TRACE(point.at);
+        stoppedFor |= point.moments;
+        JavaPtr<GameBike> stopped = startBike();
+        stopped->startRecording(0);
+        rideOn(*stopped, ref, point.at, nullptr);
+        ASSERT_EQ(stopped->tickCounter, point.at);
+        EXPECT_EQ(stopped->recordedInput & 0x00ffff00, point.held);
+        stopped->stopRecording(false);
+        EXPECT_EQ(rideVector(stopped->getReplay()),
+                  rideVector(recordingCutAt(ref.recording, point)));
     }
 
-    for (int32_t point : points) {
-        SCOPED_TRACE(point);
-        ASSERT_LT(point, RESUME_RIDE_TICKS - 2);
-        // Interrupted at counter `at`: recorded up to there, stopped (a
-        // respawn's own tick may carry the counter one past the point).
-        JavaPtr<GameBike> first = startBike();
-        first->startRecording(0);
-        rideOn(*first, point, nullptr);
-        const int32_t at = first->tickCounter;
-        int32_t held = at == 0 ? 0 : first->recordedInput & 0x00ffff00;
-        first->stopRecording(false);
-        RideBytes saved = first->getReplay();
-
-        // The uninterrupted ride holding the same keys and lean.
-        JavaPtr<GameBike> reference = startBike();
-        reference->startRecording(0);
-        std::vector<uint64_t> expected;
-        rideOn(*reference, RESUME_RIDE_TICKS, &expected, at, held);
-
+    for (const ResumePoint& point : ref.points) {
+        SCOPED_TRACE(point.at);
+        const int32_t at = point.at;
         JavaPtr<GameBike> resumed = startBike();
-        ASSERT_EQ(resumed->resumeFromReplay(saved, terrain), nullptr);
+        ASSERT_EQ(resumed->resumeFromReplay(recordingCutAt(ref.recording, point), terrain),
+                  nullptr);
         // Ticks 0 to at run (one more when that tick respawned the bike).
         ASSERT_GE(resumed->tickCounter, at + 1);
         ASSERT_EQ(static_cast<size_t>(resumed->tickCounter), firstCounterAfter(expected, at));
-        EXPECT_EQ(resumed->input, held);
+        EXPECT_EQ(resumed->input, point.held);
         std::vector<uint64_t> got(static_cast<size_t>(resumed->tickCounter), 0);
         got.back() = rideHash(*resumed);
         // The held word stays in the input word: the next tick ORs into it.
-        rideOn(*resumed, RESUME_RIDE_TICKS, &got);
+        rideOn(*resumed, ref, RESUME_RIDE_TICKS, &got);
         std::vector<uint64_t> tail(expected.begin() + at, expected.end());
         std::vector<uint64_t> gotTail(got.begin() + at, got.end());
         EXPECT_EQ(firstDifference(tail, gotTail), -1);
@@ -680,9 +793,12 @@ TEST_F(Resume, AResumedRideEqualsTheUninterruptedOneAtEveryLaterTick) {
         std::vector<uint64_t> replayed;
         while (player->tickCounter < RESUME_RIDE_TICKS) {
             player->tick(terrain);
-            replayed.resize(static_cast<size_t>(player->tickCounter), 0);
-            replayed.back() = rideHash(*player);
+            if (player->tickCounter > at) {
+                replayed.resize(static_cast<size_t>(player->tickCounter), 0);
+                replayed.back() = rideHash(*player);
+            }
         }
+        ASSERT_GE(replayed.size(), static_cast<size_t>(at));
         std::vector<uint64_t> replayTail(replayed.begin() + at, replayed.end());
         EXPECT_EQ(firstDifference(tail, replayTail), -1);
     }

@@ -1,7 +1,9 @@
-// Writes bitmap font resources for tests and fuzz seeds: the header, glyph
-// boxes, the sheet as runs, the space width field and the character codes, in
-// the byte order the font reader expects. Fields are written as given, so a
-// test can build malformed fonts by changing one.
+// Writes the lcdui's sheet fonts (what javax::microedition::lcdui::
+// BitmapFontSystem reads) for tests and fuzz seeds: the header, glyph boxes,
+// the sheet as runs, the space width field and the character codes, in the
+// byte order that reader expects. Fields are written as given, so a test can
+// build malformed fonts by changing one. No tool builds this layout; the
+// core's font data, a layout of its own, is respack's (FontDataWriter.h).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "Manifest.h"
 #include "PackBuilder.h"
 #include "kinds/WidgetTreeKind.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int dumpTree(const char* manifestFile, const char* node) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::Log::setProgram("respack");
     if (argc < 3 || std::strcmp(argv[1], "--help") == 0) {
         std::printf(
             "usage: respack MANIFEST OUTDIR [--stamp FILE] [--images pixels]\n"
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
     try {
         if (std::strcmp(argv[1], "dump-tree") == 0) {
             if (argc != 4) {
-                std::fprintf(stderr, "usage: respack dump-tree MANIFEST NODE\n");
+                platform::Log::write("usage: respack dump-tree MANIFEST NODE");
                 return 2;
             }
             return dumpTree(argv[2], argv[3]);
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
                     argv[2]);
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "respack: error: %s\n", e.what());
+        platform::Log::write("error: %s", e.what());
         return 1;
     }
 }

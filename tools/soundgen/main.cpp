@@ -1,18 +1,19 @@
 // soundgen DIR: writes the game's sound clips into DIR (see SoundGen.h).
-#include <cstdio>
 #include <exception>
 
 #include "SoundGen.h"
+#include "platform/Log.h"
 
 int main(int argc, char** argv) {
+    platform::Log::setProgram("soundgen");
     if (argc != 2) {
-        std::fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
+        platform::Log::write("usage: soundgen OUTPUT_DIR");
         return 2;
     }
     try {
         tools::soundgen::writeClips(argv[1]);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "soundgen: %s\n", e.what());
+        platform::Log::write("%s", e.what());
         return 1;
     }
     return 0;
