@@ -132,6 +132,17 @@ TEST_F(SoundChannel, EndOfMediaLeavesSilenceAndTheNextPlayFadesInFromIt) {
     EXPECT_EQ(fakeOf(s, 1)->calls[2], "loop -1");
 }
 
+TEST_F(SoundChannel, AnEndThatARestartOvertookLeavesTheNewPassPlaying) {
+    JavaPtr<FakeSound> s = soundOf({{}});
+    JavaPtr<Channel> ch = s->getChannel(0);
+    s->play(0);
+    s->forcePlay(0);
+    fakeOf(s, 0)->lateEndOfMedia();
+    EXPECT_TRUE(ch->isPlaying());
+    EXPECT_EQ(ch->getFadeLevel(), 1024);
+    EXPECT_EQ(ch->getFadeStep(), 0);
+}
+
 TEST_F(SoundChannel, FadesLongerThanOneThousandAndTwentyFourTicksStillEnd) {
     JavaPtr<FakeSound> s = soundOf({{.fadeIn = 2000, .fadeOut = 2000}});
     JavaPtr<Channel> ch = s->getChannel(0);

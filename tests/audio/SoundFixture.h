@@ -96,6 +96,10 @@ class FakePlayer : public java::lang::Object, public virtual Player, public virt
     // The end of a one-shot, as the service thread reports it.
     void endOfMedia() {
         started = false;
+        lateEndOfMedia();
+    }
+    // The end of a pass reaching the listener after a restart overtook it.
+    void lateEndOfMedia() {
         if (listener != nullptr) {
             listener->playerUpdate(JavaPtr<Player>(static_cast<Player*>(this)),
                                    PlayerListener::events().END_OF_MEDIA, nullptr);

@@ -259,7 +259,10 @@ void SoundChannel::playerUpdate(const PlayerRef& from, const JavaPtr<java::lang:
     if (loop || from == nullptr || !(from == player) || event == nullptr) {
         return;
     }
-    if (event->equals(PlayerListener::events().END_OF_MEDIA)) {
+    // An end that a restart overtook (the player is started again) belongs
+    // to the previous pass: the new one plays on.
+    if (event->equals(PlayerListener::events().END_OF_MEDIA) &&
+        player->getState() != javax::microedition::media::Player::STARTED) {
         // Level 0 and a fade-out step: the next play fades in from silence.
         fadeLevel = 0;
         fadeStep = -1;

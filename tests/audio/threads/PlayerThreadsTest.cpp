@@ -104,17 +104,32 @@ TEST_F(LoopbackAudio, FourThreadsMeetThePlayersWithoutLosingOrDoublingAnEvent) {
             std::this_thread::yield();
         }
     });
+    // Each interruption begins at or after its game step and has ended
+    // before the game is half way to the next one, however the threads are
+    // scheduled: starts keep failing only inside these windows.
+    constexpr int STRIDE = GAME_STEPS / INTERRUPTIONS;
+    std::atomic<int> gameStep{0};
+    std::atomic<int> interruptionsEnded{0};
     std::thread ui([&] {
         for (int i = 0; i < INTERRUPTIONS; ++i) {
+            while (gameStep.load() < i * STRIDE) {
+                std::this_thread::yield();
+            }
             platform::AudioSession::interrupt(true);
             std::this_thread::yield();
             platform::AudioSession::interrupt(false);
-            std::this_thread::yield();
+            interruptionsEnded.store(i + 1);
         }
     });
     std::thread game([&] {
         std::mt19937 random(7);
         for (int step = 0; step < GAME_STEPS; ++step) {
+            gameStep.store(step);
+            if (step % STRIDE == STRIDE / 2) {
+                while (interruptionsEnded.load() <= step / STRIDE) {
+                    std::this_thread::yield();
+                }
+            }
             const JavaPtr<Player>& p = players[random() % PLAYERS];
             try {
                 switch (random() % 5) {
