@@ -6,6 +6,7 @@
 // Game loop thread only. Recordings are big-endian byte arrays whose header
 // holds the mission (byte 0), bike (4), character (8) and ride time in
 // ticks (12).
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -210,7 +211,13 @@ void Game3d::startIntro() {
             return;
         }
     }
-    doStartIntro(0, MISSIONS - 1);
+    // Only missions the table holds: a row it lacks has no level to ride,
+    // and its demo would end at once and be built again every tick.
+    const int32_t rows = std::min(MISSIONS, Tables::getHeight(MISSION_TABLE));
+    if (rows <= 0) {
+        return;
+    }
+    doStartIntro(0, rows - 1);
 }
 
 void Game3d::doStartIntro(int32_t first, int32_t last) {

@@ -473,6 +473,18 @@ TEST_F(Ride, TheMenuDemoPlaysOnlyMissionsOfTheStageThatHaveADemo) {
     }
     EXPECT_GT(any[0] + any[2] + any[3] + any[6], 0);
     EXPECT_TRUE(game->demoReplayMode);
+    // Only the rows the table holds may play; with none, no demo starts.
+    store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS,
+                  std::vector<int32_t>(cells.begin(), cells.begin() + 2 * RIDE_MISSION_COLUMNS));
+    for (int64_t seed = 1; seed <= 20; ++seed) {
+        core::math::FM::setRandomSeed(seed * 104729);
+        game->startIntro();
+        EXPECT_LT(game->mission, 2);
+    }
+    store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, {});
+    game->mission = -1;
+    game->startIntro();
+    EXPECT_EQ(game->mission, -1);
 }
 
 // A bike in big air that takes every input and records it.
