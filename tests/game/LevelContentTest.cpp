@@ -14,6 +14,7 @@
 #include "TableStore.h"
 #include "core/Point3D.h"
 #include "core/RM.h"
+#include "core/tables/Tables.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
@@ -97,6 +98,12 @@ TEST_F(LevelContent, MissionZeroLoadsItsLevel) {
     EXPECT_GT(game->trackMaxX, game->finishLineX);
     EXPECT_GT(game->finishLineX, 438272 / 32);
     EXPECT_TRUE(game->brakeAtFinish);
+    // The effects follow the level: its course and its background.
+    EXPECT_EQ(game->courseStartX, game->trackMinX);
+    EXPECT_EQ(game->courseEndX, game->trackMaxX);
+    EXPECT_EQ(game->backgroundRow, core::tables::Tables::getValue(Game3d::LEVEL_TABLE, 0, 0));
+    game->clearMissionInfo();
+    EXPECT_EQ(game->courseEndX - game->courseStartX, 0);
 }
 
 TEST_F(LevelContent, ABikeLeftToRideFliesTheKickerAndCrossesTheFinish) {
