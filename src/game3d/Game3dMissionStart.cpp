@@ -130,7 +130,10 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     }
     initMissionUnpatched(m);
     int32_t startOffset = 0;
-    const int32_t startTable = missionCell(m, MISSION_START_TABLE);
+    // A mission the table lacks has no start table: its cell would read 0,
+    // a resource id, and put the finish line at x = 0.
+    const bool known = m >= 0 && m < Tables::getHeight(MISSION_TABLE);
+    const int32_t startTable = known ? missionCell(m, MISSION_START_TABLE) : -1;
     if (startTable >= 0) {
         startOffset = Tables::getValue(startTable, 0, 0) * TERRAIN_SCALE;
         finishLineX = Tables::getValue(startTable, 1, 0);

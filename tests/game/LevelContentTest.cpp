@@ -106,6 +106,17 @@ TEST_F(LevelContent, MissionZeroLoadsItsLevel) {
     EXPECT_EQ(game->courseEndX - game->courseStartX, 0);
 }
 
+// The menu demo draws missions the table may lack (it has mission 0 only):
+// they get no finish line, where their start-table cell (0) once put one at
+// x = 0 and restarted the demo at once.
+TEST_F(LevelContent, AMissionTheTableLacksHasNoFinishLine) {
+    ASSERT_EQ(core::tables::Tables::getHeight(Game3d::MISSION_TABLE), 1);
+    game->initGame(Game3d::RIDE_DEMO, 3);
+    EXPECT_EQ(game->finishLineX, Game3d::NO_FINISH_LINE);
+    game->initGame(Game3d::RIDE_DEMO, 0);
+    EXPECT_LT(game->finishLineX, Game3d::NO_FINISH_LINE);
+}
+
 TEST_F(LevelContent, ABikeLeftToRideFliesTheKickerAndCrossesTheFinish) {
     game->initGame(Game3d::RIDE_INTERACTIVE, 0);
     game->changeState(Game3d::STATE_RIDE);
