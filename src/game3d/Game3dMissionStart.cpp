@@ -73,6 +73,9 @@ void Game3d::clearMissionInfo() {
     levelRow = -1;
     trackMinX = NO_TRACK_MIN;
     trackMaxX = NO_TRACK_MAX;
+    courseStartX = 0;
+    courseEndX = 0;
+    backgroundRow = 0;
     if (renderer != nullptr) {
         renderer->clearScenes();
         renderer->setBackground(BACKGROUND_TABLE, 0);
@@ -127,7 +130,10 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     }
     initMissionUnpatched(m);
     int32_t startOffset = 0;
-    const int32_t startTable = missionCell(m, MISSION_START_TABLE);
+    // A mission the table lacks has no start table: its cell would read 0,
+    // a resource id, and put the finish line at x = 0.
+    const bool known = m >= 0 && m < Tables::getHeight(MISSION_TABLE);
+    const int32_t startTable = known ? missionCell(m, MISSION_START_TABLE) : -1;
     if (startTable >= 0) {
         startOffset = Tables::getValue(startTable, 0, 0) * TERRAIN_SCALE;
         finishLineX = Tables::getValue(startTable, 1, 0);
@@ -153,6 +159,9 @@ void Game3d::initMissionUnpatched(int32_t m) {
     levelSoundFlag = false;
     trackMinX = NO_TRACK_MIN;
     trackMaxX = NO_TRACK_MAX;
+    courseStartX = 0;
+    courseEndX = 0;
+    backgroundRow = 0;
     const int32_t level = missionCell(m, MISSION_LEVEL);
     if (level < 0) {
         return;
@@ -165,7 +174,12 @@ void Game3d::initMissionUnpatched(int32_t m) {
     if (limits > 0 && Tables::getHeight(limits) >= 2) {
         trackMinX = Tables::getValue(limits, 0, 0);
         trackMaxX = Tables::getValue(limits, 1, 0);
+        // The limits are the course the light gradient runs along (world
+        // units, as the limits); a level without them has no course.
+        courseStartX = trackMinX;
+        courseEndX = trackMaxX;
     }
+    backgroundRow = cell(LEVEL_BACKGROUND);
     if (cell(LEVEL_HINTS) > 0) {
         hintTable = Tables::getInts(cell(LEVEL_HINTS));
     }
@@ -175,7 +189,7 @@ void Game3d::initMissionUnpatched(int32_t m) {
     if (renderer == nullptr) {
         return;
     }
-    renderer->setBackground(BACKGROUND_TABLE, cell(LEVEL_BACKGROUND));
+    renderer->setBackground(BACKGROUND_TABLE, backgroundRow);
     renderer->setFog(cell(LEVEL_FOG));
     for (int32_t column : {LEVEL_TRACK_OBJECT, LEVEL_SECOND_OBJECT}) {
         if (cell(column) > 0) {

@@ -96,6 +96,13 @@ struct RoundTrip {
         dir.write("named.txt", "1, big-blob  # a name\nbig-blob -3\n");
         add({{"id", 47}, {"type", "short"}, {"width", 2}, {"file", "named.txt"}}, {1, 45, 45, -3});
         add({{"id", 48}, {"type", "int"}, {"width", 2}, {"values", {7, "big-blob"}}}, {7, 45});
+        // Columns that must name resources accept every row that does.
+        add({{"id", 49},
+             {"type", "int"},
+             {"width", 2},
+             {"values", {7, "big-blob", 8, 48}},
+             {"tableColumns", {1}}},
+            {7, 45, 8, 48});
         manifest["resources"].push_back({{"id", 46},
                                          {"type", "blob-wh"},
                                          {"width", 320},
@@ -246,6 +253,17 @@ TEST_F(RespackTest, RefusesWhatTheLoaderWouldRefuse) {
         {"a value naming no entry",
          {{{"id", 1}, {"type", "int"}, {"width", 2}, {"values", {1, 2, 3, "no-such-mesh"}}}},
          "resource 1: \"values\" (row 1): no manifest entry named \"no-such-mesh\""},
+        {"a level row without its limits",
+         {tableEntry(2, "int", 1, {0}),
+          {{"id", 1},
+           {"type", "int"},
+           {"width", 2},
+           {"values", {2, 2, 2, -1}},
+           {"tableColumns", {1}}}},
+         "resource 1: column 1 (row 1): -1 names no resource"},
+        {"a resource column outside the width",
+         {{{"id", 1}, {"type", "int"}, {"width", 2}, {"values", {1, 1}}, {"tableColumns", {2}}}},
+         "\"tableColumns\" holds a column outside"},
     };
     TempDir dir;
     dir.write("misnamed.txt", "1 2\n# the second row\n3 no-such-mesh\n");

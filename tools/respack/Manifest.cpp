@@ -14,7 +14,9 @@ const std::set<std::string> KNOWN_FIELDS = {"id", "name", "type", "place", "subp
                                             "position", "positionScale", "normals", "uv", "uvUnit",
                                             "uvScale", "colors", "pad", "format", "mipmap",
                                             // particle types: their sprite table
-                                            "sprites"};
+                                            "sprites",
+                                            // int tables: columns naming resources
+                                            "tableColumns"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);

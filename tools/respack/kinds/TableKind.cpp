@@ -60,6 +60,33 @@ int64_t idOfName(const SourceContext& names, const std::string& name, const std:
     return e->id;
 }
 
+// "tableColumns": columns whose every cell must name a resource of the
+// manifest (a level without its terrain or its track limits is refused here,
+// not found out in a ride).
+void requireTableColumns(const nlohmann::json& entry, const SourceContext& source,
+                         const std::vector<int64_t>& cells, int width, const std::string& who) {
+    if (!entry.contains("tableColumns")) {
+        return;
+    }
+    for (const nlohmann::json& c : entry.at("tableColumns")) {
+        if (!c.is_number_integer() || c.get<int64_t>() < 0 || c.get<int64_t>() >= width) {
+            throw BuildError(who + ": \"tableColumns\" holds a column outside the width");
+        }
+        const size_t column = c.get<size_t>();
+        for (size_t k = column; k < cells.size(); k += static_cast<size_t>(width)) {
+            bool known = false;
+            for (const ManifestEntry& e : source.entries) {
+                known = known || e.id == cells[k];
+            }
+            if (!known) {
+                throw BuildError(who + ": column " + std::to_string(column) + rowOfCell(k, width) +
+                                 ": " + std::to_string(cells[k]) +
+                                 " names no resource of the manifest");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool TableKind::serves(const std::string& typeWord) const {
@@ -158,6 +185,8 @@ Encoded TableKind::encode(const nlohmann::json& entry, const SourceContext& sour
     if (static_cast<int64_t>(cells.size()) * cell.bytes > Limits::MAX_BODY_BYTES) {
         throw BuildError(who + ": table larger than the loader accepts");
     }
+
+    requireTableColumns(entry, source, cells, width, who);
 
     Encoded out;
     out.elementType = cell.elementType;
