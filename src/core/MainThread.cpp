@@ -150,14 +150,14 @@ void MainThread::runFrame() {
         FailureLog::caught("frame", failure);
     }
     int64_t t1 = c.nowMillis();
-    ticks += 1;
+    ticks.fetch_add(1, std::memory_order_relaxed);
     int64_t work = t1 - t0;
     netFrameTime = static_cast<int32_t>(work < 0 ? -work : work);
     netTimeSum += netFrameTime;
     sleep(netFrameTime < FRAME_MS ? FRAME_MS - netFrameTime : 0);
     frameTime = static_cast<int32_t>(c.nowMillis() - t0);
     frameTimeSum += frameTime;
-    if (ticks % STATISTICS_WINDOW == 0) {
+    if (ticks.load(std::memory_order_relaxed) % STATISTICS_WINDOW == 0) {
         refreshStatistics();
     }
 }
@@ -253,7 +253,7 @@ int32_t MainThread::getTheoreticalFPS() {
     return theoreticalFps;
 }
 int32_t MainThread::getTicks() {
-    return ticks;
+    return ticks.load(std::memory_order_relaxed);
 }
 int64_t MainThread::getFreeMemory() {
     return java::lang::Runtime::getRuntime()->freeMemory();

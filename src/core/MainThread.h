@@ -156,7 +156,8 @@ class MainThread : public java::lang::Object, public virtual java::lang::Runnabl
 
     std::atomic<bool> running{false};
     std::atomic<bool> exited{false};
-    int32_t ticks = 0;
+    // Written by the loop thread only; getTicks may be asked from any thread.
+    std::atomic<int32_t> ticks{0};
     int32_t netFrameTime = 0;
     int32_t frameTime = 0;
     int32_t netTimeSum = 0;
