@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
 #include "core/RM.h"
@@ -28,19 +29,6 @@ namespace {
 
 double baselineSecondsPerFrame = 0;
 
-template <class F>
-double measureFrames(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    return frames > 0 ? seconds / frames : 0;
-}
-
 // What the shell's EGLWaitGL does: present the frame into the sink.
 platform::GLSurface* presentSurface = nullptr;
 platform::HeadlessFrameSink* presentSink = nullptr;
@@ -51,38 +39,12 @@ void presentFrame() {
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    bool presented = true;
-    baselineSecondsPerFrame = measureFrames(state, [&] {
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
-                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        presented = surface->present(sink) && presented;
-    });
-    if (!presented) {
-        state.SkipWithError("a present failed");
-    }
+    baselineSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
 }
 
 bool serveBundle() {
-    std::ifstream in(std::filesystem::path(VX_BUNDLE_DIR) / "res.bin", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        return false;
-    }
-    testsupport::MemoryBundle::install({{"res.bin", bytes}});
-    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
-    }
-    return core::RM::getInts(render3d::opengles::RendererGLES::GL_STATE_TABLE) != nullptr;
+    return vxbench::installBuiltBundle(VX_BUNDLE_DIR) &&
+           core::RM::getInts(render3d::opengles::RendererGLES::GL_STATE_TABLE) != nullptr;
 }
 
 void BM_RendererEmptyFrame(benchmark::State& state) {
@@ -108,7 +70,7 @@ void BM_RendererEmptyFrame(benchmark::State& state) {
     renderer->setViewport(0, 0, 480, 320);
     auto graphics = jnew<core::graphics::MIDP20Graphics>();
     uint32_t step = 0;
-    double seconds = measureFrames(state, [&] {
+    double seconds = vxbench::measureFrames(state, [&] {
         ++step;
         // The frame's colour, set without a platform target to hand it to.
         graphics->color =

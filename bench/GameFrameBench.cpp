@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
 #include "core/RM.h"
@@ -33,19 +34,6 @@ constexpr double LOOP_FRAME_SECONDS = 0.048;
 
 double baselineSecondsPerFrame = 0;
 
-template <class F>
-double measureFrames(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    return frames > 0 ? seconds / frames : 0;
-}
-
 // What the shell's EGLWaitGL does: present the frame into the sink.
 platform::GLSurface* presentSurface = nullptr;
 platform::HeadlessFrameSink* presentSink = nullptr;
@@ -56,45 +44,13 @@ void presentGameFrame() {
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    bool presented = true;
-    baselineSecondsPerFrame = measureFrames(state, [&] {
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
-                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        presented = surface->present(sink) && presented;
-    });
-    if (!presented) {
-        state.SkipWithError("a present failed");
-    }
+    baselineSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
 }
 
 // The whole bundle from memory: the pack and the files beside it.
 bool serveGameBundle() {
-    testsupport::MemoryBundle::Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        if (entry.path().extension() != ".bin") {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] = std::vector<uint8_t>(
-            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    if (files.count("res.bin") == 0) {
-        return false;
-    }
-    testsupport::MemoryBundle::install(files);
-    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
-    }
-    return core::RM::isLoaded() && core::RM::getInts(game3d::Game3d::MENU_DEFINITIONS) != nullptr;
+    return vxbench::installBuiltBundle(VX_BUNDLE_DIR) &&
+           core::RM::getInts(game3d::Game3d::MENU_DEFINITIONS) != nullptr;
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
@@ -131,7 +87,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
     game->tick();
     game->draw(game->getTargetGraphics());
     const uint64_t before = sink.frameCount();
-    double seconds = measureFrames(state, [&] {
+    double seconds = vxbench::measureFrames(state, [&] {
         game->tick();
         game->draw(game->getTargetGraphics());
     });

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
 #include "RecordingGL.h"
@@ -45,19 +46,6 @@ constexpr int OVERLAY_CELL_W = 8, OVERLAY_CELL_H = 12;
 
 double overlayBaselineSeconds = 0;
 
-template <class F>
-double overlayFrames(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    return frames > 0 ? seconds / frames : 0;
-}
-
 platform::GLSurface* overlaySurface = nullptr;
 platform::HeadlessFrameSink* overlaySink = nullptr;
 bool overlayPresentsFailed = false;
@@ -67,37 +55,12 @@ void overlayPresent() {
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    bool presented = true;
-    overlayBaselineSeconds = overlayFrames(state, [&] {
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f, 0.25f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        presented = surface->present(sink) && presented;
-    });
-    if (!presented) {
-        state.SkipWithError("a present failed");
-    }
+    overlayBaselineSeconds = vxbench::clearAndPresentSeconds(state);
 }
 
 bool overlayServeBundle() {
-    std::ifstream in(std::filesystem::path(VX_BUNDLE_DIR) / "res.bin", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        return false;
-    }
-    testsupport::MemoryBundle::install({{"res.bin", bytes}});
-    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
-    }
-    return core::RM::getInts(RendererGLES::GL_STATE_TABLE) != nullptr &&
+    return vxbench::installBuiltBundle(VX_BUNDLE_DIR) &&
+           core::RM::getInts(RendererGLES::GL_STATE_TABLE) != nullptr &&
            core::RM::getInts(localization::Text::FONT_TABLE) != nullptr;
 }
 
@@ -170,7 +133,7 @@ void BM_OverlayFrame(benchmark::State& state) {
     recording = nullptr;
     const uint64_t before = sink.frameCount();
     uint32_t step = 0;
-    const double seconds = overlayFrames(state, [&] { frame(++step); });
+    const double seconds = vxbench::measureFrames(state, [&] { frame(++step); });
     javax::microedition::khronos::egl::setEGLShellHooks({});
     testsupport::MemoryBundle::install({});
     if (overlayPresentsFailed ||

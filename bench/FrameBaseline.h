@@ -1,0 +1,85 @@
+// The baseline the GL frame benchmarks measure themselves against: a clear
+// and a present into the headless sink, as the shell presents a frame. Each
+// benchmark reports its own frame as a ratio of this, measured in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MemoryBundle.h"
+#include "core/RM.h"
+#include "platform/GLSurface.h"
+#include "platform/HeadlessFrameSink.h"
+
+namespace vxbench {
+
+// Runs body once per iteration; answers the wall-clock seconds per iteration
+// and reports the frames per second.
+template <class F>
+double measureFrames(benchmark::State& state, F&& body) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double frames = static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    return frames > 0 ? seconds / frames : 0;
+}
+
+// Clears to a colour that changes every frame and presents it; answers the
+// seconds a frame (0 when there is no GL surface: the run is skipped).
+inline double clearAndPresentSeconds(benchmark::State& state) {
+    std::string error;
+    auto surface = platform::GLSurface::create(error);
+    if (!surface) {
+        state.SkipWithError(("no GL surface: " + error).c_str());
+        return 0;
+    }
+    platform::HeadlessFrameSink sink;
+    uint32_t step = 0;
+    bool presented = true;
+    const double seconds = measureFrames(state, [&] {
+        ++step;
+        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
+                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        presented = surface->present(sink) && presented;
+    });
+    if (!presented) {
+        state.SkipWithError("a present failed");
+    }
+    return seconds;
+}
+
+// Serves every pack and file of the built bundle (dir) from memory and loads
+// the main pack; false when it has none or it did not load. Tables in files
+// or sub-packs of their own come in when first asked for.
+inline bool installBuiltBundle(const std::filesystem::path& dir) {
+    testsupport::MemoryBundle::Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".bin") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::vector<uint8_t>(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    if (files.count("res.bin") == 0) {
+        return false;
+    }
+    testsupport::MemoryBundle::install(files);
+    for (int calls = 0; calls < 100000 && core::RM::load(); ++calls) {
+    }
+    return core::RM::isLoaded();
+}
+
+}  // namespace vxbench
