@@ -310,11 +310,18 @@ void Game3d::setStringFormattedForMainScore(int32_t var, int32_t kind, const Bik
     localization::Text::setString(var, getFormattedMainScore(kind, bike));
 }
 
+// The goal's label, a blank and the result (text 3 is also a template of
+// the options screen, so it is filled here and not through the template).
 void Game3d::setMissionResult(int32_t textVar, int32_t kind, const BikeRef& bike) {
-    StringRef label = kind >= GOAL_TIME && kind <= GOAL_HIGHEST
-                          ? localization::Text::t(TEXT_GOAL_LABEL_FIRST + kind - 1)
-                          : nullptr;
-    localization::Text::prepareVarText(textVar, label, getFormattedMainScore(kind, bike));
+    BufferRef line = jnew<java::lang::StringBuffer>();
+    if (kind >= GOAL_TIME && kind <= GOAL_HIGHEST) {
+        line->append(localization::Text::t(TEXT_GOAL_LABEL_FIRST + kind - 1));
+        line->append(static_cast<unsigned short>(u' '));
+    }
+    if (StringRef result = getFormattedMainScore(kind, bike)) {
+        line->append(result);
+    }
+    localization::Text::setString(textVar, line->toString());
 }
 
 // ---- judging a ride
