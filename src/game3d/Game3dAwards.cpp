@@ -81,14 +81,14 @@ void Game3d::checkAward() {
     popMenu();
 }
 
-// A showcase model of the Verlet table's row `handle` with its meshes; none
-// without a renderer or the definitions.
+// A showcase model of the Verlet table's row `handle` with its meshes, in a
+// scene of its own (what the screen draws behind it stays); none without a
+// renderer or the definitions.
 void Game3d::showAwardModel(int32_t handle, int32_t meshTable) {
     awardModel = nullptr;
     if (renderer == nullptr || Tables::getHeight(Bike::DEFINITIONS) <= handle) {
         return;
     }
-    renderer->clearScenes();
     awardModel = jnew<verletphysics3d::VerletSystemRenderExtension3d>(
         handle, renderer, 1, Bike::DEFINITIONS, handle, meshTable);
 }

@@ -342,6 +342,11 @@ int32_t Game3d::updateMedal(const BikeRef& bike, const BufferRef& buffer, int32_
 // of 0 (no time, no score) never becomes a best: 0 stored means "none yet".
 int32_t Game3d::checkMedal(const BufferRef& buffer, int32_t m, int32_t forcedMedal, int32_t time,
                            int32_t score, int32_t farthest, int32_t highest) {
+    // A mission the table lacks has no thresholds: its zero cells would make
+    // every result gold.
+    if (m < 0 || m >= missionCount()) {
+        return 0;
+    }
     const int32_t goal = missionColumn(m, MISSION_GOAL);
     int64_t sign = 1;
     int32_t result = 0;

@@ -59,6 +59,16 @@ TEST_F(Missions, AResultOfZeroIsNeverANewBestAndEarnsNoBestPoints) {
     EXPECT_EQ(textOf(7), "5");
 }
 
+TEST_F(Missions, AMissionTheTableLacksEarnsNoMedalAndNoBest) {
+    bike->time = 1;
+    for (int32_t m : {7, -1}) {
+        judge(m, -1);
+        EXPECT_EQ(game->missionSuccess, 0) << m;
+        EXPECT_FALSE(game->newBest) << m;
+    }
+    EXPECT_EQ(statistic(16), 0);
+}
+
 TEST_F(Missions, ARideMissingARequiredTrickGetsNoMedalAndListsIt) {
     bike->score = 9999;      // gold by result
     (*bike->tricks)[1] = 2;  // trick 1 shown, trick 2 not
