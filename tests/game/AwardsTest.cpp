@@ -42,7 +42,11 @@ class AwardGame : public MissionGame {
         }
         MissionGame::onMenuCreated(root, menu);
     }
+    void tickCamera(const PointRef&, const PointRef&, bool, int32_t mode, bool) override {
+        cameraModes.push_back(mode);
+    }
     std::vector<AwardScreen> screens;
+    std::vector<int32_t> cameraModes;
 };
 
 class Awards : public MissionsBase {
@@ -127,6 +131,13 @@ TEST_F(Awards, TheLocationAndAchievementScreensTakeTheirTextsAndPictures) {
     EXPECT_EQ(awards->awardPicture, 426);
     awards->achievementClicked(9);
     EXPECT_EQ(textOf(14), "text239");
+}
+
+TEST_F(Awards, EachAwardScreenFollowsItsModelWithItsOwnCameraMode) {
+    awards->tickBikeAwarded();
+    awards->tickSkinAwarded();
+    awards->tickAchievementAwarded();
+    EXPECT_EQ(awards->cameraModes, (std::vector<int32_t>{18, 19, 20}));
 }
 
 }  // namespace
