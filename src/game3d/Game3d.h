@@ -677,8 +677,6 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t MEDAL_TABLE = 289;
     static constexpr int32_t ACHIEVEMENT_BANNER_TICKS = 90;
     static constexpr int32_t ACHIEVEMENT_BANNER_FONT = 7;
-    // Menus of the award screens.
-    static constexpr int32_t MENU_LOCATION_AWARDED = 11;
     // The judged ride: a result message set, statistic 1's growth.
     bool hasResultMessage = false;
     int32_t pointsGained = 0;
