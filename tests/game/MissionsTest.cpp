@@ -253,6 +253,23 @@ TEST_F(Missions, AMedalOpensTheBikesAndStagesOfMissionsItMakesAvailable) {
     EXPECT_FALSE(game->hasAllRegularMedals(1));
 }
 
+TEST_F(Missions, TheSelectionIsOfferedOnlyWhenThereIsAChoice) {
+    // Mission 1 prescribes bike 1; only character 0 is unlocked.
+    game->selectedMission = 1;
+    EXPECT_FALSE(game->isCharacterOrBikeSelectable());
+    game->unlockedCharacters = 0x3;
+    EXPECT_TRUE(game->isCharacterOrBikeSelectable());
+    // Mission 0 is free: the default bikes 0 and 2 make a choice.
+    game->unlockedCharacters = 0x1;
+    game->selectedMission = 0;
+    EXPECT_EQ(game->getNumUnlockedBikes(), 2);
+    EXPECT_TRUE(game->isCharacterOrBikeSelectable());
+    game->cheats = 1 << 1;  // everything unlocked
+    EXPECT_EQ(game->getNumUnlockedSkins(), 4);
+    EXPECT_TRUE(game->isTrickUnlocked(19));
+    EXPECT_TRUE(game->isMissionAvailable(6));
+}
+
 TEST_F(Missions, StatisticsAddUpToTheIntLimitAndKeepTheirMaximumOrLatest) {
     struct Case {
         int32_t row, start, value, expected;
