@@ -366,12 +366,4 @@ void Game3d::achievementClicked(int32_t a) {
     logPendingCall("achievementClicked", a);
 }
 
-void Game3d::enterTrickBook() {
-    logPendingCall("enterTrickBook", 0);
-}
-
-void Game3d::enterCharacterSelection() {
-    logPendingCall("enterCharacterSelection", selectedMission);
-}
-
 }  // namespace game3d
