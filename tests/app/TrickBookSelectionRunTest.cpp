@@ -194,11 +194,11 @@ TEST_F(TrickBookOnScreen, TheChosenTrickPlaysBehindTheListTheSameInTwoRuns) {
         // becomes the demo's trick.
         const std::string script = "15000 dump " + dumps[runIndex][0].string() +
                                    "\n"
-                                   "15500 touch down 160 300\n"
-                                   "15550 touch move 160 260\n"
-                                   "15600 touch move 160 200\n"
-                                   "15650 touch move 160 140\n"
-                                   "15700 touch up 160 140\n"
+                                   "15500 touch down 100 240\n"  // game (240, 220)
+                                   "15550 touch move 140 240\n"
+                                   "15600 touch move 180 240\n"
+                                   "15650 touch move 220 240\n"
+                                   "15700 touch up 220 240\n"  // game (240, 100)
                                    "19000 dump " +
                                    dumps[runIndex][1].string() +
                                    "\n"
@@ -207,7 +207,9 @@ TEST_F(TrickBookOnScreen, TheChosenTrickPlaysBehindTheListTheSameInTwoRuns) {
         const BookFrame before = readBookFrame(dumps[runIndex][0]);
         const BookFrame after = readBookFrame(dumps[runIndex][1]);
         EXPECT_GT(middleDifference(before, after), 500) << "the rider moves";
-        EXPECT_GE(bookEntry.load(), 0);
+        // The default tricks are 0, 2, 3, 8 and 9: the fling carries the
+        // list two rows on, and the centred row's trick plays.
+        EXPECT_EQ(bookEntry.load(), 3);
         pictures[runIndex] = bytesOf(dumps[runIndex]);
         if (runIndex == 0) {
             keep(dumps[0]);
