@@ -292,7 +292,11 @@ TEST_F(Selection, ShowsTheUnlockedBikesAndCharactersAndStoresWhatItShows) {
 
 TEST_F(Selection, BikesStandInARowAndTheSelectableCountIsRight) {
     game->unlockedBikes = 0xF;
-    game->enterCharacterSelection();
+    const int32_t scenes = probe->sceneCount;
+    for (int32_t visit = 0; visit < 3; ++visit) {
+        game->enterCharacterSelection();
+    }
+    EXPECT_EQ(probe->sceneCount, scenes) << "visits leave no scenes behind";
     ASSERT_EQ(game->bikeShowcases->length, 4);
     auto p = jnew<core::Point3D>();
     auto q = jnew<core::Point3D>();
