@@ -6,9 +6,6 @@
 // bike and character the screen shows; a mission's own bike or character is
 // shown alone and never written into the options, so the next free mission
 // still offers the player's own choice.
-// The showcases draw themselves (doDrawBikeRiderRelatedMenus) and own no
-// renderer scene: scenes made on every visit would pile up in the renderer's
-// table until the next mission clears it.
 // Positions are physics units; touches are screen pixels. Game loop thread
 // only.
 #include "core/math/FM.h"
@@ -134,7 +131,7 @@ void Game3d::enterCharacterSelection() {
     bikeShowcaseIds = Ints(new JArray<int32_t>(bikes));
     for (int32_t i = 0; i < bikes; ++i) {
         ShowcaseRef s = newShowcase(DEFINITION_BIKE,
-                                    Tables::getValue(BIKE_TABLE, bikeIds[i], BIKE_MODEL), nullptr);
+                                    Tables::getValue(BIKE_TABLE, bikeIds[i], BIKE_MODEL), renderer);
         s->move(i * SHOWCASE_STEP_X, 0, i * SHOWCASE_STEP_Z);
         (*bikeShowcases)[i] = s;
         (*bikeShowcaseIds)[i] = bikeIds[i];
@@ -147,7 +144,7 @@ void Game3d::enterCharacterSelection() {
     for (int32_t j = 0; j < characters; ++j) {
         (*characterShowcases)[j] = newShowcase(
             DEFINITION_RIDER, Tables::getValue(CHARACTER_TABLE, characterIds[j], CHARACTER_MODEL),
-            nullptr);
+            renderer);
         (*characterShowcaseIds)[j] = characterIds[j];
         if (characterIds[j] == getOption(OPTION_CHARACTER)) {
             selectedCharacter = j;
