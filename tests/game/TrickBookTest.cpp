@@ -209,10 +209,20 @@ TEST_F(TrickBook, SlowMotionRunsOneStepPerWhole1024And539AFrame) {
     game->menu = Game3d::MENU_TRICK_BOOK_TILED;
     game->enterTrickBook();
     game->timeAccumulator = 0;
+    const auto rider = (*game->characterShowcases)[0];
     int32_t stepFrames = 0;
+    int32_t restarts = 0;
+    int32_t riderTicks = 0;
     for (int32_t frame = 0; frame < 1024; ++frame) {
         const int32_t before = game->trickBookSteps;
+        const bool running = rider->isAnimated();
+        const int32_t time = rider->animationTime;
         game->tickTrickBookDemo();
+        // Each rider tick moves its animation time on by one; a restart
+        // starts it again from 0.
+        const bool restarted = !running || rider->animationTime < time;
+        restarts += restarted ? 1 : 0;
+        riderTicks += rider->animationTime - (restarted ? 0 : time);
         const int32_t steps = game->trickBookSteps - before;
         ASSERT_LE(steps, 1) << "frame " << frame;
         stepFrames += steps;
@@ -220,6 +230,9 @@ TEST_F(TrickBook, SlowMotionRunsOneStepPerWhole1024And539AFrame) {
     }
     EXPECT_EQ(game->trickBookSteps, 539);
     EXPECT_EQ(stepFrames, 539);
+    // The rider alone ticks: once a step, and once more at each restart.
+    EXPECT_GE(restarts, 1);
+    EXPECT_EQ(riderTicks, 539 + restarts);
 }
 
 TEST_F(TrickBook, AChangedEntryPlaysOnceTheRunningAnimationFinishes) {
