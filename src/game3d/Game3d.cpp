@@ -557,7 +557,14 @@ void Game3d::playlistInitialize() {
 // ---- inherited operations handed on unchanged until their screens land
 
 bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
-    return Menu::handleTouchscreenEvent(type, x, y);
+    if (Menu::handleTouchscreenEvent(type, x, y)) {
+        return true;
+    }
+    if (state != STATE_RIDE && state != STATE_RIDE_STEPPED &&
+        getCurrentMenu() == MENU_CHARACTER_SELECTION) {
+        handleTouchscreenEventsCharacterBikeSelection(type, x, y);
+    }
+    return false;
 }
 
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
@@ -570,19 +577,9 @@ void Game3d::resetFloatingScores() {}
 
 void Game3d::chooseHud() {}
 
-void Game3d::tickTrickBookDemo() {}
-
 void Game3d::tickTrickBookDemoTiled() {}
 
-void Game3d::tickCharacterBikeSelection() {}
-
-void Game3d::updateTrickbookInfo(int32_t) {}
-
 void Game3d::handleMouseEvents() {}
-
-bool Game3d::handleTouchscreenEventsCharacterBikeSelection(int32_t, int32_t, int32_t) {
-    return false;
-}
 
 int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bool) {
     return 0;
@@ -590,18 +587,7 @@ int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bo
 
 void Game3d::updateTextUnderlay(const GraphicsRef&) {}
 
-bool Game3d::drawMenus(const GraphicsRef&) {
-    return false;
-}
-
 void Game3d::drawTrickBookTiled() {}
-
-bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef&, int32_t) {
-    return false;
-}
-
-void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef&, int32_t, int32_t, int32_t,
-                                                   int32_t) {}
 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
@@ -638,8 +624,6 @@ void Game3d::resetTouchscreenUI(int32_t) {}
 void Game3d::drawDebugBox() {}
 
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
-
-void Game3d::createTrickBookMenu(int32_t, const WidgetRef&, int32_t, int32_t) {}
 
 void Game3d::createTrickBookMenuTiled() {}
 
