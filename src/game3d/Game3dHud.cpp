@@ -162,8 +162,9 @@ void Game3d::setScoreString(int32_t value, int32_t multiplier, int32_t textVar, 
     }
     scoreBuffer->setLength(0);
     if (padded) {
-        for (int32_t digits = core::math::FM::getNumDigits(value); digits < SCORE_DIGITS;
-             ++digits) {
+        // Zero has one digit to show.
+        for (int32_t digits = std::max(1, core::math::FM::getNumDigits(value));
+             digits < SCORE_DIGITS; ++digits) {
             scoreBuffer->append(static_cast<unsigned short>(u'0'));
         }
     }

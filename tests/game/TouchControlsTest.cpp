@@ -7,6 +7,7 @@
 
 #include "JavaStrings.h"
 #include "RideViewFixture.h"
+#include "core/tables/Tables.h"
 
 namespace vx::test {
 namespace {
