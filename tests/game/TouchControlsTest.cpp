@@ -8,6 +8,7 @@
 #include "JavaStrings.h"
 #include "RideViewFixture.h"
 #include "core/tables/Tables.h"
+#include "gui/Widget.h"
 
 namespace vx::test {
 namespace {
@@ -48,8 +49,17 @@ class TouchGame : public ViewGame {
         }
         (*options)[OPTION_TILT] = on;
     }
+    void setRoot(const WidgetRef& w) { root = w; }
     std::vector<int32_t> actions;
     std::vector<int32_t> gestures;
+};
+
+// The ride menu's score widget (type 29): shown, never selected or clicked.
+class TouchScoreWidget : public gui::Widget {
+  public:
+    WidgetRef findByWidgetType(int32_t t) override {
+        return t == Game3d::WIDGET_RIDE ? WidgetRef(this) : gui::Widget::findByWidgetType(t);
+    }
 };
 
 class TouchControls : public RideViewFixture {
@@ -220,6 +230,23 @@ TEST_F(TouchControls, AButtonThatStopsBeingLiveLetsGoOfItsKey) {
     touch->actions.clear();
     touch->releaseLostTouchButtons(TOUCH_TABLE);
     EXPECT_EQ(touch->actions, std::vector<int32_t>{RELEASE_DOWN});
+}
+
+// The menu system sees every touch first: a ride menu whose score widget
+// lies over a button and over open ground takes neither touch.
+TEST_F(TouchControls, ATouchOverTheRideMenusScoreWidgetReachesTheButtonsAndTheGestures) {
+    auto score = jnew<TouchScoreWidget>();
+    score->VELMinvokeconstructor();
+    score->getBounds()->set(200, 0, 140, 60);
+    touch->setRoot(score);
+    touch->state = Game3d::STATE_MENUS;
+    touch->Game3d::changeState(Game3d::STATE_RIDE);
+    EXPECT_EQ(touch->rideWidget, score);
+    EXPECT_FALSE(touch->handleTouchscreenEvent(1, 250, 30));  // the type-30 row under it
+    EXPECT_EQ(pressed(2), 1);
+    EXPECT_TRUE(touch->gestures.empty());
+    EXPECT_FALSE(touch->handleTouchscreenEvent(1, 320, 30));
+    EXPECT_EQ(touch->gestures, std::vector<int32_t>{1});
 }
 
 }  // namespace
