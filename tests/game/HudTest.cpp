@@ -47,7 +47,11 @@ class HudGame : public ViewGame {
     void updateStats(int32_t row, int32_t value) override {
         stats.push_back(std::to_string(row) + " " + std::to_string(value));
     }
+    int32_t getCurrentMenu() override { return menu; }
+    int32_t getMenuTransitionTime() override { return transition; }
     std::vector<std::string> stats;
+    int32_t menu = -1;
+    int32_t transition = 0;
 };
 
 class Hud : public RideViewFixture {
@@ -265,6 +269,39 @@ TEST_F(Hud, TheFontAlphaReplacesOnlyTheColoursTopByte) {
     EXPECT_EQ(static_cast<uint32_t>(core::tables::Tables::getValue(288, 1, 5)), 0x40ABCDEFu);
     EXPECT_EQ(static_cast<uint32_t>(core::tables::Tables::getValue(288, 0, 5)), 0xFF123456u);
     hud->setFontAlpha(0x40, 7);  // no such row: nothing written
+}
+
+TEST_F(Hud, TheUnderlayDarkensOnlyItsMenusOnceTheirTransitionRuns) {
+    struct Case {
+        int32_t menu, transition;
+        bool dark;
+    };
+    const Case cases[] = {{28, 100, true},  {29, 1024, true},  {14, 5, true},    {28, 0, false},
+                          {3, 1024, false}, {25, 1024, false}, {-1, 1024, false}};
+    for (const Case& c : cases) {
+        hud->menu = c.menu;
+        hud->transition = c.transition;
+        g->clear();
+        hud->updateTextUnderlay(g);
+        EXPECT_EQ(lines("fillRect"), c.dark ? std::vector<std::string>{"fillRect 0, 0, 480, 320"}
+                                            : std::vector<std::string>{})
+            << c.menu << " " << c.transition;
+        EXPECT_EQ(g->getColor(), -1);
+    }
+}
+
+TEST_F(Hud, SelectionArrowsShowWhereThereIsMoreToChoose) {
+    // Three bikes, the first chosen; one character: only the bikes' next arrow.
+    hud->drawCharacterBikeSelectionArrowsTouch(g, 3, 1, 0, 0);
+    EXPECT_EQ(lines("drawImageAligned"),
+              std::vector<std::string>{"drawImageAligned 113, 120, 240, 3"});
+    // Two characters, the last chosen; two bikes, the first: each row's own.
+    g->clear();
+    hud->drawCharacterBikeSelectionArrowsTouch(g, 2, 2, 0, 1);
+    EXPECT_EQ(lines("drawImageAligned"),
+              (std::vector<std::string>{"drawImageAligned 214, 360, 80, 3",
+                                        "drawImageAligned 113, 120, 240, 3"}));
+    EXPECT_EQ(g->getColor(), -1);
 }
 
 }  // namespace
