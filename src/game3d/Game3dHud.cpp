@@ -201,6 +201,9 @@ void Game3d::drawScore(const GraphicsRef& g) {
         updateStats(STAT_SETTLED_SCORE, bike->getLastSettledScore());
         bike->resetFloatingScore();
     }
+    // A crash flies a floating score to the bottom, without the statistic; as
+    // a settle's own label flies at once above, only a score floating from
+    // elsewhere is left for it.
     if (bike->queryStateTransition(TRANSITION_SCORE_CRASH) && bike->getFloatingScore() > 0) {
         flyFloatingScore(bike, viewport->left + viewport->getWidth() / 2,
                          viewport->bottom + localization::Text::getFontHeight(g->getFont()));
