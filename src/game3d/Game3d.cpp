@@ -366,6 +366,7 @@ void Game3d::tick() {
     if (isCheatActive(CHEAT_FPS_READOUT)) {
         showFrameRate();
     }
+    releaseLostTouchButtons(TOUCH_LAYOUT_RIDE);
     Menu::tick();
 }
 
@@ -554,26 +555,11 @@ void Game3d::playlistInitialize() {
     core::ShellBridge::callIfSet(core::ShellBridge::playlistInitialize);
 }
 
-// ---- inherited operations handed on unchanged until their screens land
-
-bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
-    if (Menu::handleTouchscreenEvent(type, x, y)) {
-        return true;
-    }
-    if (state != STATE_RIDE && state != STATE_RIDE_STEPPED &&
-        getCurrentMenu() == MENU_CHARACTER_SELECTION) {
-        handleTouchscreenEventsCharacterBikeSelection(type, x, y);
-    }
-    return false;
-}
-
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
 void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
-
-void Game3d::resetFloatingScores() {}
 
 void Game3d::chooseHud() {}
 
@@ -581,45 +567,15 @@ void Game3d::tickTrickBookDemoTiled() {}
 
 void Game3d::handleMouseEvents() {}
 
-int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bool) {
-    return 0;
-}
-
-void Game3d::updateTextUnderlay(const GraphicsRef&) {}
-
 void Game3d::drawTrickBookTiled() {}
 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
 
-void Game3d::drawScore(const GraphicsRef&) {}
-
-void Game3d::prepareScoreFloater(const GraphicsRef&, const BikeRef&, const PointRef&,
-                                 const JavaPtr<core::Rect>&) {}
-
-void Game3d::setScoreString(int32_t, int32_t, int32_t, bool) {}
-
-void Game3d::drawHud(const GraphicsRef&) {}
-
-void Game3d::setFontAlpha(int32_t, int32_t) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {
-}
-
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t) {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {}
-
-void Game3d::drawTouchscreenUI(int32_t, const GraphicsRef&) {}
-
-int32_t Game3d::getTouchscreenUIMode() {
-    return 0;
-}
-
-void Game3d::resetTouchscreenUI(int32_t) {}
 
 void Game3d::drawDebugBox() {}
 
@@ -628,9 +584,5 @@ void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 void Game3d::createTrickBookMenuTiled() {}
 
 void Game3d::updateTrickKeyhints() {}
-
-Game3d::StringRef Game3d::getSteeringKeyName(int32_t) {
-    return nullptr;
-}
 
 }  // namespace game3d

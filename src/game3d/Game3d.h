@@ -673,6 +673,39 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);
 
+    // ---- touch buttons and the HUD (Game3dTouch.cpp, Game3dHud.cpp)
+    // Touch modes of getTouchscreenUIMode.
+    static constexpr int32_t TOUCH_MODE_BUTTONS = 1;
+    static constexpr int32_t TOUCH_MODE_TILT = 2;
+    static constexpr int32_t TOUCH_MODE_WATCHING = 4;
+    static constexpr int32_t TOUCH_MODE_JUDGED = 8;
+    static constexpr int32_t TOUCH_MODE_OTHER = 16;
+    // Score labels: slots and the frames a label flies.
+    static constexpr int32_t FLOATERS = 8;
+    static constexpr int32_t FLOATER_FRAMES = 15;
+    // The top-left corner (pixels) of row `row` of a layout table's cells.
+    void placeTouchButton(const Ints& cells, int32_t row, int32_t& x, int32_t& y);
+    bool isTouchButtonLive(const Ints& cells, int32_t row, int32_t mode);
+    void releaseTouchButton(const Ints& cells, int32_t row, bool always);
+    // Once a frame: a pressed button that is no longer live is released.
+    void releaseLostTouchButtons(int32_t table);
+    bool drawCrashFlash(const GraphicsRef& g);
+    void drawGestureOverlay(const GraphicsRef& g);
+    void flyFloatingScore(const BikeRef& bike, int32_t x, int32_t y);
+    void attachFloater(int32_t x, int32_t y);
+    // Floater slots: timer -1 free, 0 attached to the pending score, 1 to 15
+    // flying; points in fixed point pixels; each flying label's own text.
+    int32_t floaterTimer[FLOATERS] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t floaterStartX[FLOATERS] = {};
+    int32_t floaterStartY[FLOATERS] = {};
+    int32_t floaterEndX[FLOATERS] = {};
+    int32_t floaterEndY[FLOATERS] = {};
+    StringRef floaterText[FLOATERS];
+    int32_t attachedFloater = -1;
+    PointRef floaterPoint;
+    BufferRef scoreBuffer;
+    StringRef scoreText;
+
     // ---- missions, medals, unlocks, statistics and achievements
     // (Game3dMissions.cpp, Game3dStats.cpp, Game3dAwards.cpp)
     static constexpr int32_t MEDAL_TABLE = 289;
