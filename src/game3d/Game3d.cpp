@@ -561,8 +561,6 @@ void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::chooseHud() {}
-
 void Game3d::tickTrickBookDemoTiled() {}
 
 void Game3d::handleMouseEvents() {}
@@ -571,15 +569,9 @@ void Game3d::drawTrickBookTiled() {}
 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
-void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
-
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t) {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {}
-
-void Game3d::drawDebugBox() {}
-
-void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 
 void Game3d::createTrickBookMenuTiled() {}
 

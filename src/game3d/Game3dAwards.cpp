@@ -148,6 +148,17 @@ void Game3d::enterLocationAwarded() {
     awardPicture = cell(STAGE_PICTURE);
 }
 
+// Menu 11's content: the stage's picture on the screen's widget, which
+// takes the picture's size. Nothing while no stage is on show (the picture
+// left by an achievement screen is an object, not an image).
+void Game3d::createLocationAwardMenu(const WidgetRef& root) {
+    if (root == nullptr || awardOnShow < 0 || awardPicture < 0) {
+        return;
+    }
+    root->setFixedSize(Tables::getWidth(awardPicture), Tables::getHeight(awardPicture));
+    root->setImage(awardPicture);
+}
+
 // The model turns about the vertical axis with the wall clock (ms / 10 in
 // FM angle units) and the camera follows it in the screen's mode.
 void Game3d::tickAwardModel(int32_t cameraMode, bool turn) {
