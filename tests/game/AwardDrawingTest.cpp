@@ -9,6 +9,7 @@
 #include "RideViewFixture.h"
 #include "core/Matrix33.h"
 #include "core/Rect.h"
+#include "core/tables/Tables.h"
 #include "gui/Widget.h"
 #include "localization/Text.h"
 
@@ -28,7 +29,9 @@ class AwardDrawingGame : public ViewGame {
         return this;
     }
     int64_t getUpTimeMillis() override { return upTime; }
+    int32_t getCurrentMenu() override { return menu; }
     int64_t upTime = 0;
+    int32_t menu = -1;
 };
 
 class AwardDrawing : public RideViewFixture {
@@ -113,12 +116,46 @@ TEST_F(AwardDrawing, ThePictureRisesOverALongDescriptionAndSwaysWithTheClock) {
 }
 
 TEST_F(AwardDrawing, NoAchievementOnShowDrawsAnEmptyShowcase) {
+    // A stage screen's picture is an image, not an object: not drawn here.
+    awards->awardedStages = 1 << 1;
+    awards->enterLocationAwarded();
     awards->awardedAchievements = 0;
     awards->enterAchievementAwarded();
     probe->calls.clear();
     awards->drawAchievementAwarded(graphics);
     EXPECT_TRUE(draws().empty());
     EXPECT_EQ(probe->calls.back(), "flush");
+}
+
+TEST_F(AwardDrawing, TheBikeAndCharacterScreensDrawTheAwardAloneOnItsRow) {
+    // What the selection left: a bike showcase of its own.
+    awards->bikeShowcases = Game3d::Showcases(new JArray<Game3d::ShowcaseRef>(1));
+    (*awards->bikeShowcases)[0] =
+        awards->newShowcase(0, core::tables::Tables::getValue(353, 0, 1), probe);
+    awards->awardedBikes = 1 << 1;
+    awards->enterBikeAwarded();
+    ASSERT_NE(awards->awardModel, nullptr);
+    ASSERT_NE(awards->bikeShowcases, nullptr);
+    ASSERT_EQ(awards->bikeShowcases->length, 1);
+    EXPECT_EQ(Game3d::SystemRef((*awards->bikeShowcases)[0]), awards->awardModel);
+    EXPECT_EQ((*awards->bikeShowcaseIds)[0], 1);
+    EXPECT_EQ(awards->characterShowcases, nullptr);
+    awards->menu = Game3d::MENU_BIKE_AWARDED;
+    probe->calls.clear();
+    EXPECT_TRUE(awards->drawMenus(graphics));
+    const std::vector<std::string> bikeDraws = draws();
+    EXPECT_FALSE(bikeDraws.empty());
+
+    awards->awardedCharacters = 1;
+    awards->enterSkinAwarded();
+    ASSERT_NE(awards->characterShowcases, nullptr);
+    EXPECT_EQ(Game3d::SystemRef((*awards->characterShowcases)[0]), awards->awardModel);
+    EXPECT_EQ(awards->bikeShowcases, nullptr);
+    awards->menu = Game3d::MENU_SKIN_AWARDED;
+    probe->calls.clear();
+    EXPECT_TRUE(awards->drawMenus(graphics));
+    EXPECT_FALSE(draws().empty());
+    EXPECT_NE(draws(), bikeDraws);
 }
 
 TEST_F(AwardDrawing, TheLocationScreenShowsTheStagePictureAtItsOwnSize) {
