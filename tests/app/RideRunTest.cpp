@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "RideHarness.h"
 #include "ShellHarness.h"
 #include "core/ActionHandler.h"
 #include "core/RM.h"
@@ -62,6 +63,7 @@ std::vector<uint8_t> rideWalkStore(int32_t store) {
         return {};
     }
     Game3d::Bytes bytes = core::RM::getRMSBytes((*names)[store]);
+    core::RM::getRMSError();  // a missing store's error is not the game's next save's
     if (bytes == nullptr) {
         return {};
     }
@@ -186,6 +188,153 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
     }
     EXPECT_TRUE(gesture.done());
     EXPECT_TRUE(trick) << "the gesture in the air made a trick";
+}
+
+// The best ride of mission 0 replayed by the game as a watched ride, on the
+// level the menu demo set up: the per-tick hashes of the bike.
+std::vector<uint64_t> rideWalkReplay(Game3d& game, const Game3d::Bytes& ride) {
+    game.keepFinishedRide(0, ride, true);
+    game.initGame(Game3d::RIDE_BEST, 0);
+    std::vector<uint64_t> hashes;
+    for (int32_t t = 0; t < 3000 && game.player != nullptr && !game.player->isPlaybackFinished();
+         ++t) {
+        game.tickBikes();
+        hashes.push_back(vx::test::rideHash(*game.player));
+    }
+    return hashes;
+}
+
+std::vector<uint8_t> rideWalkBytes(const Game3d::Bytes& bytes) {
+    if (bytes == nullptr) {
+        return {};
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes->data);
+    return std::vector<uint8_t>(p, p + bytes->length);
+}
+
+// What a finished ride left: the best ride of mission 0, whether store 3
+// was gone at the mission over.
+struct RideWalkFinish {
+    Game3d::Bytes best;
+    bool interruptedStoreGone = false;
+    bool done = false;
+
+    // Once back in the menus after the ride, notes it and ends the run.
+    void step(platform::Application& app, Game3d& game) {
+        if (!done && game.getState() == Game3d::STATE_MENUS && game.rideFinished) {
+            done = true;
+            best = game.getGhost(0);
+            interruptedStoreGone = rideWalkStore(Game3d::STORE_INTERRUPTED_RIDE).empty();
+            app.requestTermination();
+        }
+    }
+};
+
+// The interrupted ride across launches over one documents directory: mission
+// 0 ridden with no keys is left mid-ride by the application's termination;
+// the next launch resumes it paused under menu 27, action 31 continues it to
+// the finish, and its best ride is the uninterrupted run's; a third launch
+// resumes nothing. Menus 14, 19 and 20 are not in the bundle yet: the ride
+// is started as they will start it (see Ride above).
+TEST(Resume, ARideLeftMidwayIsResumedPausedAndEndsAsTheUninterruptedRide) {
+    constexpr const char* SCRIPT = "90000 terminate\n";
+    std::mutex lock;
+
+    // The uninterrupted run, in documents of its own.
+    ShellDirs straightDirs;
+    RideWalkStart straightStart;
+    RideWalkFinish straight;
+    EXPECT_EQ(rideWalkRun(straightDirs, SCRIPT,
+                          [&](platform::Application& app, Game3d& game) {
+                              std::lock_guard<std::mutex> guard(lock);
+                              straightStart.step(game);
+                              straight.step(app, game);
+                          }),
+              0);
+    ASSERT_TRUE(straight.done) << "the uninterrupted ride finishes";
+    ASSERT_NE(straight.best, nullptr);
+
+    // Launch 1: terminated 40 ticks into the ride.
+    ShellDirs dirs;
+    RideWalkStart start;
+    int32_t leftAt = -1;
+    EXPECT_EQ(rideWalkRun(dirs, SCRIPT,
+                          [&](platform::Application& app, Game3d& game) {
+                              std::lock_guard<std::mutex> guard(lock);
+                              start.step(game);
+                              if (leftAt < 0 && game.getState() == Game3d::STATE_RIDE &&
+                                  game.player != nullptr && game.player->getTimeTicks() >= 40) {
+                                  leftAt = game.player->getTimeTicks();
+                                  app.requestTermination();
+                              }
+                          }),
+              0);
+    ASSERT_GE(leftAt, 40) << "launch 1 rode";
+
+    // Launch 2: resumed, paused with the pause menu; action 31 goes on.
+    bool paused = false, neverAtMainMenu = true;
+    int32_t pausedUnder = -2;
+    int32_t resumedAt = -1;
+    RideWalkFinish resumed;
+    EXPECT_EQ(rideWalkRun(dirs, SCRIPT,
+                          [&](platform::Application& app, Game3d& game) {
+                              std::lock_guard<std::mutex> guard(lock);
+                              const int32_t state = game.getState();
+                              neverAtMainMenu =
+                                  neverAtMainMenu &&
+                                  !(state == Game3d::STATE_MENUS &&
+                                    game.getCurrentMenu() == Game3d::MENU_MAIN && !paused);
+                              if (state == Game3d::STATE_PAUSED && !paused) {
+                                  paused = true;
+                                  pausedUnder = game.getCurrentMenu();
+                                  resumedAt = game.player->getTimeTicks();
+                                  game.executeAction(core::ActionHandler::createAction(31, 0));
+                              }
+                              resumed.step(app, game);
+                          }),
+              0);
+    EXPECT_TRUE(paused) << "launch 2 resumes the ride paused";
+    // Under the pause menu; a bundle without menus 19 and 27 leaves none.
+    if (pausedUnder < 0) {
+        std::printf("the bundle has no pause menu (27) yet: none shown\n");
+    } else {
+        EXPECT_EQ(pausedUnder, Game3d::MENU_PAUSE);
+    }
+    EXPECT_TRUE(neverAtMainMenu);
+    EXPECT_GE(resumedAt, leftAt) << "where launch 1 left it";
+    ASSERT_TRUE(resumed.done) << "the resumed ride finishes";
+    EXPECT_TRUE(resumed.interruptedStoreGone);
+    ASSERT_NE(resumed.best, nullptr);
+
+    // The best ride: the uninterrupted run's time, score and jumps.
+    const std::vector<uint8_t> a = rideWalkBytes(straight.best), b = rideWalkBytes(resumed.best);
+    ASSERT_GE(a.size(), 32u);
+    ASSERT_GE(b.size(), 32u);
+    EXPECT_EQ(std::vector<uint8_t>(a.begin(), a.begin() + 28),
+              std::vector<uint8_t>(b.begin(), b.begin() + 28));
+
+    // Launch 3: nothing to resume; the best rides replay alike.
+    bool resumedAgain = false, mainMenu = false;
+    std::vector<uint64_t> straightHashes, resumedHashes;
+    EXPECT_EQ(rideWalkRun(dirs, SCRIPT,
+                          [&](platform::Application& app, Game3d& game) {
+                              std::lock_guard<std::mutex> guard(lock);
+                              const int32_t state = game.getState();
+                              resumedAgain = resumedAgain || state == Game3d::STATE_PAUSED ||
+                                             state == Game3d::STATE_RIDE;
+                              if (!mainMenu && state == Game3d::STATE_MENUS &&
+                                  game.getCurrentMenu() == Game3d::MENU_MAIN && game.mission >= 0) {
+                                  mainMenu = true;
+                                  straightHashes = rideWalkReplay(game, straight.best);
+                                  resumedHashes = rideWalkReplay(game, resumed.best);
+                                  app.requestTermination();
+                              }
+                          }),
+              0);
+    EXPECT_FALSE(resumedAgain);
+    ASSERT_TRUE(mainMenu);
+    EXPECT_GT(straightHashes.size(), 50u);
+    EXPECT_EQ(vx::test::firstDifference(straightHashes, resumedHashes), -1);
 }
 
 }  // namespace
