@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the menu screens' images into content/images/menu/: the header band,
-the scroll indicators, the softkey buttons, the jukebox badge, the text panel
-and the about screen's picture. Shapes only, deterministic, no outside art.
+the scroll indicators, the softkey buttons, the jukebox badge and the about
+screen's picture. Shapes only, deterministic, no outside art.
 
 Run from the repository root: python3 tools/menugen/generate_menu_images.py
 """
@@ -109,16 +109,9 @@ def badge(x, y):
     return mix(ORANGE, WHITE, note) + (int(body * 255),)
 
 
-def panel(x, y):
-    d = rounded_box(x, y, 440, 200, 12)
-    body = coverage(d)
-    rim = coverage(d + 2)
-    return mix(HEADER, NAVY, rim) + (int(body * 200),)
-
-
 def about(x, y):
     # Dusk sky over two ridges, a ramp and a wheel pair: the game's mood.
-    sky = mix((0x3A, 0x5C, 0x94), (0xFF, 0xB0, 0x60), y / 312)
+    sky = mix((0x3A, 0x5C, 0x94), (0xFF, 0xB0, 0x60), y / 320)
     ridge1 = 210 + 28 * math.sin(x / 70.0) + 12 * math.sin(x / 23.0 + 1)
     ridge2 = 250 + 18 * math.sin(x / 50.0 + 2)
     c = sky
@@ -199,8 +192,7 @@ def main():
     png(os.path.join(OUT, "softkey-back.png"), 64, 32, softkey("back"))
     png(os.path.join(OUT, "softkey-on.png"), 64, 32, softkey("on"))
     png(os.path.join(OUT, "badge.png"), 24, 24, badge)
-    png(os.path.join(OUT, "panel.png"), 440, 200, panel)
-    png(os.path.join(OUT, "about.png"), 480, 312, about)
+    png(os.path.join(OUT, "about.png"), 480, 320, about)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,227 @@
+// The game's menus walked by touch alone, headless, with the game's own
+// bundle: the splash confirmed by a tap, every entry of the main menu and
+// back, a stage and its missions, each option toggled (its text changes; the
+// options store keeps the values for the next launch, whose texts show
+// them), the screen turned to orientation 3 with the taps still landing, a
+// relaunch that comes up turned and is turned back, and the full game's
+// store link. The walk's own script is kept for the screenshots. To look at
+// the walk's screens, name a folder in VX_MENU_WALK_SHOTS.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MenuWalk.h"
+
+namespace {
+
+using namespace menuwalk;
+using shelltest::ShellDirs;
+using shelltest::ShellRun;
+
+constexpr int32_t MENU_OPTIONS = 2;
+constexpr int32_t MENU_STATISTICS = 4;
+constexpr int32_t MENU_ABOUT = 5;
+constexpr int32_t MENU_ACHIEVEMENTS = 6;
+constexpr int32_t MENU_STAGE_0 = 16;
+constexpr int32_t MENU_HELP = 20;
+constexpr int32_t ACTION_QUIT = 10;
+constexpr int32_t ACTION_STORE_PAGE = 61;
+
+// Option index, its state text (a var text), and its values after a toggle
+// from the defaults.
+struct OptionCase {
+    int32_t option;
+    int32_t varText;
+    int32_t toggled;
+    const char* text;
+};
+constexpr OptionCase OPTION_CASES[] = {
+    {2, 1, 0, "Ghost rider: Off"},
+    {3, 2, 0, "Tilt steering: Off"},
+    {4, 4, 0, "Sound: Off"},
+    {7, 5, 3, "Screen: Turned (3)"},
+};
+
+std::string walkText(int32_t id) {
+    return javaText(localization::Text::t(id));
+}
+
+std::filesystem::path walkShots(const ShellDirs& dirs) {
+    const char* env = std::getenv("VX_MENU_WALK_SHOTS");
+    std::filesystem::path dir = env != nullptr ? env : dirs.documents() / "shots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Waits for the splash (menu 0 or 1) and confirms it with a tap.
+bool passSplash(Walk& w) {
+    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
+        auto g = w.game();
+        if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
+            (w.menu() == Game3d::MENU_SPLASH_PORTRAIT ||
+             w.menu() == Game3d::MENU_SPLASH_LANDSCAPE)) {
+            return w.frames(Walk::SETTLE_FRAMES) &&
+                   w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
+        }
+        if (!w.frame()) {
+            return false;
+        }
+    }
+    ADD_FAILURE() << "no splash";
+    return false;
+}
+
+TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    const std::filesystem::path shots = walkShots(dirs);
+    std::vector<std::string> optionTexts;
+    int32_t turned = -1;
+    bool exited = false;
+    Walk walk;
+    ShellRun run;
+    const int status = walk.run(
+        dirs,
+        [&](Walk& w) {
+            if (!passSplash(w)) {
+                return;
+            }
+            w.dump(shots / "main.png");
+            // Each entry that leads to a screen, and back.
+            const std::pair<int32_t, const char*> entries[] = {
+                {Game3d::MENU_STAGES, "play"},
+                {Game3d::MENU_TRICK_BOOK_TILED, "trick book"},
+                {MENU_OPTIONS, "options"},
+                {MENU_STATISTICS, "statistics"},
+                {MENU_ACHIEVEMENTS, "achievements"},
+                {MENU_ABOUT, "about"},
+                {MENU_HELP, "help"},
+            };
+            for (auto [menu, what] : entries) {
+                if (!w.tapClick(actionWord(ACTION_PUSH, menu), menu, what)) {
+                    return;
+                }
+                w.dump(shots / (std::to_string(menu) + ".png"));
+                if (!w.back(Game3d::MENU_MAIN)) {
+                    return;
+                }
+            }
+            // A stage and its missions: the stage's row is enabled exactly
+            // while the stage is available (condition 17).
+            if (!w.tapClick(actionWord(ACTION_PUSH, Game3d::MENU_STAGES), Game3d::MENU_STAGES,
+                            "play")) {
+                return;
+            }
+            const WidgetRef stageRow = w.byClick(actionWord(ACTION_PUSH, MENU_STAGE_0));
+            ASSERT_NE(stageRow, nullptr);
+            EXPECT_EQ(stageRow->isEnabled(), w.game()->isStageAvailable(0));
+            if (stageRow->isEnabled()) {
+                if (!w.tap(stageRow, MENU_STAGE_0, "stage 0")) {
+                    return;
+                }
+                w.dump(shots / "stage-0.png");
+                const WidgetRef mission = w.byClick(actionWord(25, 0));
+                ASSERT_NE(mission, nullptr) << "mission 0's row";
+                EXPECT_EQ(mission->isEnabled(), w.game()->isMissionAvailable(0));
+                if (!w.back(Game3d::MENU_STAGES)) {
+                    return;
+                }
+            } else {
+                std::printf("stage 0 is not available yet: its missions are not walked\n");
+            }
+            if (!w.back(Game3d::MENU_MAIN)) {
+                return;
+            }
+            // Each option toggled: its text changes.
+            if (!w.tapClick(actionWord(ACTION_PUSH, MENU_OPTIONS), MENU_OPTIONS, "options")) {
+                return;
+            }
+            for (const OptionCase& c : OPTION_CASES) {
+                const std::string before = walkText(c.varText);
+                if (!w.tapClick(actionWord(ACTION_TOGGLE_OPTION, c.option), MENU_OPTIONS,
+                                "toggle")) {
+                    return;
+                }
+                EXPECT_NE(walkText(c.varText), before) << "option " << c.option;
+                optionTexts.push_back(walkText(c.varText));
+            }
+            w.dump(shots / "options-toggled.png");
+            // Turned to 3 at once; the taps still land.
+            turned = w.game()->getLogicalScreenOrientation();
+            if (!w.back(Game3d::MENU_MAIN) ||
+                !w.tapClick(actionWord(ACTION_PUSH, MENU_ABOUT), MENU_ABOUT, "about, turned") ||
+                !w.back(Game3d::MENU_MAIN)) {
+                return;
+            }
+            // The full game's store page, then the exit entry ends the game.
+            if (!w.tapClick(actionWord(ACTION_STORE_PAGE), Game3d::MENU_MAIN, "full game")) {
+                return;
+            }
+            const WidgetRef exit = w.byClick(actionWord(ACTION_QUIT));
+            ASSERT_NE(exit, nullptr);
+            const platform::Point p = w.viewPointOf(exit);
+            (void)p;
+            w.tap(exit, Game3d::MENU_MAIN, "exit");
+            exited = w.ended() || w.frames(Walk::MAX_WAIT_FRAMES) == false;
+        },
+        &run);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(exited) << "the exit entry ends the game";
+    EXPECT_EQ(turned, 3);
+    std::vector<std::string> want;
+    for (const OptionCase& c : OPTION_CASES) {
+        want.push_back(c.text);
+    }
+    EXPECT_EQ(optionTexts, want);
+    EXPECT_NE(
+        std::find(run.servicesCalls.begin(), run.servicesCalls.end(),
+                  std::string("openURL ") + nativewrappers::iphone::IPhoneNativeWrapper::STORE_URL),
+        run.servicesCalls.end())
+        << "the store link";
+    // The walk passed every screen it meant to.
+    for (int32_t m : {0, 3, 15, 25, 2, 4, 6, 5, 20}) {
+        const auto& seen = walk.menusSeen();
+        bool shown = std::find(seen.begin(), seen.end(), m) != seen.end() ||
+                     (m == 0 && std::find(seen.begin(), seen.end(), 1) != seen.end());
+        EXPECT_TRUE(shown) << "menu " << m;
+    }
+
+    // The next launch on the same documents: the stored options, their texts
+    // and the turned screen; turned back to 1 it is upright again.
+    std::vector<std::string> relaunchTexts;
+    std::vector<int32_t> relaunchOptions;
+    int32_t relaunchTurned = -1, turnedBack = -1;
+    Walk again;
+    EXPECT_EQ(
+        again.run(
+            dirs,
+            [&](Walk& w) {
+                if (!passSplash(w)) {
+                    return;
+                }
+                relaunchTurned = w.game()->getLogicalScreenOrientation();
+                if (!w.tapClick(actionWord(ACTION_PUSH, MENU_OPTIONS), MENU_OPTIONS, "options")) {
+                    return;
+                }
+                for (const OptionCase& c : OPTION_CASES) {
+                    relaunchTexts.push_back(walkText(c.varText));
+                    relaunchOptions.push_back(w.game()->getOption(c.option));
+                }
+                if (w.tapClick(actionWord(ACTION_TOGGLE_OPTION, 7), MENU_OPTIONS, "turn back")) {
+                    turnedBack = w.game()->getLogicalScreenOrientation();
+                    EXPECT_EQ(walkText(5), "Screen: Upright (1)");
+                    w.back(Game3d::MENU_MAIN);
+                }
+            }),
+        0);
+    EXPECT_EQ(relaunchTurned, 3);
+    EXPECT_EQ(relaunchTexts, want);
+    EXPECT_EQ(relaunchOptions, (std::vector<int32_t>{0, 0, 0, 3}));
+    EXPECT_EQ(turnedBack, 1);
+}
+
+}  // namespace
