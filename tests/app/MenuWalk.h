@@ -252,8 +252,9 @@ class Walk {
         return out;
     }
 
-    // Writes the shown screen, now and in the script.
+    // Writes the shown screen, now and in the script, once any fade is over.
     void dump(const std::filesystem::path& file) {
+        frames(SETTLE_FRAMES);
         script_ += std::to_string(nowMs()) + " dump " + file.string() + "\n";
         std::string error;
         platform::Application* app = app_;

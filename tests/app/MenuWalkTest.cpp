@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MenuWalk.h"
+#include "MusicFolder.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr int32_t MENU_STAGE_0 = 16;
 constexpr int32_t MENU_HELP = 20;
 constexpr int32_t ACTION_QUIT = 10;
 constexpr int32_t ACTION_STORE_PAGE = 61;
+constexpr int32_t ACTION_JUKEBOX = 55;
+constexpr int32_t WT_JUKEBOX_ROW = 9;
+constexpr int32_t WT_JUKEBOX_BADGE = 8;
 
 // Option index, its state text (a var text), and its values after a toggle
 // from the defaults.
@@ -91,6 +95,11 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
                 return;
             }
             w.dump(shots / "main.png");
+            // Without a music folder the jukebox entry is hidden and has no badge.
+            const WidgetRef jukebox = w.game()->getGuiRoot()->findByWidgetType(WT_JUKEBOX_ROW);
+            ASSERT_NE(jukebox, nullptr);
+            EXPECT_FALSE(jukebox->isVisible());
+            EXPECT_EQ(w.game()->getGuiRoot()->findByWidgetType(WT_JUKEBOX_BADGE), nullptr);
             // Each entry that leads to a screen, and back.
             const std::pair<int32_t, const char*> entries[] = {
                 {Game3d::MENU_STAGES, "play"},
@@ -222,6 +231,42 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     EXPECT_EQ(relaunchTexts, want);
     EXPECT_EQ(relaunchOptions, (std::vector<int32_t>{0, 0, 0, 3}));
     EXPECT_EQ(turnedBack, 1);
+}
+
+// With a music folder of generated clips the main menu's jukebox entry is
+// shown with its badge, and a tap on it opens the jukebox, which leads back.
+TEST(MenuWalk, TheJukeboxEntryWithAMusicFolder) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    vxtest::MusicFolder folder;
+    ASSERT_TRUE(folder.addSong("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5, 440, "Tone"));
+    musicFolderIs = folder.music();
+    const std::filesystem::path shots = walkShots(dirs);
+    bool badge = false, opened = false, back = false;
+    Walk walk;
+    EXPECT_EQ(walk.run(dirs,
+                       [&](Walk& w) {
+                           if (!passSplash(w)) {
+                               return;
+                           }
+                           const WidgetRef row =
+                               w.game()->getGuiRoot()->findByWidgetType(WT_JUKEBOX_ROW);
+                           ASSERT_NE(row, nullptr);
+                           EXPECT_TRUE(row->isVisible());
+                           badge = row->findByWidgetType(WT_JUKEBOX_BADGE) != nullptr;
+                           w.dump(shots / "main-jukebox.png");
+                           opened = w.tapClick(actionWord(ACTION_JUKEBOX),
+                                               Game3d::MENU_JUKEBOX_PAUSED, "jukebox");
+                           if (opened) {
+                               w.dump(shots / "29.png");
+                               back = w.back(Game3d::MENU_MAIN);
+                           }
+                       }),
+              0);
+    musicFolderIs.clear();
+    EXPECT_TRUE(badge);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(back);
 }
 
 }  // namespace
