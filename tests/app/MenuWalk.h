@@ -211,6 +211,19 @@ class Walk {
         }
         return waitMenu(expectMenu) && expectMenuIs(expectMenu, what);
     }
+    // A press on the widget that is held (it becomes the selection), and the
+    // finger lifted again on it.
+    bool press(const WidgetRef& w) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "press: no widget on menu " << menu();
+            return false;
+        }
+        held_ = viewPointOf(w);
+        touch(platform::TouchPhase::Began, held_, "down");
+        return frames(2);
+    }
+    void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
+
     bool tapClick(int32_t action, int32_t expectMenu, const char* what) {
         return tap(byClick(action), expectMenu, what);
     }
@@ -351,6 +364,7 @@ class Walk {
     }
 
     platform::Application* app_ = nullptr;
+    platform::Point held_;
     std::thread walker_;
     std::mutex lock_;
     std::condition_variable changed_;

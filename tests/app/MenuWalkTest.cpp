@@ -149,6 +149,8 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
             if (!w.tapClick(actionWord(ACTION_PUSH, MENU_OPTIONS), MENU_OPTIONS, "options")) {
                 return;
             }
+            // A new player's screen is upright (the stored 0 keeps the start).
+            EXPECT_EQ(walkText(5), "Screen: Upright (1)");
             for (const OptionCase& c : OPTION_CASES) {
                 const std::string before = walkText(c.varText);
                 if (!w.tapClick(actionWord(ACTION_TOGGLE_OPTION, c.option), MENU_OPTIONS,
