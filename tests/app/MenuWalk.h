@@ -255,7 +255,8 @@ class Walk {
     }
 
     // The laid-out tree of the current screen, a line per widget (for
-    // messages and goldens): widget type, id, bounds, text, click action.
+    // messages and goldens): widget type (and the root's tree row), bounds,
+    // text, image, click action, hidden or disabled.
     std::string describe() const {
         std::string out;
         auto root = game()->getGuiRoot();
@@ -286,10 +287,12 @@ class Walk {
   private:
     static void describeWidget(const WidgetRef& w, int depth, std::string& out) {
         auto b = w->getBounds();
+        // Only the root's tree row is named: the rows of other nodes move
+        // whenever a tree is added to the table.
         out += std::string(size_t(depth) * 2, ' ') + "type " + std::to_string(w->getWidgetType()) +
-               " id " + std::to_string(w->getWidgetID()) + " [" + std::to_string(b->left) + " " +
-               std::to_string(b->top) + " " + std::to_string(b->right) + " " +
-               std::to_string(b->bottom) + "]";
+               (depth == 0 ? " id " + std::to_string(w->getWidgetID()) : std::string()) + " [" +
+               std::to_string(b->left) + " " + std::to_string(b->top) + " " +
+               std::to_string(b->right) + " " + std::to_string(b->bottom) + "]";
         if (w->getText() >= 0) {
             out += " text " + std::to_string(w->getText());
         }
