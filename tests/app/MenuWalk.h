@@ -59,6 +59,13 @@ inline std::string javaText(const JavaPtr<java::lang::String>& s) {
     return s == nullptr || s->val() == nullptr ? std::string() : std::string(s->val());
 }
 
+// One tap of a walk: where (view points), on which menu, and the menu it led to.
+struct TapStep {
+    int32_t from;
+    platform::Point at;
+    int32_t to;
+};
+
 class Walk {
   public:
     // Limits: frames to wait for a screen; a step that waits longer fails.
@@ -112,6 +119,7 @@ class Walk {
     int64_t nowMs() const { return app_->clock().nowMillis(); }
     const std::string& script() const { return script_; }
     const std::vector<int32_t>& menusSeen() const { return menusSeen_; }
+    const std::vector<TapStep>& taps() const { return taps_; }
     bool ended() const { return ended_; }
 
     // Lets the game run one more frame; false once the run has ended.
@@ -201,6 +209,7 @@ class Walk {
             return false;
         }
         touch(platform::TouchPhase::Ended, p, "up");
+        taps_.push_back({from, p, expectMenu});
         if (expectMenu == from) {
             return frames(4) && expectMenuIs(expectMenu, what);
         }
@@ -377,6 +386,7 @@ class Walk {
     uint64_t frameCount_ = 0;
     std::string script_;
     std::vector<int32_t> menusSeen_;
+    std::vector<TapStep> taps_;
 };
 
 }  // namespace menuwalk
