@@ -81,6 +81,9 @@ class Walk {
         game::Game::setFactory(nullptr);  // the game's own
         core::RM::dropAll();
         gui::Widget::resetScrollIndicators();
+        // An earlier run in this process leaves its texts (the options'
+        // states among them): each run starts as a new process would.
+        localization::Text::resetForTests(nullptr);
         shelltest::Scenario scenario;
         shelltest::ShellRun local;
         shelltest::ShellRun& run = shellRun != nullptr ? *shellRun : local;
