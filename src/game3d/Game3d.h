@@ -489,6 +489,10 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // save replaces it.
     Bytes unreadProgress;
     Bytes unreadHighscores;
+    // The statistics and achievements as the progress record held them: a
+    // bundle without their tables saves these back unchanged.
+    Ints keptStatistics;
+    Ints keptAchievements;
     // A finished ride of mission m (setGameFinished): the last ride, and the
     // best ride under this build's fingerprint when newBest.
     void keepFinishedRide(int32_t m, const Bytes& ride, bool newBest);
@@ -498,6 +502,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
   protected:
     // The options' bike and character against tables 353 and 354.
     void checkStoredOptions();
+    // The value saveProgress writes for a row of the statistics or
+    // achievements table: the table's, or the record's when it lacks the row.
+    static int32_t savedProgressValue(int32_t table, int32_t column, int32_t row, const Ints& kept);
     // Exit: the interrupted ride's fingerprint into its mission's record.
     void markInterruptedRide(const Bytes& ride);
     // Drops (and deletes) an interrupted ride of another build.
