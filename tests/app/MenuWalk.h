@@ -248,7 +248,9 @@ class Walk {
             ADD_FAILURE() << "drag: no widget on menu " << menu();
             return false;
         }
-        auto b = w->getBounds();
+        // From the middle of what is shown of it (a scrolled list's rows
+        // may lie far outside the screen).
+        auto b = w->getVisibleArea() != nullptr ? w->getVisibleArea() : w->getBounds();
         const int32_t x = (b->left + b->right) / 2;
         const int32_t y = (b->top + b->bottom) / 2;
         touch(platform::TouchPhase::Began, toView(x, y), "down");

@@ -34,6 +34,28 @@ constexpr int32_t ACTION_STORE_PAGE = 61;
 constexpr int32_t ACTION_JUKEBOX = 55;
 constexpr int32_t WT_JUKEBOX_ROW = 9;
 constexpr int32_t WT_JUKEBOX_BADGE = 8;
+constexpr int32_t WT_BIG_LINE = 5;
+constexpr int32_t WT_CENTRED_LIST = 22;
+constexpr int32_t ACTION_ACHIEVEMENT = 52;
+constexpr int32_t ACTION_SHOW_TRICK = 43;
+constexpr int32_t TEXT_ACHIEVEMENT = 14;
+
+// The row of a scrolled list drawn nearest the middle of its visible area.
+WidgetRef centredRow(const WidgetRef& list) {
+    const int32_t middle = list->getVisibleArea()->getCenterY();
+    const int32_t shift = list->getScrollPositionY() + gui::Widget::getScrollIndicatorUpHeight();
+    WidgetRef best;
+    int32_t bestDistance = 0;
+    for (int32_t i = 0; i < list->getNumChildren(); ++i) {
+        const WidgetRef row = list->getChild(i);
+        const int32_t d = std::abs(row->getBounds()->getCenterY() + shift - middle);
+        if (best == nullptr || d < bestDistance) {
+            best = row;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 // Option index, its state text (a var text), and its values after a toggle
 // from the defaults.
@@ -85,6 +107,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     const std::filesystem::path shots = walkShots(dirs);
     std::vector<std::string> optionTexts;
     int32_t turned = -1;
+    int32_t chosenTrick = -1;
     bool exited = false;
     Walk walk;
     ShellRun run;
@@ -118,6 +141,60 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
                 if (!w.back(Game3d::MENU_MAIN)) {
                     return;
                 }
+            }
+            // Statistics and achievements: a drag scrolls the list; an
+            // achievement tapped shows its text in the big line.
+            for (int32_t menu : {MENU_STATISTICS, MENU_ACHIEVEMENTS}) {
+                if (!w.tapClick(actionWord(ACTION_PUSH, menu), menu, "list screen")) {
+                    return;
+                }
+                const WidgetRef list = w.game()->getGuiRoot()->findByWidgetType(WT_CENTRED_LIST);
+                ASSERT_NE(list, nullptr);
+                const int32_t before = list->getScrollPositionY();
+                if (!w.drag(list, -60)) {
+                    return;
+                }
+                if (menu == MENU_ACHIEVEMENTS) {
+                    // Fourteen rows do not fit: the list moved up. (The
+                    // statistics shown fit on the screen.)
+                    EXPECT_LT(list->getScrollPositionY(), before);
+                    const WidgetRef row = centredRow(list);
+                    if (!w.tap(row, MENU_ACHIEVEMENTS, "an achievement")) {
+                        return;
+                    }
+                    const WidgetRef big = w.game()->getGuiRoot()->findByWidgetType(WT_BIG_LINE);
+                    ASSERT_NE(big, nullptr);
+                    EXPECT_EQ(big->getText(), TEXT_ACHIEVEMENT);
+                    EXPECT_FALSE(walkText(TEXT_ACHIEVEMENT).empty());
+                    w.dump(shots / "achievement-tapped.png");
+                }
+                if (!w.back(Game3d::MENU_MAIN)) {
+                    return;
+                }
+            }
+            // The trick book: the row dragged to the middle is the demo's trick.
+            if (!w.tapClick(actionWord(ACTION_PUSH, Game3d::MENU_TRICK_BOOK_TILED),
+                            Game3d::MENU_TRICK_BOOK_TILED, "trick book")) {
+                return;
+            }
+            {
+                const WidgetRef list = w.game()->getGuiRoot()->findByWidgetType(WT_CENTRED_LIST);
+                ASSERT_NE(list, nullptr);
+                ASSERT_GE(list->getNumChildren(), 2) << w.describe();
+                const int32_t first = w.game()->trickBookEntry;
+                const int32_t pitch =
+                    list->getChild(1)->getBounds()->top - list->getChild(0)->getBounds()->top;
+                if (!w.drag(list, -pitch)) {
+                    return;
+                }
+                chosenTrick = w.game()->trickBookEntry;
+                EXPECT_NE(chosenTrick, first);
+                EXPECT_EQ(actionWord(ACTION_SHOW_TRICK, chosenTrick),
+                          centredRow(list)->getActivateAction());
+                w.dump(shots / "trick-chosen.png");
+            }
+            if (!w.back(Game3d::MENU_MAIN)) {
+                return;
             }
             // A stage and its missions: the stage's row is enabled exactly
             // while the stage is available (condition 17).
@@ -183,6 +260,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(exited) << "the exit entry ends the game";
     EXPECT_EQ(turned, 3);
+    EXPECT_GT(chosenTrick, 0) << "a trick chosen in the trick book";
     std::vector<std::string> want;
     for (const OptionCase& c : OPTION_CASES) {
         want.push_back(c.text);
