@@ -223,6 +223,32 @@ class Walk {
         }
         return waitMenu(expectMenu) && expectMenuIs(expectMenu, what);
     }
+    // Presses and releases at a game point (a touch button drawn over the
+    // menu), then runs `after` frames.
+    bool tapAt(int32_t x, int32_t y, int after = 4) {
+        const platform::Point p = toView(x, y);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        return frames(after);
+    }
+
+    // A touch `delayMs` from now at a view point, delivered by the UI thread
+    // on its own: for windows that stop the game loop while they are open
+    // (the playlist editor), where no frame comes to wait for.
+    void touchLater(int64_t delayMs, platform::TouchPhase phase, platform::Point p,
+                    const char* word) {
+        const int px = int(p.x + 0.5f), py = int(p.y + 0.5f);
+        script_ += std::to_string(nowMs() + delayMs) + " touch " + word + " " + std::to_string(px) +
+                   " " + std::to_string(py) + "\n";
+        platform::Application* app = app_;
+        app->mainQueue().postAfter(delayMs, [app, phase, px, py] {
+            app->touch(phase, platform::Point{float(px), float(py)});
+        });
+    }
+
     // A press on the widget that is held (it becomes the selection), and the
     // finger lifted again on it.
     bool press(const WidgetRef& w) {

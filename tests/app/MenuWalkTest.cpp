@@ -16,6 +16,7 @@
 
 #include "MenuWalk.h"
 #include "MusicFolder.h"
+#include "core/tables/Tables.h"
 
 namespace {
 
@@ -313,16 +314,34 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     EXPECT_EQ(turnedBack, 1);
 }
 
+// The jukebox's touch buttons (rows of table 465 and their button numbers).
+constexpr int32_t JUKEBOX_PLAY = 0;
+constexpr int32_t JUKEBOX_EDIT = 1;
+constexpr int32_t JUKEBOX_PREVIOUS = 2;
+constexpr int32_t JUKEBOX_PAUSE = 4;
+constexpr int32_t JUKEBOX_STOP = 5;
+constexpr int32_t JUKEBOX_BUTTON_SIZE = 64;
+
+std::pair<int32_t, int32_t> jukeboxButtonCentre(Game3d& game, int32_t row) {
+    int32_t x = 0, y = 0;
+    game.placeTouchButton(core::tables::Tables::getInts(Game3d::TOUCH_LAYOUT_JUKEBOX), row, x, y);
+    return {x + JUKEBOX_BUTTON_SIZE / 2, y + JUKEBOX_BUTTON_SIZE / 2};
+}
+
 // With a music folder of generated clips the main menu's jukebox entry is
-// shown with its badge, and a tap on it opens the jukebox, which leads back.
+// shown with its badge, and a tap on it opens the jukebox: its library
+// button opens the playlist editor, where a song is added; back in the
+// jukebox, play plays it, pause pauses it, and the softkey leads back.
 TEST(MenuWalk, TheJukeboxEntryWithAMusicFolder) {
     ShellDirs dirs;
     copyGameBundle(dirs);
     vxtest::MusicFolder folder;
-    ASSERT_TRUE(folder.addSong("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5, 440, "Tone"));
+    // Long enough to be still playing when the walk looks.
+    ASSERT_TRUE(folder.addSong("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20.0, 440, "Tone"));
     musicFolderIs = folder.music();
     const std::filesystem::path shots = walkShots(dirs);
-    bool badge = false, opened = false, back = false;
+    bool badge = false, opened = false, edited = false, played = false, paused = false,
+         back = false;
     Walk walk;
     EXPECT_EQ(walk.run(dirs,
                        [&](Walk& w) {
@@ -337,15 +356,61 @@ TEST(MenuWalk, TheJukeboxEntryWithAMusicFolder) {
                            w.dump(shots / "main-jukebox.png");
                            opened = w.tapClick(actionWord(ACTION_JUKEBOX),
                                                Game3d::MENU_JUKEBOX_PAUSED, "jukebox");
-                           if (opened) {
-                               w.dump(shots / "29.png");
-                               back = w.back(Game3d::MENU_MAIN);
+                           if (!opened) {
+                               return;
                            }
+                           w.dump(shots / "29.png");
+                           auto game = w.game();
+                           // A new playlist is empty: no play button; the
+                           // library's button always shows.
+                           EXPECT_FALSE(game->isJukeboxButtonVisible(JUKEBOX_PLAY));
+                           EXPECT_TRUE(game->isJukeboxButtonVisible(JUKEBOX_EDIT));
+                           EXPECT_FALSE(game->isJukeboxButtonVisible(JUKEBOX_PREVIOUS));
+                           // The library's button opens the editor, which
+                           // holds the loop: its taps come from the UI thread
+                           // (Add, the first song, the picker's Done, Done).
+                           const auto [ex, ey] = jukeboxButtonCentre(*game, JUKEBOX_EDIT);
+                           const platform::Point edit = w.toView(ex, ey);
+                           using platform::TouchPhase;
+                           w.touchLater(0, TouchPhase::Began, edit, "down");
+                           w.touchLater(40, TouchPhase::Ended, edit, "up");
+                           int64_t at = 1200;
+                           for (platform::Point p :
+                                {platform::Point{279, 22}, {100, 66}, {279, 22}, {41, 22}}) {
+                               w.touchLater(at, TouchPhase::Began, p, "down");
+                               w.touchLater(at + 40, TouchPhase::Ended, p, "up");
+                               at += 300;
+                           }
+                           if (!w.frames(Walk::SETTLE_FRAMES) ||
+                               w.menu() != Game3d::MENU_JUKEBOX_PAUSED) {
+                               return;
+                           }
+                           edited = game->isJukeboxButtonVisible(JUKEBOX_PLAY);
+                           // Play: the song plays; pause shows instead.
+                           const auto [px, py] = jukeboxButtonCentre(*game, JUKEBOX_PLAY);
+                           // (The player starts on the UI thread.)
+                           if (!w.tapAt(px, py, Walk::SETTLE_FRAMES)) {
+                               return;
+                           }
+                           played = !game->isJukeboxButtonVisible(JUKEBOX_PLAY) &&
+                                    game->isJukeboxButtonVisible(JUKEBOX_PAUSE);
+                           w.dump(shots / "29-playing.png");
+                           // Pause: stop shows.
+                           const auto [qx, qy] = jukeboxButtonCentre(*game, JUKEBOX_PAUSE);
+                           if (!w.tapAt(qx, qy, Walk::SETTLE_FRAMES)) {
+                               return;
+                           }
+                           paused = game->isJukeboxButtonVisible(JUKEBOX_STOP) &&
+                                    !game->isJukeboxButtonVisible(JUKEBOX_PAUSE);
+                           back = w.back(Game3d::MENU_MAIN);
                        }),
               0);
     musicFolderIs.clear();
     EXPECT_TRUE(badge);
     EXPECT_TRUE(opened);
+    EXPECT_TRUE(edited) << "the song added in the editor makes the play button show";
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(paused);
     EXPECT_TRUE(back);
 }
 
