@@ -31,10 +31,11 @@ void MainQueue::runGuarded(const Task& task) {
 }
 
 void MainQueue::finishWait(Waiter& waiter, bool ran) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        (ran ? waiter.done : waiter.dropped) = true;
-    }
+    // Notified under the lock, here and below: the UI thread may end the
+    // application and destroy this queue as soon as it sees the change, so a
+    // poster on another thread must not touch the queue after unlocking.
+    std::lock_guard<std::mutex> lock(mutex_);
+    (ran ? waiter.done : waiter.dropped) = true;
     changed_.notify_all();
 }
 
@@ -118,8 +119,8 @@ void MainQueue::beginTermination() {
                 ++it;
             }
         }
+        changed_.notify_all();
     }
-    changed_.notify_all();
 }
 
 bool MainQueue::terminating() const {
@@ -206,8 +207,8 @@ void MainQueue::wake() {
         std::lock_guard<std::mutex> lock(mutex_);
         woken_ = true;
         hook = wakeHook_;
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (hook) {
         hook();
     }

@@ -158,7 +158,7 @@ void Menu::checkLoopThread() {
 }
 
 void Menu::logStack(const char* what, int32_t menu) {
-    std::fprintf(stderr, "Menu: %s %d (current %d); ignored\n", what, menu, currentMenu);
+    std::fprintf(stderr, "Menu: %s %d (current %d); ignored\n", what, menu, currentMenu.load());
 }
 
 void Menu::setMenuCaller(int32_t menu, int32_t caller) {

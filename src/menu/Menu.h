@@ -21,6 +21,7 @@
 // stack operations check this.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "JArray.h"
@@ -299,7 +300,9 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     signed char loadPending = 0;
     int32_t visualOptions = -1;
     int32_t previousMenu = -1;
-    int32_t currentMenu = -1;
+    // Written by the loop thread only; atomic so that another thread (the
+    // desktop window's UI thread) may ask which menu is current.
+    std::atomic<int32_t> currentMenu{-1};
     WidgetRef root;
     WidgetRef transitionRoot;
     WidgetRef selection;

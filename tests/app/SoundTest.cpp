@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "ShellHarness.h"
 #include "core/GCanvas.h"
@@ -34,6 +35,8 @@ constexpr int IGNORED_PLAY_AT = 85;
 constexpr int LAST_AT = 100;
 
 std::atomic<int> soundFrame{0};
+// Bumped at every frame and when the run ends: what the watcher waits on.
+std::atomic<int> soundEvents{0};
 Clock::time_point soundTimes[LAST_AT + 1];
 
 class SoundGame : public core::GCanvas {
@@ -63,6 +66,8 @@ class SoundGame : public core::GCanvas {
             playSound(3);
         }
         soundFrame.store(f + 1);
+        soundEvents.fetch_add(1);
+        soundEvents.notify_all();
     }
     SoundGame* VELMinvokeconstructor() {
         GCanvas::VELMinvokeconstructor();
@@ -102,7 +107,29 @@ TEST(GameSoundShell, SoundPlaysOnScheduleAndFallsSilentAfterTheSwitch) {
     ShellRun run;
     run.ownMIDlet = true;
     run.realtime = true;
-    run.script = "7000 terminate\n";
+    // The run ends once the schedule has played (a loaded machine or a
+    // sanitizer may take longer than its 4.8 s); the script's terminate is
+    // only the bound of a schedule that never ends.
+    std::thread watcher;
+    std::atomic<bool> ending{false};
+    run.afterLaunch = [&](platform::Application& app) {
+        watcher = std::thread([&app, &ending] {
+            for (int seen = soundEvents.load(); soundFrame.load() <= LAST_AT && !ending.load();
+                 seen = soundEvents.load()) {
+                soundEvents.wait(seen);
+            }
+            app.requestTermination();
+        });
+    };
+    run.beforeTerminate = [&](platform::Application&) {
+        ending.store(true);
+        soundEvents.fetch_add(1);
+        soundEvents.notify_all();
+        if (watcher.joinable()) {
+            watcher.join();
+        }
+    };
+    run.script = "60000 terminate\n";
     EXPECT_EQ(run.run(scenario, dirs), 0);
     game::Game::setFactory(nullptr);
     platform::AudioDevice::close();  // the writer completes the file
