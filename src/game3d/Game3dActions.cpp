@@ -13,6 +13,7 @@
 #include "core/ShellBridge.h"
 #include "game3d/Game3d.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace game3d {
 
@@ -44,8 +45,8 @@ constexpr int32_t SOUND_MENU_MUSIC = 1;
 constexpr int32_t STATE_SOUND_QUESTION = 5;
 
 void logPendingCall(const char* operation, int32_t a, int32_t b = 0) {
-    std::fprintf(stderr, "game: %s(%d, %d) is not built yet\n", operation, static_cast<int>(a),
-                 static_cast<int>(b));
+    platform::Log::write("game: %s(%d, %d) is not built yet", operation, static_cast<int>(a),
+                         static_cast<int>(b));
 }
 
 }  // namespace gameactions
