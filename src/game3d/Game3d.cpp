@@ -367,6 +367,7 @@ void Game3d::tick() {
     if (isCheatActive(CHEAT_FPS_READOUT)) {
         showFrameRate();
     }
+    releaseLostTouchButtons(TOUCH_LAYOUT_RIDE);
     Menu::tick();
 }
 
@@ -555,209 +556,34 @@ void Game3d::playlistInitialize() {
     core::ShellBridge::callIfSet(core::ShellBridge::playlistInitialize);
 }
 
-// ---- inherited operations handed on unchanged until their screens land
-
-bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
-    return Menu::handleTouchscreenEvent(type, x, y);
-}
-
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
 void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::enterBikeAwarded() {}
-
-void Game3d::enterSkinAwarded() {}
-
-void Game3d::enterAchievementAwarded() {}
-
-void Game3d::enterLocationAwarded() {}
-
-bool Game3d::isCharacterOrBikeSelectable() {
-    return false;
-}
-
-bool Game3d::isBikeUnlocked(int32_t) {
-    return false;
-}
-
-bool Game3d::isCharacterUnlocked(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getNumUnlockedBikes() {
-    return 0;
-}
-
-int32_t Game3d::getNumUnlockedSkins() {
-    return 0;
-}
-
-int32_t Game3d::getOpenStagesFlags() {
-    return 0;
-}
-
-void Game3d::resetFloatingScores() {}
-
 void Game3d::chooseHud() {}
-
-void Game3d::tickTrickBookDemo() {}
 
 void Game3d::tickTrickBookDemoTiled() {}
 
-void Game3d::tickCharacterBikeSelection() {}
-
-void Game3d::tickBikeAwarded() {}
-
-void Game3d::tickSkinAwarded() {}
-
-void Game3d::tickAchievementAwarded() {}
-
-void Game3d::updateMedal(const BikeRef&, const BufferRef&, int32_t) {}
-
-int32_t Game3d::checkMedal(const BufferRef&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-
-bool Game3d::checkRequirements(const Ints&, const BufferRef&) {
-    return false;
-}
-
-int32_t Game3d::getTrickFlagsFromList(const Ints&) {
-    return 0;
-}
-
-void Game3d::getTricksAsList(int32_t, char16_t, const BufferRef&) {}
-
-void Game3d::updateTrickbookInfo(int32_t) {}
-
-int32_t Game3d::getMissionBest(int32_t) {
-    return 0;
-}
-
-bool Game3d::hasAllRegularMedals(int32_t) {
-    return false;
-}
-
-bool Game3d::hasStageQualification(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getStageMedal(int32_t) {
-    return 0;
-}
-
-int32_t Game3d::getNextMission(int32_t) {
-    return 0;
-}
-
-int32_t Game3d::getNextMission(int32_t, int32_t) {
-    return 0;
-}
-
-bool Game3d::isMissionAvailable(int32_t) {
-    return false;
-}
-
-bool Game3d::isStageAvailable(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getMissionMedal(int32_t) {
-    return 0;
-}
-
 void Game3d::handleMouseEvents() {}
 
-bool Game3d::handleTouchscreenEventsCharacterBikeSelection(int32_t, int32_t, int32_t) {
-    return false;
-}
-
-int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bool) {
-    return 0;
-}
-
-void Game3d::updateTextUnderlay(const GraphicsRef&) {}
-
-bool Game3d::drawMenus(const GraphicsRef&) {
-    return false;
-}
-
 void Game3d::drawTrickBookTiled() {}
-
-bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef&, int32_t) {
-    return false;
-}
-
-void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef&, int32_t, int32_t, int32_t,
-                                                   int32_t) {}
 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
 
-void Game3d::drawScore(const GraphicsRef&) {}
-
-void Game3d::prepareScoreFloater(const GraphicsRef&, const BikeRef&, const PointRef&,
-                                 const JavaPtr<core::Rect>&) {}
-
-void Game3d::setScoreString(int32_t, int32_t, int32_t, bool) {}
-
-Game3d::StringRef Game3d::getFormattedMainScore(int32_t, int32_t) {
-    return nullptr;
-}
-
-void Game3d::setMissionResult(int32_t, int32_t, const BikeRef&) {}
-
-void Game3d::setStringFormattedForMainScore(int32_t, int32_t, int32_t) {}
-
-void Game3d::setStringFormattedForMainScore(int32_t, int32_t, const BikeRef&) {}
-
-Game3d::StringRef Game3d::getFormattedMainScore(int32_t, const BikeRef&) {
-    return nullptr;
-}
-
-void Game3d::drawHud(const GraphicsRef&) {}
-
-void Game3d::setFontAlpha(int32_t, int32_t) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {
-}
-
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t) {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {}
 
-void Game3d::drawTouchscreenUI(int32_t, const GraphicsRef&) {}
-
-int32_t Game3d::getTouchscreenUIMode() {
-    return 0;
-}
-
-void Game3d::resetTouchscreenUI(int32_t) {}
-
 void Game3d::drawDebugBox() {}
 
-void Game3d::updateStats(int32_t, int32_t) {}
-
-void Game3d::updateMissionInfo(int32_t, int32_t) {}
-
-void Game3d::updateAchievements() {}
-
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
-
-void Game3d::createTrickBookMenu(int32_t, const WidgetRef&, int32_t, int32_t) {}
 
 void Game3d::createTrickBookMenuTiled() {}
 
 void Game3d::updateTrickKeyhints() {}
-
-Game3d::StringRef Game3d::getSteeringKeyName(int32_t) {
-    return nullptr;
-}
 
 }  // namespace game3d

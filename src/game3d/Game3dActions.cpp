@@ -13,7 +13,6 @@
 #include "core/ShellBridge.h"
 #include "game3d/Game3d.h"
 #include "localization/Text.h"
-#include "platform/Log.h"
 
 namespace game3d {
 
@@ -43,11 +42,6 @@ constexpr int32_t MISSION_INFO_RESTARTS = 4;
 constexpr int32_t TEXT_STAGE_NAME = 54;
 constexpr int32_t SOUND_MENU_MUSIC = 1;
 constexpr int32_t STATE_SOUND_QUESTION = 5;
-
-void logPendingCall(const char* operation, int32_t a, int32_t b = 0) {
-    platform::Log::write("game: %s(%d, %d) is not built yet", operation, static_cast<int>(a),
-                         static_cast<int>(b));
-}
 
 }  // namespace gameactions
 
@@ -351,28 +345,6 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
         default:
             return false;
     }
-}
-
-// ---- operations that later work fills: each logs its call
-
-void Game3d::checkAward() {
-    logPendingCall("checkAward", 0);
-}
-
-void Game3d::startNextMission() {
-    logPendingCall("startNextMission", mission);
-}
-
-void Game3d::achievementClicked(int32_t a) {
-    logPendingCall("achievementClicked", a);
-}
-
-void Game3d::enterTrickBook() {
-    logPendingCall("enterTrickBook", 0);
-}
-
-void Game3d::enterCharacterSelection() {
-    logPendingCall("enterCharacterSelection", selectedMission);
 }
 
 }  // namespace game3d
