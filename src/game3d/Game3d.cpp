@@ -556,33 +556,30 @@ void Game3d::playlistInitialize() {
     core::ShellBridge::callIfSet(core::ShellBridge::playlistInitialize);
 }
 
-// ---- own operations: filled by the ride, saves, missions, HUD and screens
+// ---- own operations this touch-screen game leaves empty
 
+// The physics hooks before integration and after the constraint rounds:
+// the ride needs neither.
 void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::chooseHud() {}
-
+// The tiled layout of the trick book: nothing opens it.
 void Game3d::tickTrickBookDemoTiled() {}
-
-void Game3d::handleMouseEvents() {}
 
 void Game3d::drawTrickBookTiled() {}
 
-void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
+void Game3d::createTrickBookMenuTiled() {}
 
-void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
+// Mouse and key-driven screens of builds without a touch screen: touches
+// drive the selection, the trick hints and the ride here.
+void Game3d::handleMouseEvents() {}
+
+void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t) {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {}
-
-void Game3d::drawDebugBox() {}
-
-void Game3d::createLocationAwardMenu(const WidgetRef&) {}
-
-void Game3d::createTrickBookMenuTiled() {}
 
 void Game3d::updateTrickKeyhints() {}
 

@@ -336,7 +336,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void prepareBikesForRendering();
     virtual void checkHints(const BikeRef& bike);
     virtual void debugDrawHeights();
-    virtual void drawDebugBox();
+    // The four edges of a box in the course's plane (z = 0), world units.
+    virtual void drawDebugBox(const JavaPtr<core::Rect>& box, int32_t argb);
     virtual void updateStats(int32_t row, int32_t value);
     virtual void updateMissionInfo(int32_t slot, int32_t delta);
     virtual void updateAchievements();
@@ -840,6 +841,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // `model`; renderer may be null (drawn by draw(renderer) only).
     ShowcaseRef newShowcase(int32_t definition, int32_t model,
                             const JavaPtr<render3d::IRenderer>& withRenderer);
+    // The showcase lights (rows 3 and 4 of 329) in place of the course's,
+    // and the showcase background.
+    void lightShowcases();
+    // The award picture's height above the origin: 130 for every line of
+    // the achievement's description beyond the first.
+    static int32_t awardPictureLift();
 
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.

@@ -82,15 +82,33 @@ void Game3d::checkAward() {
 }
 
 // A showcase model of the Verlet table's row `handle` with its meshes, in a
-// scene of its own (what the screen draws behind it stays); none without a
-// renderer or the definitions.
+// scene of its own; none without a renderer or the definitions. The award
+// screens draw the showcase rows, so the model stands alone on its row (the
+// bike's or the character's) and what a selection or the trick book left
+// there goes.
 void Game3d::showAwardModel(int32_t handle, int32_t meshTable) {
     awardModel = nullptr;
+    bikeShowcases = nullptr;
+    bikeShowcaseIds = nullptr;
+    characterShowcases = nullptr;
+    characterShowcaseIds = nullptr;
     if (renderer == nullptr || Tables::getHeight(Bike::DEFINITIONS) <= handle) {
         return;
     }
-    awardModel = jnew<verletphysics3d::VerletSystemRenderExtension3d>(
+    ShowcaseRef model = jnew<verletphysics3d::VerletSystemRenderExtension3d>(
         handle, renderer, 1, Bike::DEFINITIONS, handle, meshTable);
+    awardModel = model;
+    Showcases alone(new JArray<ShowcaseRef>(1));
+    (*alone)[0] = model;
+    Ints row(new JArray<int32_t>(1));
+    (*row)[0] = awardOnShow;
+    if (handle == Bike::HANDLE_BIKE) {
+        bikeShowcases = alone;
+        bikeShowcaseIds = row;
+    } else {
+        characterShowcases = alone;
+        characterShowcaseIds = row;
+    }
 }
 
 void Game3d::enterBikeAwarded() {
@@ -118,6 +136,7 @@ void Game3d::enterSkinAwarded() {
 void Game3d::enterAchievementAwarded() {
     awardOnShow = core::math::FM::getFirstOne(awardedAchievements);
     if (awardOnShow < 0) {
+        awardPicture = -1;  // no stale picture of another screen
         return;
     }
     auto cell = [this](int32_t column) {
@@ -133,6 +152,7 @@ void Game3d::enterAchievementAwarded() {
 void Game3d::enterLocationAwarded() {
     awardOnShow = core::math::FM::getFirstOne(awardedStages);
     if (awardOnShow < 0) {
+        awardPicture = -1;  // no stale picture of another screen
         return;
     }
     auto cell = [this](int32_t column) {
@@ -146,6 +166,17 @@ void Game3d::enterLocationAwarded() {
         localization::Text::setString(TEXT_LOCATION_SECOND, cell(STAGE_SECOND_TEXT));
     }
     awardPicture = cell(STAGE_PICTURE);
+}
+
+// Menu 11's content: the stage's picture on the screen's widget, which
+// takes the picture's size. Nothing while no stage is on show (the picture
+// left by an achievement screen is an object, not an image).
+void Game3d::createLocationAwardMenu(const WidgetRef& root) {
+    if (root == nullptr || awardOnShow < 0 || awardPicture < 0) {
+        return;
+    }
+    root->setFixedSize(Tables::getWidth(awardPicture), Tables::getHeight(awardPicture));
+    root->setImage(awardPicture);
 }
 
 // The model turns about the vertical axis with the wall clock (ms / 10 in

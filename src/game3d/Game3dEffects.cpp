@@ -375,4 +375,24 @@ void Game3d::debugDrawHeights() {
     core::Point3D::freeLocal(from);
 }
 
+void Game3d::drawDebugBox(const JavaPtr<core::Rect>& box, int32_t argb) {
+    if (box == nullptr || renderer == nullptr) {
+        return;
+    }
+    const int32_t corners[5][2] = {{box->left, box->top},
+                                   {box->right, box->top},
+                                   {box->right, box->bottom},
+                                   {box->left, box->bottom},
+                                   {box->left, box->top}};
+    PointRef from = core::Point3D::getLocal();
+    PointRef to = core::Point3D::getLocal();
+    for (int32_t edge = 0; edge < 4; ++edge) {
+        from->set(corners[edge][0], corners[edge][1], 0);
+        to->set(corners[edge + 1][0], corners[edge + 1][1], 0);
+        renderer->drawLine(from, to, argb);
+    }
+    core::Point3D::freeLocal(to);
+    core::Point3D::freeLocal(from);
+}
+
 }  // namespace game3d

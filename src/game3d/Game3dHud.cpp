@@ -73,6 +73,9 @@ using namespace hudparts;
 
 // ---- the ride HUD
 
+// One HUD serves every view: nothing to choose when the view changes.
+void Game3d::chooseHud() {}
+
 void Game3d::drawHud(const GraphicsRef& g) {
     const JavaPtr<core::Point> before = g->getTranslation();
     const int32_t beforeX = before != nullptr ? before->x : 0;

@@ -4,7 +4,10 @@
 // Coordinates are screen pixels of the view rectangle; showcases are in
 // physics units and turned into render units as they draw. Game loop thread,
 // inside the frame's draw.
+#include "core/Matrix33.h"
+#include "core/math/FM.h"
 #include "game3d/Game3d.h"
+#include "localization/Text.h"
 
 namespace game3d {
 
@@ -14,6 +17,13 @@ namespace showcases {
 constexpr int32_t SHOWCASE_MENUS = 0x2002700;
 constexpr int32_t LAST_GAME_DRAWN_MENU = 25;
 constexpr int32_t CENTRED = 3;  // horizontal and vertical centre
+// The achievement screen: its description (a text variable, shown in font
+// 4), the picture's lift per extra line (render units), and its sway: at
+// most 16 angle units either way, one swing per 6 * 1024 ms.
+constexpr int32_t AWARD_DESCRIPTION_TEXT = 357;
+constexpr int32_t AWARD_LIFT_PER_LINE = 130;
+constexpr int32_t AWARD_SWAY = 16;
+constexpr int32_t AWARD_SWAY_MS_PER_UNIT = 6;
 
 int32_t showcaseCount(const Game3d::Showcases& s) {
     return s == nullptr ? 0 : s->length;
@@ -48,7 +58,7 @@ bool Game3d::drawMenus(const GraphicsRef& g) {
 
 // The arrows take the shown indexes, not options 0 and 1: those are table
 // rows, and with bikes 1 and 3 unlocked row 1 is the first bike shown.
-bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef& g, int32_t menu) {
+void Game3d::lightShowcases() {
     for (int32_t light = 0; light < 2; ++light) {
         if (courseLights[light] >= 0) {
             renderer->disableLight(courseLights[light]);
@@ -56,6 +66,10 @@ bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef& g, int32_t menu) {
         courseLights[light] = renderer->setLight(LIGHTS_TABLE, SHOWCASE_LIGHT_FIRST + light);
     }
     renderer->setBackground(BACKGROUND_TABLE, BACKGROUND_SHOWCASE_ROW);
+}
+
+bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef& g, int32_t menu) {
+    lightShowcases();
     renderer->begin(g, BEGIN_CLEAR);
     if (menu == MENU_CHARACTER_SELECTION) {
         renderer->begin2D(g);
@@ -99,6 +113,38 @@ void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef& g, int32_t
         }
     }
     g->setColor(previous);
+}
+
+// The achievement's picture (an object of the object table) stands on a
+// cleared showcase, raised above a description of several lines, and sways
+// about the vertical axis with the wall clock. Nothing stands there while no
+// achievement is on show.
+void Game3d::drawAchievementAwarded(const GraphicsRef& g) {
+    if (renderer == nullptr) {
+        return;
+    }
+    lightShowcases();
+    renderer->begin(g, BEGIN_CLEAR);
+    setCameraPositionTarget();
+    if (awardPicture >= 0) {
+        const int32_t angle = static_cast<int32_t>(getUpTimeMillis() / AWARD_SWAY_MS_PER_UNIT);
+        JavaPtr<core::Matrix33> sway = core::Matrix33::getLocal();
+        sway->setRotationY((core::math::FM::sin(angle) * AWARD_SWAY) >> 10);
+        PointRef position = core::Point3D::getLocal();
+        position->set(0, awardPictureLift(), 0);
+        renderer->drawObject(awardPicture, sway, position);
+        core::Point3D::freeLocal(position);
+        core::Matrix33::freeLocal(sway);
+    }
+    renderer->flush();
+}
+
+// The description's lines as its widget broke them in its font (one when
+// it was not broken).
+int32_t Game3d::awardPictureLift() {
+    const JavaPtr<JArray<short>> breaks = localization::Text::getLineBreaks(AWARD_DESCRIPTION_TEXT);
+    const int32_t lines = breaks == nullptr || breaks->length == 0 ? 1 : (*breaks)[0];
+    return lines > 1 ? (lines - 1) * AWARD_LIFT_PER_LINE : 0;
 }
 
 }  // namespace game3d

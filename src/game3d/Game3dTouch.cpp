@@ -11,6 +11,7 @@
 // release anywhere frees it, and so does the button ceasing to be live (the
 // mode changes or its condition turns false) before any release arrives.
 #include <cstdint>
+#include <vector>
 
 #include "core/ShellBridge.h"
 #include "core/tables/Tables.h"
@@ -130,11 +131,18 @@ int32_t Game3d::checkTouchscreenUIButtons(int32_t table, int32_t type, int32_t p
     const int32_t rows = touchRowCount(cells);
     const int32_t mode = getTouchscreenUIMode();
     const int32_t grow = enlarge ? RIDE_ENLARGEMENT : 0;
+    // Which buttons are live is settled before any of them acts: a button
+    // that a press brings up (pause, in play's place) must not take that
+    // same press too.
+    std::vector<bool> live(static_cast<size_t>(rows > 0 ? rows : 0));
+    for (int32_t row = 0; row < rows; ++row) {
+        live[static_cast<size_t>(row)] = isTouchButtonLive(cells, row, mode);
+    }
     bool taken = false;
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t base = row * ROW_INTS;
         const bool pressed = (*cells)[base + COL_PRESSED] != 0;
-        if (!isTouchButtonLive(cells, row, mode)) {
+        if (!live[static_cast<size_t>(row)]) {
             if (pressed) {
                 releaseTouchButton(cells, row, false);
             }

@@ -620,7 +620,13 @@ void Menu::updateVisualOptions() {
         if (text < 0) {
             continue;
         }
-        int32_t value = getOption(core::RM::getValue(visualOptions, row, VISUAL_OPTION));
+        const int32_t option = core::RM::getValue(visualOptions, row, VISUAL_OPTION);
+        int32_t value = getOption(option);
+        // A new options array holds orientation 0, which keeps the upright
+        // start (see loadRMS): it shows as 1, not as the text's bare template.
+        if (option == OPTION_ORIENTATION && value == 0) {
+            value = 1;
+        }
         if (value == core::RM::getValue(visualOptions, row, VISUAL_FIRST_VALUE)) {
             localization::Text::prepareVarText(
                 text, core::RM::getValue(visualOptions, row, VISUAL_FIRST_TEXT));

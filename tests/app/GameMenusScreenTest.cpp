@@ -1,8 +1,8 @@
 // The game's first screens on screen, through the whole shell with the
 // game's own bundle and no music folder: the splash panel covers the whole
-// 480 x 320 scene, the main menu's header (its title image narrower than
-// the screen) is stretched across the screen's width, and no screen gets a
-// jukebox badge.
+// 480 x 320 scene, the main menu's header (the title on its band, as wide
+// as the screen) spans the screen's width, and no screen gets a jukebox
+// badge.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +30,7 @@ struct MenuFrame {
     int32_t menu = -1;
     bool badge = false;
     std::vector<uint32_t> corners;     // top left, top right, bottom left, bottom right
-    std::vector<uint32_t> headerEnds;  // left and right end of the top row band
+    std::vector<uint32_t> headerEnds;  // left and right end of the header's band, below the title
 };
 
 // Frame pixels are R, G, B, A in memory; the 480 x 320 scene is turned a
@@ -61,7 +61,7 @@ MenuFrame probeMenus(platform::HeadlessFrameSink& sink, const JavaPtr<Game3d>& g
         f.corners.push_back(menusScenePixel(sink, x, y));
     }
     for (int32_t x : {0, 479}) {
-        f.headerEnds.push_back(menusScenePixel(sink, x, 2));
+        f.headerEnds.push_back(menusScenePixel(sink, x, 40));
     }
     return f;
 }

@@ -120,6 +120,9 @@ TEST(TouchRide, HeldButtonsAreTheRecordedKeysOfExactlyTheirFrames) {
                 ++startTries;
                 game->startSelectedMission();
                 game->changeState(Game3d::STATE_RIDE);
+                // The ride's own screen, as its start button leaves it: the
+                // briefing's softkeys would otherwise lie over the buttons.
+                game->changeMenu(Game3d::MENU_RIDE, 0);
             }
             if (state != Game3d::STATE_RIDE || game->getPlayer() == nullptr) {
                 return;

@@ -303,8 +303,10 @@ TEST(WidgetTables, ContentMenusBuildWithTheirNamedNodes) {
     for (const auto& e : source.entries) {
         if (e.type == "widget-tree") {
             WidgetTreeTable tree = WidgetTreeKind::read(*e.entry, source, e.name);
-            // The statistics row and the trick row the game builds by id.
-            EXPECT_NE(WidgetTreeKind::dump(tree, 30).find("stat-row"), std::string::npos);
+            // The statistics row and the trick row the game builds by id; the
+            // statistics row is of type 26, so that the game puts it into the list.
+            EXPECT_NE(WidgetTreeKind::dump(tree, 30).find("pair-row (type row 26,"),
+                      std::string::npos);
             EXPECT_NE(WidgetTreeKind::dump(tree, 31).find("trick-row"), std::string::npos);
             return;
         }

@@ -1,0 +1,247 @@
+// A picture of every main screen of the menus, taken by the program itself:
+// a walk by touch (in process, with a music folder of generated clips) writes
+// its steps and a dump line per screen as a headless script, and
+// `vaultrix --headless --script` plays it twice. Each screen's laid-out tree
+// is checked against its committed golden (tests/app/golden/screens; set
+// VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change), the
+// pictures are probed (the title band's blue, the back softkey's arrow, the
+// pressed row in font 2's yellow), no two screens look the same, and the two
+// runs give the same files byte for byte. To keep the pictures, name a folder
+// in VX_MENU_SCREENS.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MenuWalk.h"
+#include "MusicFolder.h"
+#include "PngReader.h"
+
+namespace {
+
+using namespace menuwalk;
+using shelltest::ShellDirs;
+
+constexpr uint32_t SCREENS_HEADER_RGB = 0x2A4470;  // the title band below its sheen
+constexpr uint32_t SCREENS_PANEL_RGB = 0x14203A;   // the splash panel
+// The launch picture has faded out by then, and the game's splash is shown.
+constexpr int64_t SCREENS_SPLASH_SHOWN_MS = 4500;
+
+struct ScreenShot {
+    std::string name;
+    int32_t menu;
+    std::string layout;
+};
+
+std::string readScreensFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The screens' pixel in scene coordinates: the 480 x 320 scene is shown
+// turned into the 320 x 480 picture, scene (x, y) at picture (319 - y, x).
+uint32_t screensPixel(const std::vector<int32_t>& argb, int x, int y) {
+    return uint32_t(argb[size_t(x) * 320 + size_t(319 - y)]) & 0xFFFFFF;
+}
+
+bool screensNear(uint32_t got, uint32_t want, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int a = int(got >> shift & 0xFF), b = int(want >> shift & 0xFF);
+        if (a - b > tolerance || b - a > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isYellow(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 160 && (rgb & 0xFF) < 90;
+}
+
+bool isWhite(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) > 220 && (rgb >> 8 & 0xFF) > 220 && (rgb & 0xFF) > 220;
+}
+
+// The in-process walk: every main screen, with its layout.
+std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesystem::path& shots,
+                                       std::string& script, std::string& pressedRow) {
+    std::vector<ScreenShot> taken;
+    Walk walk;
+    auto take = [&](Walk& w, const std::string& name) {
+        w.dump(shots / (name + ".png"));
+        taken.push_back({name, w.menu(), w.describe()});
+    };
+    EXPECT_EQ(
+        walk.run(dirs,
+                 [&](Walk& w) {
+                     for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
+                         auto g = w.game();
+                         if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
+                             w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.menu() >= 0 &&
+                             w.nowMs() >= SCREENS_SPLASH_SHOWN_MS) {
+                             break;
+                         }
+                         w.frame();
+                     }
+                     take(w, "splash");
+                     if (!w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash")) {
+                         return;
+                     }
+                     take(w, "main");
+                     const std::pair<int32_t, const char*> screens[] = {
+                         {actionWord(ACTION_PUSH, 15), "stages"},
+                         {actionWord(ACTION_PUSH, 25), "trick-book"},
+                         {actionWord(ACTION_PUSH, 4), "statistics"},
+                         {actionWord(ACTION_PUSH, 6), "achievements"},
+                         {actionWord(ACTION_PUSH, 5), "about"},
+                         {actionWord(ACTION_PUSH, 20), "help"},
+                         {actionWord(55), "jukebox"},
+                     };
+                     for (auto [click, name] : screens) {
+                         const WidgetRef entry = w.byClick(click);
+                         const int32_t menu = (click & 0x3FF) == 55 ? 29 : click >> 10;
+                         if (!w.tap(entry, menu, name)) {
+                             return;
+                         }
+                         take(w, name);
+                         if (!w.back(Game3d::MENU_MAIN)) {
+                             return;
+                         }
+                     }
+                     // The options with a row held down: it is the selection.
+                     if (!w.tapClick(actionWord(ACTION_PUSH, 2), 2, "options")) {
+                         return;
+                     }
+                     take(w, "options");
+                     const WidgetRef reset = w.byClick(actionWord(ACTION_PUSH, 7));
+                     if (!w.press(reset)) {
+                         return;
+                     }
+                     take(w, "options-pressed");
+                     pressedRow = w.describe();
+                     w.release();
+                     if (!w.waitMenu(7)) {
+                         return;
+                     }
+                     take(w, "reset");
+                     w.back(2);
+                     w.back(Game3d::MENU_MAIN);
+                 }),
+        0);
+    script = walk.script();
+    return taken;
+}
+
+TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
+#ifndef VX_VAULTRIX
+    GTEST_SKIP() << "this build makes no program";
+#else
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    vxtest::MusicFolder folder;
+    ASSERT_TRUE(folder.addSong("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5, 440, "Tone"));
+    musicFolderIs = folder.music();
+    const std::filesystem::path inProcess = dirs.documents() / "in-process";
+    std::filesystem::create_directories(inProcess);
+    std::string script, pressedRow;
+    const std::vector<ScreenShot> shots = walkTheScreens(dirs, inProcess, script, pressedRow);
+    musicFolderIs.clear();
+    ASSERT_EQ(shots.size(), 12u) << script;
+
+    // The layouts against their goldens.
+    const std::filesystem::path goldens = std::filesystem::path(VX_GOLDEN_DIR) / "screens";
+    const bool update = std::getenv("VX_UPDATE_SCREEN_GOLDENS") != nullptr;
+    for (const ScreenShot& s : shots) {
+        const std::filesystem::path golden = goldens / (s.name + ".txt");
+        const std::string layout = "menu " + std::to_string(s.menu) + "\n" + s.layout;
+        if (update) {
+            std::filesystem::create_directories(goldens);
+            std::ofstream(golden, std::ios::binary) << layout;
+        }
+        EXPECT_EQ(layout, readScreensFile(golden)) << s.name;
+    }
+
+    // The program plays the walk's script twice.
+    const char* keep = std::getenv("VX_MENU_SCREENS");
+    const std::filesystem::path work =
+        keep != nullptr ? std::filesystem::path(keep) : dirs.documents() / "program";
+    std::map<std::string, std::vector<std::string> > files;  // name: bytes of run 1, run 2
+    for (const char* run : {"one", "two"}) {
+        const std::filesystem::path out = work / run;
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out / "documents");
+        std::string played = script;
+        for (size_t at = played.find(inProcess.string()); at != std::string::npos;
+             at = played.find(inProcess.string(), at)) {
+            played.replace(at, inProcess.string().size(), out.string());
+        }
+        std::ofstream(out / "walk.txt") << played;
+        const std::string command = std::string(VX_VAULTRIX) + " --headless --script " +
+                                    (out / "walk.txt").string() + " --bundle " + VX_BUNDLE_DIR +
+                                    " --documents " + (out / "documents").string() + " --music " +
+                                    folder.music() + " > " + (out / "log.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << readScreensFile(out / "log.txt");
+        for (const ScreenShot& s : shots) {
+            files[s.name].push_back(readScreensFile(out / (s.name + ".png")));
+        }
+    }
+    for (const ScreenShot& s : shots) {
+        const auto& both = files[s.name];
+        ASSERT_FALSE(both[0].empty()) << s.name;
+        EXPECT_TRUE(both[0] == both[1]) << s.name << " differs between the two runs";
+        EXPECT_TRUE(both[0] == readScreensFile(inProcess / (s.name + ".png")))
+            << s.name << ": the program's picture is not the walk's";
+        for (const ScreenShot& t : shots) {
+            if (&t != &s) {
+                EXPECT_FALSE(both[0] == files[t.name][0]) << s.name << " looks like " << t.name;
+            }
+        }
+    }
+
+    // Probes of the program's pictures.
+    auto picture = [&](const std::string& name) {
+        int w = 0, h = 0;
+        std::vector<int32_t> argb;
+        EXPECT_TRUE(vxtest::readPng((work / "one" / (name + ".png")).string(), w, h, argb));
+        EXPECT_EQ(w * h, 320 * 480);
+        return argb;
+    };
+    EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
+    EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
+    for (const char* name :
+         {"stages", "statistics", "achievements", "about", "help", "jukebox", "options", "reset"}) {
+        const auto argb = picture(name);
+        // The title band on both sides, below its sheen.
+        EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << name;
+        EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << name;
+        // The back softkey's arrow: white at its middle, bottom right.
+        EXPECT_TRUE(isWhite(screensPixel(argb, 438, 292))) << name;
+    }
+    // The pressed row's label is in the selected row's font: yellow.
+    const auto pressed = picture("options-pressed");
+    bool yellow = false;
+    for (int y = 36; y < 200 && !yellow; ++y) {
+        for (int x = 80; x < 400 && !yellow; ++x) {
+            yellow = isYellow(screensPixel(pressed, x, y));
+        }
+    }
+    EXPECT_TRUE(yellow) << pressedRow;
+    bool yellowBefore = false;
+    const auto options = picture("options");
+    for (int y = 36; y < 200 && !yellowBefore; ++y) {
+        for (int x = 80; x < 400 && !yellowBefore; ++x) {
+            yellowBefore = isYellow(screensPixel(options, x, y));
+        }
+    }
+    EXPECT_FALSE(yellowBefore) << "no row is selected before the press";
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// A walk through the game's menus by touch, in process on the headless back
+// end with the game's own bundle. The walk runs on a thread of its own in
+// lock step with the game loop: after each presented frame the loop waits
+// while the walk looks at the laid-out screen, so that what it reads is what
+// was drawn and the run stays on the virtual clock. A tap finds its widget
+// by click action or widget id, turns the widget's centre (as drawn: moved by
+// the scrolling of its lists) into portrait view points through the canvas's
+// orientation, and delivers press and release through the application on the
+// UI thread, as a finger would. Every step is also written as a line of a
+// headless script ("touch down X Y", "dump FILE"), so that
+// `vaultrix --headless --script` plays the same walk.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShellHarness.h"
+#include "core/RM.h"
+#include "core/Vantlet.h"
+#include "game/Game.h"
+#include "game3d/Game3d.h"
+#include "gui/Widget.h"
+#include "localization/Text.h"
+#include "platform/HeadlessFrameSink.h"
+
+namespace menuwalk {
+
+using game3d::Game3d;
+using WidgetRef = gui::Widget::WidgetRef;
+
+// Action and condition words as the menus' tables hold them.
+constexpr int32_t actionWord(int32_t type, int32_t param = 0) {
+    return type | (param << 10);
+}
+constexpr int32_t ACTION_PUSH = 17;
+constexpr int32_t ACTION_POP = 18;
+constexpr int32_t ACTION_TOGGLE_OPTION = 23;
+constexpr int32_t ACTION_ACKNOWLEDGE = 34;
+
+// Copies the built bundle (its packs) into a test's bundle folder.
+inline void copyGameBundle(const shelltest::ShellDirs& dirs) {
+    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
+        if (entry.path().extension() == ".bin") {
+            std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
+inline std::string javaText(const JavaPtr<java::lang::String>& s) {
+    return s == nullptr || s->val() == nullptr ? std::string() : std::string(s->val());
+}
+
+// One tap of a walk: where (view points), on which menu, and the menu it led to.
+struct TapStep {
+    int32_t from;
+    platform::Point at;
+    int32_t to;
+};
+
+class Walk {
+  public:
+    // Limits: frames to wait for a screen; a step that waits longer fails.
+    static constexpr int MAX_WAIT_FRAMES = 600;
+    // Frames a new screen is left to settle (its transition lasts 11).
+    static constexpr int SETTLE_FRAMES = 14;
+
+    // Runs the game with `body` as the walk; answers the run's exit status.
+    // `body` returns when the walk is over; the run then terminates unless
+    // the walk ended it itself (an exit entry).
+    int run(const shelltest::ShellDirs& dirs, std::function<void(Walk&)> body,
+            shelltest::ShellRun* shellRun = nullptr) {
+        game::Game::setFactory(nullptr);  // the game's own
+        core::RM::dropAll();
+        gui::Widget::resetScrollIndicators();
+        // An earlier run in this process leaves its texts (the options'
+        // states among them): each run starts as a new process would.
+        localization::Text::resetForTests(nullptr);
+        shelltest::Scenario scenario;
+        shelltest::ShellRun local;
+        shelltest::ShellRun& run = shellRun != nullptr ? *shellRun : local;
+        run.ownMIDlet = true;
+        run.script.clear();
+        run.terminateAfterScript = false;
+        run.afterLaunch = [this, body](platform::Application& app) {
+            app_ = &app;
+            app.headlessFrameSink()->setFrameCallback([this](uint64_t) { onFrame(); });
+            walker_ = std::thread([this, body] {
+                if (waitFrame()) {
+                    body(*this);
+                }
+                finish();
+            });
+        };
+        int status = run.run(scenario, dirs);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        if (walker_.joinable()) {
+            walker_.join();
+        }
+        app_ = nullptr;
+        gui::Widget::resetScrollIndicators();
+        return status;
+    }
+
+    JavaPtr<Game3d> game() const { return JavaPtr<Game3d>(core::Vantlet::getMainThread()); }
+    int32_t menu() const {
+        auto g = game();
+        return g == nullptr ? -1 : g->getCurrentMenu();
+    }
+    int64_t nowMs() const { return app_->clock().nowMillis(); }
+    const std::string& script() const { return script_; }
+    const std::vector<int32_t>& menusSeen() const { return menusSeen_; }
+    const std::vector<TapStep>& taps() const { return taps_; }
+    bool ended() const { return ended_; }
+
+    // Lets the game run one more frame; false once the run has ended.
+    bool frame() {
+        std::unique_lock<std::mutex> guard(lock_);
+        const uint64_t seen = frameCount_;
+        parked_ = false;
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return ended_ || (parked_ && frameCount_ != seen); });
+        return !ended_;
+    }
+    bool frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!frame()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Runs frames until the current menu is `menu` and has settled.
+    bool waitMenu(int32_t menu) {
+        for (int i = 0; i < MAX_WAIT_FRAMES; ++i) {
+            if (this->menu() == menu && game()->getGuiRoot() != nullptr) {
+                return frames(SETTLE_FRAMES) && this->menu() == menu;
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        ADD_FAILURE() << "menu " << menu << " never came; the menu is " << this->menu();
+        return false;
+    }
+
+    // The widget of the current screen with this click action, or this id.
+    WidgetRef byClick(int32_t action) const {
+        auto root = game()->getGuiRoot();
+        return root == nullptr ? nullptr : root->findByClickAction(action);
+    }
+    WidgetRef byId(int32_t id) const {
+        auto root = game()->getGuiRoot();
+        return root == nullptr ? nullptr : root->findByID(id);
+    }
+
+    // The widget's centre in portrait view points, as drawn.
+    platform::Point viewPointOf(const WidgetRef& w) const {
+        auto b = w->getBounds();
+        int32_t x = (b->left + b->right) / 2;
+        int32_t y = (b->top + b->bottom) / 2;
+        for (WidgetRef a = w->getParent(); a != nullptr; a = a->getParent()) {
+            if (a->isScrollable() && a->getVisibleArea() != nullptr) {
+                x += a->getScrollPositionX();
+                y += a->getScrollPositionY() + gui::Widget::getScrollIndicatorUpHeight();
+            }
+        }
+        return toView(x, y);
+    }
+
+    // A game point in view points, turned as the canvas turns touches back.
+    platform::Point toView(int32_t x, int32_t y) const {
+        auto g = game();
+        const int32_t w = g->getScreenWidth();
+        const int32_t h = g->getScreenHeight();
+        switch (g->getLogicalScreenOrientation()) {
+            case 1:
+                return {float(h - y), float(x)};
+            case 2:
+                return {float(w - x), float(h - y)};
+            case 3:
+                return {float(y), float(w - x)};
+            default:
+                return {float(x), float(y)};
+        }
+    }
+
+    // Presses and releases on the widget; runs frames until the menu is
+    // `expectMenu` (the same menu: a few frames for the click to act).
+    bool tap(const WidgetRef& w, int32_t expectMenu, const char* what) {
+        if (w == nullptr) {
+            ADD_FAILURE() << what << ": no such widget on menu " << menu();
+            return false;
+        }
+        const int32_t from = menu();
+        platform::Point p = viewPointOf(w);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        taps_.push_back({from, p, expectMenu});
+        if (expectMenu == from) {
+            return frames(4) && expectMenuIs(expectMenu, what);
+        }
+        for (int i = 0; i < MAX_WAIT_FRAMES && menu() == from; ++i) {
+            if (!frame()) {
+                return false;
+            }
+        }
+        return waitMenu(expectMenu) && expectMenuIs(expectMenu, what);
+    }
+    // Presses and releases at a game point (a touch button drawn over the
+    // menu), then runs `after` frames.
+    bool tapAt(int32_t x, int32_t y, int after = 4) {
+        const platform::Point p = toView(x, y);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        return frames(after);
+    }
+
+    // A touch `delayMs` from now at a view point, delivered by the UI thread
+    // on its own: for windows that stop the game loop while they are open
+    // (the playlist editor), where no frame comes to wait for.
+    void touchLater(int64_t delayMs, platform::TouchPhase phase, platform::Point p,
+                    const char* word) {
+        const int px = int(p.x + 0.5f), py = int(p.y + 0.5f);
+        script_ += std::to_string(nowMs() + delayMs) + " touch " + word + " " + std::to_string(px) +
+                   " " + std::to_string(py) + "\n";
+        platform::Application* app = app_;
+        app->mainQueue().postAfter(delayMs, [app, phase, px, py] {
+            app->touch(phase, platform::Point{float(px), float(py)});
+        });
+    }
+
+    // A press on the widget that is held (it becomes the selection), and the
+    // finger lifted again on it.
+    bool press(const WidgetRef& w) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "press: no widget on menu " << menu();
+            return false;
+        }
+        held_ = viewPointOf(w);
+        touch(platform::TouchPhase::Began, held_, "down");
+        return frames(2);
+    }
+    void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
+
+    bool tapClick(int32_t action, int32_t expectMenu, const char* what) {
+        return tap(byClick(action), expectMenu, what);
+    }
+    bool back(int32_t expectMenu) { return tapClick(actionWord(ACTION_POP), expectMenu, "back"); }
+
+    // Drags from a widget's centre by dy game pixels (upwards when negative),
+    // in steps, then lets the list come to rest.
+    bool drag(const WidgetRef& w, int32_t dy) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "drag: no widget on menu " << menu();
+            return false;
+        }
+        // From the middle of what is shown of it (a scrolled list's rows
+        // may lie far outside the screen).
+        auto b = w->getVisibleArea() != nullptr ? w->getVisibleArea() : w->getBounds();
+        const int32_t x = (b->left + b->right) / 2;
+        const int32_t y = (b->top + b->bottom) / 2;
+        touch(platform::TouchPhase::Began, toView(x, y), "down");
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i) {
+            if (!frame()) {
+                return false;
+            }
+            touch(platform::TouchPhase::Moved, toView(x, y + dy * i / steps), "move");
+        }
+        if (!frame()) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, toView(x, y + dy), "up");
+        return frames(SETTLE_FRAMES);
+    }
+
+    // The laid-out tree of the current screen, a line per widget (for
+    // messages and goldens): widget type (and the root's tree row), bounds,
+    // text, image, click action, hidden or disabled.
+    std::string describe() const {
+        std::string out;
+        auto root = game()->getGuiRoot();
+        if (root != nullptr) {
+            describeWidget(root, 0, out);
+        }
+        return out;
+    }
+
+    // Writes the shown screen, now and in the script, once any fade is over.
+    void dump(const std::filesystem::path& file) {
+        frames(SETTLE_FRAMES);
+        script_ += std::to_string(nowMs()) + " dump " + file.string() + "\n";
+        std::string error;
+        platform::Application* app = app_;
+        app->headlessFrameSink()->writeLastScreen(
+            file.string(),
+            [app](const uint32_t* frame, uint32_t* screen) { app->composeScreen(frame, screen); },
+            error);
+        EXPECT_TRUE(error.empty()) << error;
+    }
+
+    void terminate() {
+        script_ += std::to_string(nowMs() + 48) + " terminate\n";
+        app_->requestTermination();
+    }
+
+  private:
+    static void describeWidget(const WidgetRef& w, int depth, std::string& out) {
+        auto b = w->getBounds();
+        // Only the root's tree row is named: the rows of other nodes move
+        // whenever a tree is added to the table.
+        out += std::string(size_t(depth) * 2, ' ') + "type " + std::to_string(w->getWidgetType()) +
+               (depth == 0 ? " id " + std::to_string(w->getWidgetID()) : std::string()) + " [" +
+               std::to_string(b->left) + " " + std::to_string(b->top) + " " +
+               std::to_string(b->right) + " " + std::to_string(b->bottom) + "]";
+        if (w->getText() >= 0) {
+            out += " text " + std::to_string(w->getText());
+        }
+        if (w->getImage() >= 0) {
+            out += " image " + std::to_string(w->getImage());
+        }
+        if (w->getClickAction() != 0) {
+            out += " click " + std::to_string(w->getClickAction() & 0x3FF) + "/" +
+                   std::to_string(w->getClickAction() >> 10);
+        }
+        if (!w->isVisible()) {
+            out += " hidden";
+        } else if (!w->isEnabled()) {
+            out += " disabled";
+        }
+        out += "\n";
+        for (int32_t i = 0; i < w->getNumChildren(); ++i) {
+            describeWidget(w->getChild(i), depth + 1, out);
+        }
+    }
+
+    void touch(platform::TouchPhase phase, platform::Point p, const char* word) {
+        const int px = int(p.x + 0.5f), py = int(p.y + 0.5f);
+        script_ += std::to_string(nowMs()) + " touch " + word + " " + std::to_string(px) + " " +
+                   std::to_string(py) + "\n";
+        platform::Application* app = app_;
+        app->mainQueue().post([app, phase, px, py] {
+            app->touch(phase, platform::Point{float(px), float(py)});
+        });
+    }
+
+    bool expectMenuIs(int32_t want, const char* what) {
+        const int32_t got = menu();
+        EXPECT_EQ(got, want) << what;
+        return got == want;
+    }
+
+    // Loop thread, after each presented frame: hands the frame to the walk
+    // and waits until it lets the game go on.
+    void onFrame() {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (done_) {
+            return;
+        }
+        const int32_t m = menu();
+        if (menusSeen_.empty() || menusSeen_.back() != m) {
+            menusSeen_.push_back(m);
+        }
+        ++frameCount_;
+        parked_ = true;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return !parked_ || done_; });
+    }
+
+    // The first frame.
+    bool waitFrame() {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [&] { return ended_ || parked_; });
+        return !ended_;
+    }
+
+    void finish() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+            parked_ = false;
+        }
+        changed_.notify_all();
+        if (!ended_ && app_ != nullptr) {
+            terminate();
+        }
+    }
+
+    platform::Application* app_ = nullptr;
+    platform::Point held_;
+    std::thread walker_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool parked_ = false;
+    bool done_ = false;
+    bool ended_ = false;
+    uint64_t frameCount_ = 0;
+    std::string script_;
+    std::vector<int32_t> menusSeen_;
+    std::vector<TapStep> taps_;
+};
+
+}  // namespace menuwalk
