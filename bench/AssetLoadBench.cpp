@@ -14,11 +14,11 @@
 #include <chrono>
 #include <string>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "core/RM.h"
 #include "java/lang/Class.h"
 #include "platform/GLSurface.h"
-#include "platform/HeadlessFrameSink.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace {
@@ -46,19 +46,7 @@ bool serveBundle() {
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        surface->present(sink);
-    }
-    baselineSeconds = secondsSince(start) / double(std::max<int64_t>(1, state.iterations()));
+    baselineSeconds = vxbench::clearAndPresentSeconds(state);
 }
 
 void BM_InitObjects(benchmark::State& state) {

@@ -35,8 +35,9 @@ double measureFrames(benchmark::State& state, F&& body) {
     return frames > 0 ? seconds / frames : 0;
 }
 
-// Clears to a colour that changes every frame and presents it; answers the
-// seconds a frame (0 when there is no GL surface: the run is skipped).
+// Clears to a colour that changes every frame (so nothing can pass for the
+// previous one) and presents it; answers the seconds a frame (0 when there is
+// no GL surface or a frame did not reach the sink: the run is skipped).
 inline double clearAndPresentSeconds(benchmark::State& state) {
     std::string error;
     auto surface = platform::GLSurface::create(error);
@@ -54,8 +55,9 @@ inline double clearAndPresentSeconds(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         presented = surface->present(sink) && presented;
     });
-    if (!presented) {
+    if (!presented || sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
         state.SkipWithError("a present failed");
+        return 0;
     }
     return seconds;
 }

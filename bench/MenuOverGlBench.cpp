@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
 #include "MenuScreen.h"
@@ -41,19 +41,6 @@ using render3d::opengles::RendererGLES;
 constexpr int BENCH_ROWS = 30;
 
 double presentSecondsPerFrame = 0;
-
-template <class F>
-double secondsPerIteration(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    return frames > 0 ? seconds / frames : 0;
-}
 
 std::unique_ptr<platform::GLSurface>& benchSurface() {
     static std::unique_ptr<platform::GLSurface> surface = [] {
@@ -109,18 +96,7 @@ struct FingerOnList {
 };
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    if (benchSurface() == nullptr) {
-        state.SkipWithError("no GL surface");
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    presentSecondsPerFrame = secondsPerIteration(state, [&] {
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f, 0.25f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        benchSurface()->present(sink);
-    });
+    presentSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
 }
 
 void BM_MenuFrameCounted(benchmark::State& state) {
@@ -153,7 +129,7 @@ void BM_MenuFrameOverGl(benchmark::State& state) {
     static JavaPtr<OGLGraphics> g = jnew<OGLGraphics>(renderer.get(), nullptr);
     platform::HeadlessFrameSink sink;
     FingerOnList finger(game);
-    const double seconds = secondsPerIteration(state, [&] {
+    const double seconds = vxbench::measureFrames(state, [&] {
         finger.move();
         game->drawFrame(*renderer, JavaPtr<core::graphics::IQZGraphics>(g));
         benchSurface()->present(sink);

@@ -9,14 +9,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/GLSurface.h"
+#include "FrameBaseline.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace {
@@ -27,21 +26,6 @@ constexpr size_t FRAME_BYTES = FrameSink::PIXELS * sizeof(uint32_t);
 
 double memcpySecondsPerFrame = 0;
 
-// Runs body once per iteration; answers the wall-clock seconds per iteration
-// and reports the frames per second.
-template <class F>
-double measureFrames(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    return frames > 0 ? seconds / frames : 0;
-}
-
 void reportAgainstMemcpy(benchmark::State& state, double secondsPerFrame) {
     state.counters["time_vs_memcpy"] =
         memcpySecondsPerFrame > 0 ? secondsPerFrame / memcpySecondsPerFrame : 0;
@@ -50,7 +34,7 @@ void reportAgainstMemcpy(benchmark::State& state, double secondsPerFrame) {
 void BM_FrameMemcpy(benchmark::State& state) {
     std::vector<uint8_t> from(FRAME_BYTES, 0x5a);
     std::vector<uint8_t> to(FRAME_BYTES);
-    memcpySecondsPerFrame = measureFrames(state, [&] {
+    memcpySecondsPerFrame = vxbench::measureFrames(state, [&] {
         std::memcpy(to.data(), from.data(), FRAME_BYTES);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
@@ -59,28 +43,9 @@ void BM_FrameMemcpy(benchmark::State& state) {
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
+    if (const double seconds = vxbench::clearAndPresentSeconds(state); seconds > 0) {
+        reportAgainstMemcpy(state, seconds);
     }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    bool presented = true;
-    double seconds = measureFrames(state, [&] {
-        // A new colour every frame, so nothing can pass for the previous one.
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f,
-                     static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        presented = surface->present(sink) && presented;
-    });
-    if (!presented || sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
-        state.SkipWithError("a present failed");
-        return;
-    }
-    reportAgainstMemcpy(state, seconds);
 }
 
 // A frame with gradients and fine detail, so the encoder meets what a game
@@ -111,8 +76,8 @@ void BM_EncodePng(benchmark::State& state) {
                            .string();
     bool written = true;
     std::string error;
-    double seconds =
-        measureFrames(state, [&] { written = sink.writeLastFrame(path, error) && written; });
+    double seconds = vxbench::measureFrames(
+        state, [&] { written = sink.writeLastFrame(path, error) && written; });
     std::error_code ignored;
     state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
     std::filesystem::remove(path, ignored);

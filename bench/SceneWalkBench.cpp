@@ -6,16 +6,13 @@
 // per frame over that of the clear and present.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "core/Point3D.h"
-#include "platform/GLSurface.h"
-#include "platform/HeadlessFrameSink.h"
 #include "render3d/AbstractRenderer.h"
 
 namespace {
@@ -26,33 +23,8 @@ constexpr int32_t FRUSTUM_TESTS = 1000;
 
 double presentSecondsPerFrame = 0;
 
-template <class F>
-double secondsPerIteration(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double n = static_cast<double>(state.iterations());
-    return n > 0 ? seconds / n : 0;
-}
-
 void BM_ClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    presentSecondsPerFrame = secondsPerIteration(state, [&] {
-        ++step;
-        glClearColor(static_cast<float>(step & 0xff) / 255.0f, 0.25f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        surface->present(sink);
-    });
+    presentSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
 }
 
 void BM_SceneWalk(benchmark::State& state) {
@@ -78,7 +50,7 @@ void BM_SceneWalk(benchmark::State& state) {
     }
     int32_t visible = 0;
     renderer->primitives = 0;
-    double seconds = secondsPerIteration(state, [&] {
+    double seconds = vxbench::measureFrames(state, [&] {
         renderer->begin(nullptr, 0);
         renderer->renderScenes();
         for (const auto& c : centres) {

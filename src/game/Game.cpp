@@ -5,6 +5,7 @@
 
 #include "core/MainThread.h"
 #include "core/Vantlet.h"
+#include "platform/Log.h"
 
 namespace game {
 
@@ -19,7 +20,7 @@ JavaPtr<core::MainThread> Game::create() {
         factory = ownGame.load(std::memory_order_acquire);
     }
     if (factory == nullptr) {
-        std::fprintf(stderr, "game: no game object to make (the start-up glue sets it)\n");
+        platform::Log::write("game: no game object to make (the start-up glue sets it)");
         return nullptr;
     }
     return factory();

@@ -7,6 +7,7 @@
 #include "core/math/FixedOps.h"
 #include "core/tables/Tables.h"
 #include "game3d/RecordingCheck.h"
+#include "platform/Log.h"
 
 namespace game3d {
 
@@ -70,8 +71,8 @@ int32_t Bike::checkedRow(int32_t table, int32_t index, const char* what) {
     if (index >= 0 && index < Tables::getHeight(table)) {
         return index;
     }
-    std::fprintf(stderr, "Bike: %s %d is not a row of table %d (%d rows); riding row 0\n", what,
-                 index, table, Tables::getHeight(table));
+    platform::Log::write("Bike: %s %d is not a row of table %d (%d rows); riding row 0", what,
+                         index, table, Tables::getHeight(table));
     return 0;
 }
 
@@ -478,8 +479,8 @@ void Bike::handleAnimationInput(int32_t a) {
 
 void Bike::requestAnimation(int32_t a) {
     if (a < 0 || a > MAX_INPUT_ANIMATION) {
-        std::fprintf(stderr, "Bike: animation %d cannot be requested (0 to %d)\n", a,
-                     MAX_INPUT_ANIMATION);
+        platform::Log::write("Bike: animation %d cannot be requested (0 to %d)", a,
+                             MAX_INPUT_ANIMATION);
         return;
     }
     if ((input & INPUT_ANIMATION_MASK) == 0) {
@@ -877,8 +878,8 @@ void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
         characterRow = core::RM::getIntFromBytes(bytes, HEADER_CHARACTER);
         replayFormat = core::RM::getIntFromBytes(bytes, HEADER_FORMAT);
     } else {
-        std::fprintf(stderr, "Bike: no recording header (%d bytes); riding without playback\n",
-                     bytes == nullptr ? -1 : bytes->length);
+        platform::Log::write("Bike: no recording header (%d bytes); riding without playback",
+                             bytes == nullptr ? -1 : bytes->length);
         recording = nullptr;
         replayFormat = NEW_FORMAT;
     }
@@ -917,7 +918,7 @@ const char* Bike::resumeFromReplay(const JavaPtr<JArray<signed char>>& bytes,
     // records under a header that stopRecording marks as the new layout.
     const char* refused = RecordingCheck::check(bytes, RecordingCheck::NEED_NEW_LAYOUT);
     if (refused != nullptr) {
-        std::fprintf(stderr, "Bike: interrupted ride refused: %s\n", refused);
+        platform::Log::write("Bike: interrupted ride refused: %s", refused);
         return refused;
     }
     resumeMode = true;

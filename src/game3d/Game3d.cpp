@@ -8,6 +8,7 @@
 #include "core/ShellBridge.h"
 #include "core/math/FM.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 #include "render3d/IParticleSystem3D.h"
 
 namespace game3d {
@@ -87,8 +88,8 @@ void Game3d::initialize() {
     if (renderer == nullptr) {
         // Without a renderer nothing can be drawn: the launch fails as it does
         // for a GL view that cannot be made.
-        std::fprintf(stderr, "game: the renderer %s cannot be made\n",
-                     "render3d.opengles.RendererGLES");
+        platform::Log::write("game: the renderer %s cannot be made",
+                             "render3d.opengles.RendererGLES");
         core::ShellBridge::callStartupFailed("the renderer cannot be made");
         stop();
     }

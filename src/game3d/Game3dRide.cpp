@@ -16,6 +16,7 @@
 #include "game3d/Game3d.h"
 #include "game3d/RecordingCheck.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace game3d {
 
@@ -157,8 +158,8 @@ void Game3d::initBikes(int32_t m, int32_t mode, int32_t bikeIndex, int32_t chara
     const char* refused =
         RecordingCheck::check(best, RecordingCheck::NEED_MISSION | RecordingCheck::NEED_NEW_LAYOUT);
     if (refused != nullptr) {
-        std::fprintf(stderr, "game: the best ride of mission %d rides without its ghost: %s\n", m,
-                     refused);
+        platform::Log::write("game: the best ride of mission %d rides without its ghost: %s", m,
+                             refused);
         return;
     }
     const int32_t bikeModel = Tables::getValue(
@@ -493,7 +494,7 @@ void Game3d::checkHints(const BikeRef& bike) {
 // ---- resuming a ride the application left
 
 void Game3d::refuseLostRide(const char* why) {
-    std::fprintf(stderr, "game: the interrupted ride is dropped: %s\n", why);
+    platform::Log::write("game: the interrupted ride is dropped: %s", why);
     core::RM::deleteRecordStore(STORE_INTERRUPTED_RIDE);
     lostRide = nullptr;
     changeState(STATE_MENUS);

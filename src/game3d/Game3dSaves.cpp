@@ -22,6 +22,7 @@
 #include "java/io/File.h"
 #include "java/io/FileInputStream.h"
 #include "javax/microedition/rms/RecordStore.h"
+#include "platform/Log.h"
 
 namespace game3d {
 
@@ -97,14 +98,14 @@ class SavedRecordReader {
     void refuse(const char* why) { refuseAt(offset, why); }
     void refuseAt(int32_t at, const char* why) {
         if (!faulty) {
-            std::fprintf(stderr, "saves: %s: record refused at offset %d of %d: %s\n",
-                         storeName.c_str(), at, bytes->length, why);
+            platform::Log::write("saves: %s: record refused at offset %d of %d: %s",
+                                 storeName.c_str(), at, bytes->length, why);
         }
         faulty = true;
     }
     // A fault that is mended in place (the rest of the record still reads).
     void note(int32_t at, const char* why, int32_t value) {
-        std::fprintf(stderr, "saves: %s: offset %d: %s (%d)\n", storeName.c_str(), at, why, value);
+        platform::Log::write("saves: %s: offset %d: %s (%d)", storeName.c_str(), at, why, value);
         mended = true;
     }
     bool isFaulty() const { return faulty; }
@@ -187,8 +188,8 @@ Game3d::Bytes savedRecordOf(int32_t store, Game3d::Bytes& unread) {
     Game3d::Bytes record = core::RM::getRMS(store, false);
     const int32_t error = core::RM::getRMSError();
     if (error == core::RM::RMS_FULL || error == core::RM::RMS_FAILED) {
-        std::fprintf(stderr, "saves: %s cannot be read (error %d); its defaults are used\n",
-                     savedStoreName(store).c_str(), error);
+        platform::Log::write("saves: %s cannot be read (error %d); its defaults are used",
+                             savedStoreName(store).c_str(), error);
         unread = storeFileOf(store);
     }
     return record != nullptr && record->length > 0 ? record : nullptr;
@@ -204,13 +205,13 @@ bool keepUnreadRecord(int32_t store, Game3d::Bytes& unread) {
     core::RM::writeRMSBytes(Game3d::StringRef(new java::lang::String(name.c_str())), unread);
     const int32_t error = core::RM::getRMSError();
     if (error != core::RM::RMS_OK) {
-        std::fprintf(stderr,
-                     "saves: %s not saved: its unread record cannot be kept as %s (error %d)\n",
-                     savedStoreName(store).c_str(), name.c_str(), error);
+        platform::Log::write(
+            "saves: %s not saved: its unread record cannot be kept as %s (error %d)",
+            savedStoreName(store).c_str(), name.c_str(), error);
         return false;
     }
-    std::fprintf(stderr, "saves: %s: the record that did not read is kept as %s\n",
-                 savedStoreName(store).c_str(), name.c_str());
+    platform::Log::write("saves: %s: the record that did not read is kept as %s",
+                         savedStoreName(store).c_str(), name.c_str());
     unread = nullptr;
     return true;
 }
@@ -339,10 +340,10 @@ void Game3d::loadProgress() {
     // the values read are kept and saved back as they were.
     if (core::RM::getHeight(STATISTICS_TABLE) < STATISTICS_ROWS ||
         core::RM::getHeight(ACHIEVEMENTS_TABLE) < ACHIEVEMENTS_ROWS) {
-        std::fprintf(stderr,
-                     "saves: %s: no statistics or achievements table; their stored values are "
-                     "kept as read\n",
-                     savedStoreName(STORE_PROGRESS).c_str());
+        platform::Log::write(
+            "saves: %s: no statistics or achievements table; their stored values are "
+            "kept as read",
+            savedStoreName(STORE_PROGRESS).c_str());
     }
     if (in.isFaulty()) {
         unreadProgress = record;
@@ -395,9 +396,9 @@ void Game3d::checkStoredOptions() {
         const int32_t rows = core::tables::Tables::getHeight(c.table);
         const int32_t value = getOption(c.option);
         if (rows > 0 && (value < 0 || value >= rows)) {
-            std::fprintf(stderr,
-                         "saves: %s: option %d holds %d, outside table %d (%d rows); 0 used\n",
-                         savedStoreName(STORE_OPTIONS).c_str(), c.option, value, c.table, rows);
+            platform::Log::write(
+                "saves: %s: option %d holds %d, outside table %d (%d rows); 0 used",
+                savedStoreName(STORE_OPTIONS).c_str(), c.option, value, c.table, rows);
             setOption(c.option, 0);
             core::RM::setStoreDirty(STORE_OPTIONS);
         }
@@ -525,8 +526,8 @@ Game3d::Bytes Game3d::getGhost(int32_t m) {
     const int32_t stored = (*missionBests)[m * MISSION_RECORD_INTS + RECORD_BEST_FINGERPRINT];
     const int32_t current = currentFingerprint(m);
     if (stored != current) {
-        std::fprintf(
-            stderr, "saves: %s: mission %d: best ride of fingerprint 0x%08x refused under 0x%08x\n",
+        platform::Log::write(
+            "saves: %s: mission %d: best ride of fingerprint 0x%08x refused under 0x%08x",
             savedStoreName(STORE_HIGHSCORES).c_str(), m, static_cast<unsigned>(stored),
             static_cast<unsigned>(current));
         return nullptr;
@@ -569,11 +570,11 @@ void Game3d::refuseLostRideOfAnotherBuild() {
     if (stored == current) {
         return;
     }
-    std::fprintf(stderr,
-                 "saves: %s: mission %d: interrupted ride of fingerprint 0x%08x refused under "
-                 "0x%08x\n",
-                 savedStoreName(STORE_INTERRUPTED_RIDE).c_str(), m, static_cast<unsigned>(stored),
-                 static_cast<unsigned>(current));
+    platform::Log::write(
+        "saves: %s: mission %d: interrupted ride of fingerprint 0x%08x refused under "
+        "0x%08x",
+        savedStoreName(STORE_INTERRUPTED_RIDE).c_str(), m, static_cast<unsigned>(stored),
+        static_cast<unsigned>(current));
     lostRide = nullptr;
     core::RM::deleteRecordStore(STORE_INTERRUPTED_RIDE);
 }

@@ -7,6 +7,7 @@
 #include "core/graphics/IQZGraphics.h"
 #include "core/tables/Tables.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace gui {
 
@@ -84,7 +85,7 @@ void Widget::initWidget(int32_t typeTable, int32_t treeTable, int32_t row) {
     DepthScope depth;
     widgetID = row;
     if (Tables::getWidth(treeTable) < TREE_MIN_COLUMNS || !rowInside(treeTable, row)) {
-        std::fprintf(stderr, "Widget: tree table %d has no row %d\n", treeTable, row);
+        platform::Log::write("Widget: tree table %d has no row %d", treeTable, row);
         return;
     }
     if (root) {
@@ -95,8 +96,8 @@ void Widget::initWidget(int32_t typeTable, int32_t treeTable, int32_t row) {
     if (Tables::getWidth(typeTable) >= TYPE_COLUMNS && rowInside(typeTable, typeRow)) {
         initFromType(typeTable, typeRow);
     } else {
-        std::fprintf(stderr, "Widget: tree row %d of table %d names type row %d, not in table %d\n",
-                     row, treeTable, typeRow, typeTable);
+        platform::Log::write("Widget: tree row %d of table %d names type row %d, not in table %d",
+                             row, treeTable, typeRow, typeTable);
     }
     buildChildren(typeTable, treeTable, row);
 }
@@ -110,8 +111,8 @@ void Widget::buildChildren(int32_t typeTable, int32_t treeTable, int32_t row) {
     for (int32_t c = Tables::getValue(treeTable, row, TREE_FIRST_CHILD); c >= 0;
          c = Tables::getValue(treeTable, c, TREE_NEXT_SIBLING)) {
         if (c >= height || static_cast<int32_t>(rows.size()) >= height) {
-            std::fprintf(stderr, "Widget: tree table %d: damaged child links under row %d\n",
-                         treeTable, row);
+            platform::Log::write("Widget: tree table %d: damaged child links under row %d",
+                                 treeTable, row);
             break;
         }
         rows.push_back(c);
@@ -120,8 +121,8 @@ void Widget::buildChildren(int32_t typeTable, int32_t treeTable, int32_t row) {
         return;
     }
     if (s.buildDepth >= MAX_TREE_DEPTH) {
-        std::fprintf(stderr, "Widget: tree table %d: row %d is more than %d levels deep\n",
-                     treeTable, row, MAX_TREE_DEPTH);
+        platform::Log::write("Widget: tree table %d: row %d is more than %d levels deep", treeTable,
+                             row, MAX_TREE_DEPTH);
         return;
     }
     std::vector<WidgetRef> made;
@@ -129,10 +130,10 @@ void Widget::buildChildren(int32_t typeTable, int32_t treeTable, int32_t row) {
     for (int32_t c : rows) {
         if (s.buildBudget <= 0) {
             // Only a cycle through first-child links gets here.
-            std::fprintf(stderr,
-                         "Widget: tree table %d: the tree of row %d would hold more widgets "
-                         "than the table's %d rows\n",
-                         treeTable, row, height);
+            platform::Log::write(
+                "Widget: tree table %d: the tree of row %d would hold more widgets "
+                "than the table's %d rows",
+                treeTable, row, height);
             break;
         }
         WidgetRef child = allocateWidget(typeTable, treeTable, c);

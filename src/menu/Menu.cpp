@@ -11,6 +11,7 @@
 #include "java/lang/Integer.h"
 #include "java/lang/String.h"
 #include "localization/Text.h"
+#include "platform/Log.h"
 
 namespace menu {
 
@@ -158,7 +159,7 @@ void Menu::checkLoopThread() {
 }
 
 void Menu::logStack(const char* what, int32_t menu) {
-    std::fprintf(stderr, "Menu: %s %d (current %d); ignored\n", what, menu, currentMenu.load());
+    platform::Log::write("Menu: %s %d (current %d); ignored", what, menu, currentMenu.load());
 }
 
 void Menu::setMenuCaller(int32_t menu, int32_t caller) {
@@ -529,8 +530,8 @@ void Menu::setInitialOptions(bool) {
 
 int32_t Menu::getOption(int32_t option) {
     if (options == nullptr || option < 0 || option >= options->length) {
-        std::fprintf(stderr, "menu: option %d read before the options exist or outside them\n",
-                     static_cast<int>(option));
+        platform::Log::write("menu: option %d read before the options exist or outside them",
+                             static_cast<int>(option));
         return 0;
     }
     return options[option];
@@ -538,8 +539,8 @@ int32_t Menu::getOption(int32_t option) {
 
 void Menu::setOption(int32_t option, int32_t value) {
     if (options == nullptr || option < 0 || option >= options->length) {
-        std::fprintf(stderr, "menu: option %d written before the options exist or outside them\n",
-                     static_cast<int>(option));
+        platform::Log::write("menu: option %d written before the options exist or outside them",
+                             static_cast<int>(option));
         return;
     }
     if (options[option] == value) {
@@ -564,8 +565,8 @@ void Menu::saveStore(int32_t store, const Ints& data) {
 void Menu::reportSaveError(int32_t store) {
     // The store stays dirty after a failed write, so a later save retries.
     if (int32_t error = core::RM::getRMSError(); error != 0) {
-        std::fprintf(stderr, "menu: saving store %d failed (error %d); it stays dirty\n",
-                     static_cast<int>(store), static_cast<int>(error));
+        platform::Log::write("menu: saving store %d failed (error %d); it stays dirty",
+                             static_cast<int>(store), static_cast<int>(error));
     }
 }
 
@@ -642,8 +643,8 @@ void Menu::loadRMS() {
     int32_t error = core::RM::getRMSError();
     if (options != nullptr && error != 1) {
         if (options->length != OPTION_COUNT) {
-            std::fprintf(stderr, "menu: options record of %d ints replaced by defaults\n",
-                         static_cast<int>(options->length));
+            platform::Log::write("menu: options record of %d ints replaced by defaults",
+                                 static_cast<int>(options->length));
             core::RM::deleteRecordStore(optionsStore);
             options = nullptr;
             setInitialOptions(true);
@@ -667,7 +668,7 @@ void Menu::applyOrientation(int32_t orientation) {
     // A stored value the screen has no rotation for would keep the screen
     // size but turn touches wrongly: keep the orientation as it is.
     if (orientation < 0 || orientation > 3) {
-        std::fprintf(stderr, "menu: orientation %d ignored\n", static_cast<int>(orientation));
+        platform::Log::write("menu: orientation %d ignored", static_cast<int>(orientation));
         return;
     }
     setScreenOrientation(orientation);

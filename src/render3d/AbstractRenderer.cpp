@@ -5,6 +5,7 @@
 #include "StaticHolder.h"
 #include "core/RM.h"
 #include "core/math/FM.h"
+#include "platform/Log.h"
 #include "render3d/collisiondetection/CD3.h"
 
 namespace render3d {
@@ -30,7 +31,7 @@ Statics& staticsMade() {
 }
 
 void logIgnored(const char* op, const char* what, int32_t value) {
-    std::fprintf(stderr, "AbstractRenderer: %s ignored: %s %d\n", op, what, value);
+    platform::Log::write("AbstractRenderer: %s ignored: %s %d", op, what, value);
 }
 
 }  // namespace
@@ -151,10 +152,10 @@ AbstractRenderer::Particles AbstractRenderer::getParticleSystem() {
 int32_t AbstractRenderer::appendScene(const Scene& scene) {
     if (sceneCount == scenes->length) {
         if (!sceneTableGrown) {
-            std::fprintf(stderr,
-                         "AbstractRenderer: more than %d scenes without clearScenes; are scenes "
-                         "leaking?\n",
-                         SCENE_TABLE_SIZE);
+            platform::Log::write(
+                "AbstractRenderer: more than %d scenes without clearScenes; are scenes "
+                "leaking?",
+                SCENE_TABLE_SIZE);
             sceneTableGrown = true;
         }
         scenes->resize(scenes->length * 2);

@@ -5,6 +5,7 @@
 #include "core/RM.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
+#include "platform/Log.h"
 
 namespace render3d {
 
@@ -80,7 +81,7 @@ void AbstractSceneObject::updateBoundingSphere() {
         return;
     }
     if (sphereData == nullptr || sphereData->length < 4) {
-        std::fprintf(stderr, "AbstractSceneObject: object %d has no sphere data\n", objectId);
+        platform::Log::write("AbstractSceneObject: object %d has no sphere data", objectId);
         boundCentre = nullptr;
         return;
     }
@@ -110,8 +111,8 @@ void AbstractSceneObject::updateBoundingAABB() {
     int32_t box = RM::getValue(sObjDef, objectId, COL_BOUNDING_BOX);
     RM::Ints values = box < 0 ? RM::Ints() : RM::getInts(box);
     if (box >= 0 && (values == nullptr || values->length < BOX_VALUES)) {
-        std::fprintf(stderr, "AbstractSceneObject: bounding box %d of object %d is not %d ints\n",
-                     box, objectId, BOX_VALUES);
+        platform::Log::write("AbstractSceneObject: bounding box %d of object %d is not %d ints",
+                             box, objectId, BOX_VALUES);
     }
     if (values == nullptr || values->length < BOX_VALUES) {
         boxCentre = nullptr;

@@ -5,6 +5,7 @@
 #include "JavaInt.h"
 #include "core/math/FM.h"
 #include "core/math/FixedOps.h"
+#include "platform/Log.h"
 
 namespace render3d {
 
@@ -384,7 +385,7 @@ int32_t VCamera::projectVertex(const Vec& in, const Vec& out) {
 int32_t VCamera::project(const IntArray& in, const IntArray& out, int32_t outOffset, int32_t stride,
                          int32_t count) {
     if (far == near) {
-        std::fprintf(stderr, "VCamera: project skipped: far equals near (%d)\n", far);
+        platform::Log::write("VCamera: project skipped: far equals near (%d)", far);
         return 0;
     }
     int32_t depthScale = jv::div(jv::shl(65535, FM::FIX), far - near);
@@ -454,8 +455,8 @@ void VCamera::clipToFrustum(const IntArray& counts, int32_t planeMask,
     const ShortArray& second = (*indexBuffers)[1];
     int32_t triangles = (*counts)[0];
     if (triangles > first->length / 3) {
-        std::fprintf(stderr, "VCamera: %d triangles given, index buffer holds %d\n", triangles,
-                     first->length / 3);
+        platform::Log::write("VCamera: %d triangles given, index buffer holds %d", triangles,
+                             first->length / 3);
         triangles = first->length / 3;
     }
     int32_t kept = 0;
@@ -472,8 +473,8 @@ void VCamera::clipToFrustum(const IntArray& counts, int32_t planeMask,
             continue;
         }
         if (3 * kept + 3 > second->length) {
-            std::fprintf(stderr, "VCamera: clipped triangles do not fit %d indices\n",
-                         second->length);
+            platform::Log::write("VCamera: clipped triangles do not fit %d indices",
+                                 second->length);
             break;
         }
         for (int32_t k = 0; k < 3; ++k) {
@@ -508,8 +509,8 @@ void VCamera::clipToPlane(const IntArray& counts, const Vec& normal, int32_t dis
     for (int32_t k = 0; k < 3; ++k) {
         corner[k] = (*source)[index + k];
         if (!vertexFits(vertices, corner[k])) {
-            std::fprintf(stderr, "VCamera: triangle names vertex %d of %d\n", corner[k],
-                         vertices->length / VERTEX_INTS);
+            platform::Log::write("VCamera: triangle names vertex %d of %d", corner[k],
+                                 vertices->length / VERTEX_INTS);
             return;
         }
         side[k] = vertexSide(normal, vertices, corner[k]);
@@ -529,10 +530,10 @@ void VCamera::clipToPlane(const IntArray& counts, const Vec& normal, int32_t dis
                       nextVertex + cuts - 1 <= MAX_VERTEX_INDEX;
     bool indexRoom = 3 * ((*counts)[0] + newTriangles) <= destination->length;
     if (!vertexRoom || !indexRoom) {
-        std::fprintf(stderr,
-                     "VCamera: clipped triangle dropped: arrays full (%d vertices, %d "
-                     "indices)\n",
-                     vertices->length / VERTEX_INTS, destination->length);
+        platform::Log::write(
+            "VCamera: clipped triangle dropped: arrays full (%d vertices, %d "
+            "indices)",
+            vertices->length / VERTEX_INTS, destination->length);
         return;
     }
     int32_t polygon[4];

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenImage.h"
 #include "MathStatics.h"
 #include "PngReader.h"
 #include "PngWriter.h"
@@ -97,18 +98,8 @@ class Showcase : public ::testing::Test {
         }
         auto graphics = jnew<core::graphics::MIDP20Graphics>();
         StandInGame::drawShowcaseFrame(*renderer, graphics, n, ordinary);
-        std::vector<uint8_t> rgba(size_t(SHOWCASE_WIDTH) * SHOWCASE_HEIGHT * 4);
-        glReadPixels(0, 0, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ShowcaseFrame frame;
-        frame.argb.resize(size_t(SHOWCASE_WIDTH) * SHOWCASE_HEIGHT);
-        for (int y = 0; y < SHOWCASE_HEIGHT; ++y) {
-            const uint8_t* row = &rgba[size_t(SHOWCASE_HEIGHT - 1 - y) * SHOWCASE_WIDTH * 4];
-            for (int x = 0; x < SHOWCASE_WIDTH; ++x) {
-                const uint8_t* p = row + x * 4;
-                frame.argb[size_t(y * SHOWCASE_WIDTH + x)] = int32_t(
-                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-            }
-        }
+        frame.argb = vxtest::readBackArgb(SHOWCASE_WIDTH, SHOWCASE_HEIGHT);
         if (kept != nullptr) {
             *kept = renderer;
         }
@@ -135,33 +126,11 @@ bool showcaseIsRed(uint32_t argb) {
 TEST_F(Showcase, TheFrameMatchesItsGoldenPicture) {
     const ShowcaseFrame frame = draw(SHOWCASE_GOLDEN_FRAME, ShowcaseScenes::All);
     const std::string golden = std::string(VX_GOLDEN_DIR) + "/showcase.png";
-    if (std::getenv("VX_REFRESH_GOLDEN") != nullptr) {
-        ASSERT_TRUE(vxtest::writePng(golden, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, frame.argb));
+    vxtest::expectMatchesGolden(golden, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, frame.argb,
+                                "showcase-actual.png", SHOWCASE_TOLERANCE, SHOWCASE_OUTLIER_SHARE);
+    if (vxtest::refreshingGolden()) {
         GTEST_SKIP() << "refreshed " << golden;
     }
-    int width = 0, height = 0;
-    std::vector<int32_t> expected;
-    ASSERT_TRUE(vxtest::readPng(golden, width, height, expected)) << golden;
-    ASSERT_EQ(width, SHOWCASE_WIDTH);
-    ASSERT_EQ(height, SHOWCASE_HEIGHT);
-    int outliers = 0, worst = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        int difference = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = int(uint32_t(expected[i]) >> shift & 0xFF);
-            const int b = int(uint32_t(frame.argb[i]) >> shift & 0xFF);
-            difference = std::max(difference, std::abs(a - b));
-        }
-        worst = std::max(worst, difference);
-        outliers += difference > SHOWCASE_TOLERANCE ? 1 : 0;
-    }
-    const std::string actual =
-        (std::filesystem::path(::testing::TempDir()) / "showcase-actual.png").string();
-    EXPECT_LT(outliers, int(double(expected.size()) * SHOWCASE_OUTLIER_SHARE))
-        << "worst channel difference " << worst << "; the frame drawn is at " << actual
-        << (vxtest::writePng(actual, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, frame.argb)
-                ? ""
-                : " (not written)");
 }
 
 TEST_F(Showcase, TheRedBoxSCentreIsRedAtEveryFrameOfAnOrbit) {
@@ -249,16 +218,8 @@ class ShowcaseMenu : public Showcase {
         return gl->count("DrawElements") + gl->count("DrawArrays");
     }
     ShowcaseFrame readBack() {
-        std::vector<uint8_t> rgba(size_t(SHOWCASE_WIDTH) * SHOWCASE_HEIGHT * 4);
-        glReadPixels(0, 0, SHOWCASE_WIDTH, SHOWCASE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ShowcaseFrame out;
-        for (int y = SHOWCASE_HEIGHT - 1; y >= 0; --y) {
-            for (int x = 0; x < SHOWCASE_WIDTH; ++x) {
-                const uint8_t* p = &rgba[(size_t(y) * SHOWCASE_WIDTH + x) * 4];
-                out.argb.push_back(int32_t(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 |
-                                           uint32_t(p[1]) << 8 | p[2]));
-            }
-        }
+        out.argb = vxtest::readBackArgb(SHOWCASE_WIDTH, SHOWCASE_HEIGHT);
         return out;
     }
     // Landscape pixel (x, y) of the 480 x 320 screen as the portrait frame

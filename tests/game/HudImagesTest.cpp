@@ -23,8 +23,7 @@
 #include "../framework/FakeLoopClock.h"
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
-#include "PngReader.h"
-#include "PngWriter.h"
+#include "GoldenImage.h"
 #include "RideViewFixture.h"
 #include "core/RM.h"
 #include "core/math/FM.h"
@@ -137,34 +136,8 @@ class HudImages : public ::testing::Test {
     void expectGolden(const HudImage& image, const char* name) {
         const std::string golden =
             (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-        if (std::getenv("VX_REFRESH_GOLDEN") != nullptr) {
-            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-            ASSERT_TRUE(vxtest::writePng(golden, HUD_WIDTH, HUD_HEIGHT, image.argb));
-            return;
-        }
-        int width = 0, height = 0;
-        std::vector<int32_t> expected;
-        ASSERT_TRUE(vxtest::readPng(golden, width, height, expected)) << golden;
-        ASSERT_EQ(width, HUD_WIDTH);
-        ASSERT_EQ(height, HUD_HEIGHT);
-        int outliers = 0, worst = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            int difference = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                difference = std::max(difference, std::abs(hudChannel(expected[i], shift) -
-                                                           hudChannel(image.argb[i], shift)));
-            }
-            worst = std::max(worst, difference);
-            outliers += difference > 2 ? 1 : 0;
-        }
-        const std::string actual =
-            (std::filesystem::path(::testing::TempDir()) / (std::string("actual-") + name))
-                .string();
-        EXPECT_LT(outliers, int(double(expected.size()) * 0.001))
-            << name << ": worst channel difference " << worst << "; the frame drawn is at "
-            << actual
-            << (vxtest::writePng(actual, HUD_WIDTH, HUD_HEIGHT, image.argb) ? ""
-                                                                            : " (not written)");
+        vxtest::expectMatchesGolden(golden, HUD_WIDTH, HUD_HEIGHT, image.argb,
+                                    std::string("actual-") + name);
     }
 
     FakeLoopClock clock{1'000'000};

@@ -521,7 +521,14 @@ class ResumeRespawnListener : public BikeContactListener {
 
 // The reference ride: long enough for two crash, rest and respawn cycles.
 constexpr int32_t RESUME_RIDE_TICKS = 800;
+// Under ThreadSanitizer, where each tick costs about twenty times as much and
+// this one-thread test has no race to show, fewer points; the test still
+// asserts that they hold every kind of moment.
+#if defined(__SANITIZE_THREAD__)
+constexpr size_t RESUME_POINTS = 20;
+#else
 constexpr size_t RESUME_POINTS = 50;
+#endif
 
 // The input word of the resume ride, from the tick counter and the bike's
 // state only: leans, analog lean and brake on a loop, and a long gesture

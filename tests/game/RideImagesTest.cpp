@@ -22,8 +22,7 @@
 #include "../framework/FakeLoopClock.h"
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
-#include "PngReader.h"
-#include "PngWriter.h"
+#include "GoldenImage.h"
 #include "RideViewFixture.h"
 #include "core/Matrix33.h"
 #include "core/RM.h"
@@ -134,18 +133,8 @@ class RideImages : public ::testing::Test {
         ++game->frameCount;
     }
     RideImage readBack() {
-        std::vector<uint8_t> rgba(size_t(IMAGE_WIDTH) * IMAGE_HEIGHT * 4);
-        glReadPixels(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         RideImage image;
-        image.argb.resize(size_t(IMAGE_WIDTH) * IMAGE_HEIGHT);
-        for (int y = 0; y < IMAGE_HEIGHT; ++y) {
-            const uint8_t* row = &rgba[size_t(IMAGE_HEIGHT - 1 - y) * IMAGE_WIDTH * 4];
-            for (int x = 0; x < IMAGE_WIDTH; ++x) {
-                const uint8_t* p = row + x * 4;
-                image.argb[size_t(y * IMAGE_WIDTH + x)] = int32_t(
-                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-            }
-        }
+        image.argb = vxtest::readBackArgb(IMAGE_WIDTH, IMAGE_HEIGHT);
         return image;
     }
     // The read-back pixel of world point p (world units).
@@ -157,34 +146,8 @@ class RideImages : public ::testing::Test {
     void expectGolden(const RideImage& image, const char* name) {
         const std::string golden =
             (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-        if (std::getenv("VX_REFRESH_GOLDEN") != nullptr) {
-            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-            ASSERT_TRUE(vxtest::writePng(golden, IMAGE_WIDTH, IMAGE_HEIGHT, image.argb));
-            return;
-        }
-        int width = 0, height = 0;
-        std::vector<int32_t> expected;
-        ASSERT_TRUE(vxtest::readPng(golden, width, height, expected)) << golden;
-        ASSERT_EQ(width, IMAGE_WIDTH);
-        ASSERT_EQ(height, IMAGE_HEIGHT);
-        int outliers = 0, worst = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            int difference = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                difference = std::max(difference, std::abs(imageChannel(expected[i], shift) -
-                                                           imageChannel(image.argb[i], shift)));
-            }
-            worst = std::max(worst, difference);
-            outliers += difference > 2 ? 1 : 0;
-        }
-        const std::string actual =
-            (std::filesystem::path(::testing::TempDir()) / (std::string("actual-") + name))
-                .string();
-        EXPECT_LT(outliers, int(double(expected.size()) * 0.001))
-            << name << ": worst channel difference " << worst << "; the frame drawn is at "
-            << actual
-            << (vxtest::writePng(actual, IMAGE_WIDTH, IMAGE_HEIGHT, image.argb) ? ""
-                                                                                : " (not written)");
+        vxtest::expectMatchesGolden(golden, IMAGE_WIDTH, IMAGE_HEIGHT, image.argb,
+                                    std::string("actual-") + name);
     }
 
     FakeLoopClock clock{1'000'000};

@@ -18,6 +18,7 @@ using vx::test::jstr;
 using vx::test::text;
 
 inline JavaPtr<HttpConnectionImpl> openHttp(const std::string& url) {
+    HttpConnectionImpl::install();  // what the program's start-up does
     return JavaPtr<HttpConnectionImpl>(javax::microedition::io::Connector::open(jstr(url.c_str())));
 }
 

@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "GoldenImage.h"
 #include "MathStatics.h"
-#include "PngReader.h"
-#include "PngWriter.h"
 #include "RideFrame.h"
 #include "core/Point3D.h"
 #include "core/RM.h"
@@ -77,18 +76,8 @@ class ShowcaseRide : public ::testing::Test {
         frame = RideFrame();
         frame.setUp(*renderer, withEffects);
         frame.draw(*renderer, jnew<core::graphics::MIDP20Graphics>(), RIDE_TICKS, 1);
-        std::vector<uint8_t> rgba(size_t(RIDE_WIDTH) * RIDE_HEIGHT * 4);
-        glReadPixels(0, 0, RIDE_WIDTH, RIDE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         RidePicture picture;
-        picture.argb.resize(size_t(RIDE_WIDTH) * RIDE_HEIGHT);
-        for (int y = 0; y < RIDE_HEIGHT; ++y) {
-            const uint8_t* row = &rgba[size_t(RIDE_HEIGHT - 1 - y) * RIDE_WIDTH * 4];
-            for (int x = 0; x < RIDE_WIDTH; ++x) {
-                const uint8_t* p = row + x * 4;
-                picture.argb[size_t(y * RIDE_WIDTH + x)] = int32_t(
-                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-            }
-        }
+        picture.argb = vxtest::readBackArgb(RIDE_WIDTH, RIDE_HEIGHT);
         return picture;
     }
     // A landscape pixel (x, y) of the 480 x 320 view in the read-back
@@ -109,31 +98,11 @@ TEST_F(ShowcaseRide, TheFrameMatchesItsGoldenPicture) {
     const RidePicture picture = draw(true);
     const std::string golden =
         (std::filesystem::path(__FILE__).parent_path() / "golden" / "showcase-ride.png").string();
-    if (std::getenv("VX_REFRESH_GOLDEN") != nullptr) {
-        ASSERT_TRUE(vxtest::writePng(golden, RIDE_WIDTH, RIDE_HEIGHT, picture.argb));
+    vxtest::expectMatchesGolden(golden, RIDE_WIDTH, RIDE_HEIGHT, picture.argb,
+                                "showcase-ride-actual.png");
+    if (vxtest::refreshingGolden()) {
         GTEST_SKIP() << "refreshed " << golden;
     }
-    int width = 0, height = 0;
-    std::vector<int32_t> expected;
-    ASSERT_TRUE(vxtest::readPng(golden, width, height, expected)) << golden;
-    ASSERT_EQ(width, RIDE_WIDTH);
-    ASSERT_EQ(height, RIDE_HEIGHT);
-    int outliers = 0, worst = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        int difference = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            difference = std::max(difference, std::abs(rideChannel(expected[i], shift) -
-                                                       rideChannel(picture.argb[i], shift)));
-        }
-        worst = std::max(worst, difference);
-        outliers += difference > 2 ? 1 : 0;
-    }
-    const std::string actual =
-        (std::filesystem::path(::testing::TempDir()) / "showcase-ride-actual.png").string();
-    EXPECT_LT(outliers, int(double(expected.size()) * 0.001))
-        << "worst channel difference " << worst << "; the frame drawn is at " << actual
-        << (vxtest::writePng(actual, RIDE_WIDTH, RIDE_HEIGHT, picture.argb) ? ""
-                                                                            : " (not written)");
 }
 
 TEST_F(ShowcaseRide, ProbesFindSkyGroundObjectsShadowEffectsAndTrail) {

@@ -51,6 +51,7 @@ class Connector : public SensorFixture {
   protected:
     void SetUp() override {
         SensorFixture::SetUp();
+        HttpConnectionImpl::install();  // what the program's start-up does
         httpCalls.clear();
         previous = HttpConnectionImpl::setOpenHook(&fakeHttpTransport);
     }

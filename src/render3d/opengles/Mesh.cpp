@@ -10,6 +10,7 @@
 #include "java/nio/ByteBuffer.h"
 #include "java/util/Vector.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "platform/Log.h"
 #include "render3d/opengles/DetailMapper.h"
 #include "render3d/opengles/RendererGLES.h"
 
@@ -70,7 +71,7 @@ class HeaderReader {
 };
 
 void refuseMesh(int32_t resource, const char* why) {
-    std::fprintf(stderr, "Mesh: resource %d refused: %s\n", resource, why);
+    platform::Log::write("Mesh: resource %d refused: %s", resource, why);
 }
 
 bool goodScale(float s) {

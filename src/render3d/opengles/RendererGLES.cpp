@@ -61,7 +61,7 @@ Statics& staticsMade() {
 }
 
 void logRefused(const char* op, const char* what, int32_t value) {
-    std::fprintf(stderr, "RendererGLES: %s refused: %s %d\n", op, what, value);
+    platform::Log::write("RendererGLES: %s refused: %s %d", op, what, value);
 }
 
 int32_t unitIndex(int32_t unit) {
@@ -1033,7 +1033,7 @@ constexpr int32_t PALETTE4_RGB5_A1 = 0x8B94;
 constexpr int32_t PALETTE8_RGB5_A1 = 0x8B99;
 
 void refuseTexture(int32_t resource, const char* why) {
-    std::fprintf(stderr, "RendererGLES: texture %d refused: %s\n", resource, why);
+    platform::Log::write("RendererGLES: texture %d refused: %s", resource, why);
 }
 
 int32_t signed16(const RM::Bytes& b, int32_t at) {

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/PvrtcDecoder.h"
 
 namespace javax::microedition::khronos::opengles {
@@ -162,7 +163,7 @@ class GLCalls : public CompressedTextureUpload::Calls {
         return value;
     }
 
-    void log(const char* message) override { std::fprintf(stderr, "vaultrix: %s\n", message); }
+    void log(const char* message) override { platform::Log::write("%s", message); }
 
   private:
     // Decided once, from the extension string of the first context seen.

@@ -1,6 +1,7 @@
 #include "javax/microedition/io/HttpConnection.h"
 
 #include "java/lang/String.h"
+#include "javax/microedition/io/HttpConnectionImpl.h"
 
 namespace javax::microedition::io {
 
@@ -13,6 +14,7 @@ HttpConnection::Statics::Statics()
 
 void HttpConnection::HttpConnection_staticInit() {
     statics.create();
+    HttpConnectionImpl::install();
 }
 
 }  // namespace javax::microedition::io

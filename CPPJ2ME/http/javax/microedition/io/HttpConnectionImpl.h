@@ -9,7 +9,9 @@
 // next response operation tries again with the same request and body.
 //
 // openConnection answers through a hook; the real connection is its default,
-// and tests may install a fake in its place.
+// and tests may install a fake in its place. install() makes it the
+// Connector's network branch (done at start-up by the class set-up of
+// HttpConnection).
 //
 // Threads: one caller thread drives the connection; close() may come from any
 // other thread and ends a waiting attempt at the next poll step. The flags the
@@ -69,6 +71,8 @@ class HttpConnectionImpl : public java::lang::Object, public virtual HttpsConnec
     // beyond the int range.
     static JavaPtr<Connection> openConnection(const JavaPtr<java::lang::String>& url, int32_t mode,
                                               bool timeouts);
+    // Makes openConnection the Connector's network branch. Idempotent.
+    static void install();
     // Installs the transport; null restores the real one. Returns the previous
     // hook (null when it was the real one).
     static OpenHook setOpenHook(OpenHook hook);

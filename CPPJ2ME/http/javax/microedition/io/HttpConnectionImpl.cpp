@@ -14,6 +14,7 @@
 #include "java/util/Calendar.h"
 #include "java/util/Enumeration.h"
 #include "java/util/Hashtable.h"
+#include "javax/microedition/io/Connector.h"
 #include "javax/microedition/io/HttpInputStream.h"
 #include "javax/microedition/io/HttpOutputStream.h"
 #include "platform/HttpClient.h"
@@ -165,6 +166,10 @@ JavaPtr<Connection> HttpConnectionImpl::openConnection(const JavaPtr<String>& ur
                                                        bool timeouts) {
     OpenHook hook = openHook.load(std::memory_order_acquire);
     return hook == nullptr ? openRealConnection(url, mode, timeouts) : hook(url, mode, timeouts);
+}
+
+void HttpConnectionImpl::install() {
+    Connector::setNetworkOpener(&HttpConnectionImpl::openConnection);
 }
 
 HttpConnectionImpl::OpenHook HttpConnectionImpl::setOpenHook(OpenHook hook) {

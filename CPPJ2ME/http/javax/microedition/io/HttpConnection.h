@@ -1,7 +1,8 @@
 // javax::microedition::io::HttpConnection: an HTTP request and its response.
 // Dates are int64 milliseconds since 1970. The request-method names GET, HEAD
 // and POST are literal strings made by HttpConnection_staticInit (the
-// runtime's static set-up) or on first use.
+// runtime's static set-up, which also makes HTTP the Connector's network
+// branch) or on first use.
 #pragma once
 
 #include <cstdint>
