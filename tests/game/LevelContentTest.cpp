@@ -171,8 +171,8 @@ TEST_F(LevelContent, ABikeLeftToRideFliesTheKickerAndCrossesTheFinish) {
     SCOPED_TRACE("ticks " + std::to_string(t));
     EXPECT_TRUE(game->rideFinishLineCrossed);
     EXPECT_FALSE(game->player->isCrashed());
-    // Higher above the start than the 1.5 m lip: the kicker threw the bike
-    // into the air.
+    // More than 1.5 m above the start: the 2 m kicker threw the bike into
+    // the air.
     EXPECT_GT(highest - startY, 24576 / 32);
 }
 

@@ -251,8 +251,10 @@ MESHES = {
 # ---- level 0 ------------------------------------------------------------------
 
 # Level 0's ground, one (x, y) profile in physics units (16384 a metre), x
-# ascending: a start run, a kicker 1.5 m high, a downhill landing and a long
-# finish flat. Its height table and its track mesh both come from here.
+# ascending: a start run, a kicker 2 m high, a gap behind it, a long downhill
+# landing over the finish line (so a show run still rolls on past it) and the
+# finish flat. Every level's kicker throws the bike higher than big air (the
+# bike 2.4 m over the ground, which tricks and jump measures need). Its height table and its track mesh both come from here.
 PHYSICS_PER_METRE = 16384.0
 LEVEL0_TERRAIN = [
     (-65536, 0),      # behind the start
@@ -267,8 +269,8 @@ LEVEL0_TERRAIN = [
 ]
 
 
-# Level 1, the dunes: two kickers, a small one and a bigger one, each with a
-# downhill landing, then the finish flat. The finish line stands at 30 m as on
+# Level 1, the dunes: a small kicker with a downhill landing, then a 2 m
+# kicker, a gap and a long downhill landing, then the finish flat. The finish line stands at 30 m as on
 # every level (the missions share one start table).
 LEVEL1_TERRAIN = [
     (-65536, 0),      # behind the start
@@ -288,7 +290,7 @@ LEVEL1_TERRAIN = [
 ]
 
 # Level 2, the canyon: a plateau, a steep drop that gathers speed, a big
-# kicker 1.75 m high onto a table, a downhill landing and the finish flat.
+# kicker 2.25 m high, a gap, a long downhill landing and the finish flat.
 LEVEL2_TERRAIN = [
     (-65536, 32768),  # the plateau, 2 m up
     (131072, 32768),  # 8 m along it
