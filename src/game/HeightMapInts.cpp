@@ -357,9 +357,24 @@ int32_t HeightMapInts::project(int32_t f, const Vec2& pos, const Vec2& prev, con
     if (len2 == 0) {
         len2 = 1;
     }
-    int64_t t = (dx * vx + dy * vy) / len2;
-    int64_t cx = p[2 * s] - lx + ((t * dx) >> FM::FIX);
-    int64_t cy = p[2 * s + 1] - ly + ((t * dy) >> FM::FIX);
+    // The foot of the perpendicular, the contact vector and the depth are
+    // taken in 1/1024ths of the segment. Past LONG_SEGMENT that step exceeds
+    // the x dead band: the foot would pull the point back along the segment
+    // by up to a step, the contact vector would shrink to nothing and a point
+    // well below the surface would read as untouched. Long segments take
+    // them exactly; shorter ones keep the steps they always had.
+    const bool longSegment = dx * dx + dy * dy > LONG_SEGMENT * LONG_SEGMENT;
+    int64_t cx, cy;
+    if (longSegment) {
+        const __int128 along = static_cast<__int128>(dx) * vx + static_cast<__int128>(dy) * vy;
+        const __int128 lengthSq = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+        cx = p[2 * s] - lx + static_cast<int64_t>(along * dx / lengthSq);
+        cy = p[2 * s + 1] - ly + static_cast<int64_t>(along * dy / lengthSq);
+    } else {
+        int64_t t = (dx * vx + dy * vy) / len2;
+        cx = p[2 * s] - lx + ((t * dx) >> FM::FIX);
+        cy = p[2 * s + 1] - ly + ((t * dy) >> FM::FIX);
+    }
     if (stiffness != FM::ONE) {
         cx = (cx * stiffness) >> FM::FIX;
         cy = (cy * stiffness) >> FM::FIX;
@@ -370,10 +385,16 @@ int32_t HeightMapInts::project(int32_t f, const Vec2& pos, const Vec2& prev, con
     pos->y += low32(cy);
     if (tangent != nullptr) {
         int64_t root = FM::sqrt64(len2);
-        int64_t k = FM::DOUBLE / (root > 0 ? root : 1);
-        tangent->set(low32((k * dx) >> FM::FIX), low32((k * dy) >> FM::FIX));
+        root = root > 0 ? root : 1;
+        if (longSegment) {
+            tangent->set(low32((dx << FM::FIX) / root), low32((dy << FM::FIX) / root));
+        } else {
+            int64_t k = FM::DOUBLE / root;
+            tangent->set(low32((k * dx) >> FM::FIX), low32((k * dy) >> FM::FIX));
+        }
     }
-    return low32(c / len2);
+    const int64_t depth = c / len2;
+    return longSegment && c < 0 && depth == 0 ? -1 : low32(depth);
 }
 
 int64_t HeightMapInts::readMask(const IntArray& mask) {

@@ -26,6 +26,9 @@ class HeightMapInts : public java::lang::Object, public virtual IHeightMap {
     static constexpr int32_t MAX_MASKED_FRAGMENTS = 64;
     // Corrections of up to this many units in x are dropped.
     static constexpr int32_t MIN_X_CORRECTION = 256;
+    // Segments longer than this (physics units) are projected on exactly:
+    // a 1/1024th of them is more than the x dead band above.
+    static constexpr int64_t LONG_SEGMENT = 1024 * MIN_X_CORRECTION;
     // checkActive keeps fragments this far beyond a body in x (1.5 units).
     static constexpr int32_t ACTIVE_MARGIN = 1536;
 

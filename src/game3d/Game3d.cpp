@@ -566,38 +566,6 @@ void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::enterBikeAwarded() {}
-
-void Game3d::enterSkinAwarded() {}
-
-void Game3d::enterAchievementAwarded() {}
-
-void Game3d::enterLocationAwarded() {}
-
-bool Game3d::isCharacterOrBikeSelectable() {
-    return false;
-}
-
-bool Game3d::isBikeUnlocked(int32_t) {
-    return false;
-}
-
-bool Game3d::isCharacterUnlocked(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getNumUnlockedBikes() {
-    return 0;
-}
-
-int32_t Game3d::getNumUnlockedSkins() {
-    return 0;
-}
-
-int32_t Game3d::getOpenStagesFlags() {
-    return 0;
-}
-
 void Game3d::resetFloatingScores() {}
 
 void Game3d::chooseHud() {}
@@ -608,65 +576,7 @@ void Game3d::tickTrickBookDemoTiled() {}
 
 void Game3d::tickCharacterBikeSelection() {}
 
-void Game3d::tickBikeAwarded() {}
-
-void Game3d::tickSkinAwarded() {}
-
-void Game3d::tickAchievementAwarded() {}
-
-void Game3d::updateMedal(const BikeRef&, const BufferRef&, int32_t) {}
-
-int32_t Game3d::checkMedal(const BufferRef&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-
-bool Game3d::checkRequirements(const Ints&, const BufferRef&) {
-    return false;
-}
-
-int32_t Game3d::getTrickFlagsFromList(const Ints&) {
-    return 0;
-}
-
-void Game3d::getTricksAsList(int32_t, char16_t, const BufferRef&) {}
-
 void Game3d::updateTrickbookInfo(int32_t) {}
-
-int32_t Game3d::getMissionBest(int32_t) {
-    return 0;
-}
-
-bool Game3d::hasAllRegularMedals(int32_t) {
-    return false;
-}
-
-bool Game3d::hasStageQualification(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getStageMedal(int32_t) {
-    return 0;
-}
-
-int32_t Game3d::getNextMission(int32_t) {
-    return 0;
-}
-
-int32_t Game3d::getNextMission(int32_t, int32_t) {
-    return 0;
-}
-
-bool Game3d::isMissionAvailable(int32_t) {
-    return false;
-}
-
-bool Game3d::isStageAvailable(int32_t) {
-    return false;
-}
-
-int32_t Game3d::getMissionMedal(int32_t) {
-    return 0;
-}
 
 void Game3d::handleMouseEvents() {}
 
@@ -704,20 +614,6 @@ void Game3d::prepareScoreFloater(const GraphicsRef&, const BikeRef&, const Point
 
 void Game3d::setScoreString(int32_t, int32_t, int32_t, bool) {}
 
-Game3d::StringRef Game3d::getFormattedMainScore(int32_t, int32_t) {
-    return nullptr;
-}
-
-void Game3d::setMissionResult(int32_t, int32_t, const BikeRef&) {}
-
-void Game3d::setStringFormattedForMainScore(int32_t, int32_t, int32_t) {}
-
-void Game3d::setStringFormattedForMainScore(int32_t, int32_t, const BikeRef&) {}
-
-Game3d::StringRef Game3d::getFormattedMainScore(int32_t, const BikeRef&) {
-    return nullptr;
-}
-
 void Game3d::drawHud(const GraphicsRef&) {}
 
 void Game3d::setFontAlpha(int32_t, int32_t) {}
@@ -740,12 +636,6 @@ int32_t Game3d::getTouchscreenUIMode() {
 void Game3d::resetTouchscreenUI(int32_t) {}
 
 void Game3d::drawDebugBox() {}
-
-void Game3d::updateStats(int32_t, int32_t) {}
-
-void Game3d::updateMissionInfo(int32_t, int32_t) {}
-
-void Game3d::updateAchievements() {}
 
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 

@@ -243,12 +243,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void onFinishlineCrossed(const BikeRef& bike);
     virtual void setGameFinished(int32_t reason);
     virtual void evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike);
-    virtual void updateMedal(const BikeRef& bike, const BufferRef& buffer, int32_t forcedMedal);
+    virtual int32_t updateMedal(const BikeRef& bike, const BufferRef& buffer, int32_t forcedMedal);
     virtual int32_t checkMedal(const BufferRef& buffer, int32_t mission, int32_t forcedMedal,
                                int32_t time, int32_t score, int32_t farthest, int32_t highest);
     virtual bool checkRequirements(const Ints& counts, const BufferRef& missing);
     virtual int32_t getTrickFlagsFromList(const Ints& counts);
-    virtual void getTricksAsList(int32_t mask, char16_t separator, const BufferRef& out);
+    virtual int32_t getTricksAsList(int32_t mask, char16_t separator, const BufferRef& out);
     virtual void handleTrickInput();
     virtual bool isTrickUnlocked(int32_t t);
     virtual void resetTrickKeys();
@@ -428,16 +428,17 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The last mission's result: medal 0 (none) to 3, a personal record,
     // the award text shown, statistic 1's growth, and the tricks it
     // unlocked (a bit a trick; cleared by checkAward).
-    int32_t medalResult = 0;
-    bool personalRecord = false;
-    bool awardTextShown = false;
-    int32_t statisticGrowth = 0;
-    int32_t newlyUnlockedTricks = 0;
+    // (Names the menu screens read; the judgement keeps the values.)
+    int32_t& medalResult = missionSuccess;
+    bool& personalRecord = newBest;
+    bool& awardTextShown = hasResultMessage;
+    int32_t& statisticGrowth = pointsGained;
+    int32_t& newlyUnlockedTricks = awardedTricks;
     // Set by tickBikes; the player's bike crashed in this mission.
     bool bikesFlag = false;
     bool crashed = false;
     // Ticks left of the achievement notice.
-    int32_t achievementNoticeTicks = 0;
+    int32_t& achievementNoticeTicks = achievementTimer;
     // The running intro (negative: none) and the selected mission's intro
     // text id (negative: none).
     int32_t introIndex = -1;
@@ -678,6 +679,37 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     void raiseCameraOverTerrain();
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);
+
+    // ---- missions, medals, unlocks, statistics and achievements
+    // (Game3dMissions.cpp, Game3dStats.cpp, Game3dAwards.cpp)
+    static constexpr int32_t MEDAL_TABLE = 289;
+    static constexpr int32_t ACHIEVEMENT_BANNER_TICKS = 90;
+    static constexpr int32_t ACHIEVEMENT_BANNER_FONT = 7;
+    // The judged ride: a result message set, statistic 1's growth.
+    bool hasResultMessage = false;
+    int32_t pointsGained = 0;
+    int32_t pointsAtStart = 0;
+    int32_t stagesOpenAtStart = 0;
+    int32_t achievementTimer = 0;  // physics steps left of the banner
+    // The bit the award screen on show announces (-1: none), its model.
+    int32_t awardOnShow = -1;
+    JavaPtr<verletphysics3d::VerletSystem3d> awardModel;
+    // The picture of the achievement or stage on show (a resource id).
+    int32_t awardPicture = -1;
+    PointRef showcaseViewPoint = jnew<core::Point3D>();
+    // A slot of mission m's record (0 when there is none).
+    int32_t missionRecord(int32_t m, int32_t slot);
+    void setMissionRecord(int32_t m, int32_t slot, int32_t value);
+    int32_t missionCount();
+    int32_t statisticValue(int32_t row);
+    void setStatistic(int32_t row, int32_t value);
+    // Statistics 0 and 2 to 4 and the achievements, after a judged ride.
+    void updateCareerFigures();
+    void unlockCharactersByPoints();
+    void unlockByMedal();
+    // The model of an award screen, shown and turned by the tick.
+    void showAwardModel(int32_t handle, int32_t meshTable);
+    void tickAwardModel(int32_t cameraMode, bool turn);
 
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.

@@ -354,18 +354,6 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
 
 // ---- operations that later work fills: each logs its call
 
-void Game3d::checkAward() {
-    logPendingCall("checkAward", 0);
-}
-
-void Game3d::startNextMission() {
-    logPendingCall("startNextMission", mission);
-}
-
-void Game3d::achievementClicked(int32_t a) {
-    logPendingCall("achievementClicked", a);
-}
-
 void Game3d::enterTrickBook() {
     logPendingCall("enterTrickBook", 0);
 }

@@ -1,6 +1,7 @@
 // game3d::Game3d: what a ride needs of its mission: the texts when a
 // mission is picked, the level (terrain, objects, limits) and the start of
-// the bikes, the finish line and a plain judgement of the ride. Tables are
+// the bikes and the finish line (the judgement is in Game3dMissions.cpp,
+// after the finish line sounds). Tables are
 // read through core::tables::Tables (the game's resources, or a test's);
 // cells outside a table read 0, so every row and column read here is
 // harmless when absent. Game loop thread only.
@@ -11,6 +12,8 @@
 #include "core/tables/Tables.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Game3d.h"
+#include "java/lang/String.h"
+#include "java/lang/StringBuffer.h"
 #include "localization/Text.h"
 #include "render3d/SceneDesc.h"
 
@@ -55,15 +58,78 @@ constexpr int32_t LIGHT_ROW_B = 4;
 constexpr int64_t FINISH_ANIMATION_DISTANCE = -3000;
 // The enter action of a stage menu: type 39 with the stage.
 constexpr int32_t ACTION_STAGE = 39;
+// Mission columns of the thresholds.
+constexpr int32_t MISSION_GOLD = 10;
+constexpr int32_t MISSION_SILVER = 11;
+constexpr int32_t MISSION_BRONZE = 12;
+// Text variables of a picked mission and the texts they take.
+constexpr int32_t TEXT_DESCRIPTION = 55;
+constexpr int32_t TEXT_BRONZE = 112;
+constexpr int32_t TEXT_SILVER = 113;
+constexpr int32_t TEXT_GOLD = 114;
+constexpr int32_t TEXT_REQUIRED_TRICKS = 8;
+constexpr int32_t TEXT_BEST = 6;
+constexpr int32_t TEXT_NONE = 292;
+constexpr int32_t TEXT_GOAL_OTHER = 50;
+constexpr int32_t STAT_REWARD_POINTS = 1;
 
 }  // namespace
 
+// The mission's description, thresholds, required tricks and best into the
+// text variables the mission screens show.
 void Game3d::prepareMissionStart(int32_t m) {
     selectedMission = m;
     // A mission the table lacks has no intro text (its cells would read 0,
-    // a text id).
+    // a text id) and no texts.
     const bool known = m >= 0 && m < Tables::getHeight(MISSION_TABLE);
     successTextId = known ? missionCell(m, MISSION_INTRO_TEXT) : -1;
+    if (!known) {
+        return;
+    }
+    const int32_t goal = missionCell(m, MISSION_GOAL);
+    const bool tricks = missionCell(m, MISSION_TRICKS) != 0;
+    const bool qualification = missionCell(m, MISSION_SHOW_RUN) == 0;
+    int32_t description = TEXT_GOAL_OTHER;
+    switch (goal) {
+        case 1:
+            description = tricks ? 46 : qualification ? 48 : 49;
+            break;
+        case 2:
+            description = tricks ? 47 : qualification ? 51 : 50;
+            break;
+        case 3:
+            description = 52;
+            break;
+        case 4:
+            description = 53;
+            break;
+        default:
+            break;
+    }
+    localization::Text::setString(TEXT_DESCRIPTION, description);
+    setStringFormattedForMainScore(TEXT_BRONZE, goal, missionCell(m, MISSION_BRONZE));
+    setStringFormattedForMainScore(TEXT_SILVER, goal, missionCell(m, MISSION_SILVER));
+    setStringFormattedForMainScore(TEXT_GOLD, goal, missionCell(m, MISSION_GOLD));
+    if (!tricks) {
+        localization::Text::setString(TEXT_REQUIRED_TRICKS, TEXT_NONE);
+    } else {
+        JavaPtr<java::lang::StringBuffer> list = jnew<java::lang::StringBuffer>();
+        const int32_t mask = missionCell(m, MISSION_TRICKS);
+        for (int32_t t = 0; t < TRICK_COUNT; ++t) {
+            if (((mask >> t) & 1) != 0) {
+                list->append(static_cast<unsigned short>(u'\n'));
+                list->append(static_cast<unsigned short>(u' '));
+                list->append(static_cast<unsigned short>(u' '));
+                list->append(localization::Text::t(Tables::getValue(TRICK_TABLE, t, 0)));
+            }
+        }
+        localization::Text::setString(TEXT_REQUIRED_TRICKS, list->toString());
+    }
+    if (getMissionBest(m) < 1) {
+        localization::Text::setString(TEXT_BEST, TEXT_NONE);
+    } else {
+        setStringFormattedForMainScore(TEXT_BEST, goal, getMissionBest(m));
+    }
 }
 
 int32_t Game3d::findStageMenu(int32_t stage) {
@@ -104,6 +170,9 @@ void Game3d::clearMissionInfo() {
 
 void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     resetFloatingScores();
+    achievementTimer = 0;
+    pointsGained = 0;
+    crashed = false;
     finishedByCrash = false;
     rideFinishLineCrossed = false;
     finishAnimationStarted = false;
@@ -115,6 +184,10 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     lastActiveTrick = -1;
     trickActive = false;
     currentHint = 0;
+    if (mode == RIDE_INTERACTIVE) {
+        pointsAtStart = statisticValue(STAT_REWARD_POINTS);
+        stagesOpenAtStart = getOpenStagesFlags();
+    }
     if (renderer != nullptr) {
         renderer->clearScenes();
     }
@@ -302,23 +375,6 @@ void Game3d::onFinishlineCrossed(const BikeRef& bike) {
     updateSound();
     if (levelSoundFlag) {
         playSound(missionSuccess == 0 ? SOUND_TRANSITION_A : SOUND_TRANSITION_B);
-    }
-}
-
-// The plain judgement: a forced medal stands; a normal finish is a new best
-// when no best ride is stored yet or, in a time mission, when it is faster
-// than the stored best (its time in ticks at byte 12 of the header).
-void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
-    missionSuccess = forcedMedal > 0 ? forcedMedal : 0;
-    newBest = false;
-    if (forcedMedal >= 0 || bike == nullptr || rideMission < 0 || rideMission >= MISSIONS) {
-        return;
-    }
-    Bytes best = bestRides == nullptr ? nullptr : (*bestRides)[rideMission];
-    if (best == nullptr || best->length < 16) {
-        newBest = true;
-    } else if (missionGoal == GOAL_TIME) {
-        newBest = bike->getTimeTicks() < core::RM::getIntFromBytes(best, 12);
     }
 }
 

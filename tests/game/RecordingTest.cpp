@@ -374,7 +374,7 @@ struct CorpusRide {
     uint64_t hashChain;
 };
 constexpr CorpusRide CORPUS_RIDES[] = {
-    {1, "long-ride.rec", 0x0843001ff1711616ull},
+    {2, "long-ride.rec", 0xea416f7e1350125full},
 };
 
 uint64_t chainCorpusHash(uint64_t h, uint64_t v) {

@@ -73,6 +73,13 @@ class RideGame : public Game3d {
         log.push_back("menu " + std::to_string(menu));
     }
     void pushMenu(int32_t menu) override { log.push_back("push " + std::to_string(menu)); }
+    void pushHiddenMenu(int32_t menu) override { log.push_back("hide " + std::to_string(menu)); }
+    void changeState(int32_t s) override {
+        if (s != state) {
+            states.push_back(s);
+        }
+        Game3d::changeState(s);
+    }
     void setMenuCaller(int32_t, int32_t) override {}
     int32_t getOption(int32_t option) override { return options[option]; }
     void playSound(int32_t) override {}
@@ -103,6 +110,7 @@ class RideGame : public Game3d {
 
     JavaPtr<game::IHeightMap> terrain;
     std::vector<std::string> log;
+    std::vector<int32_t> states;
     int32_t options[8] = {0, 0, 1, 0, 1, 0, 0, 0};
     int32_t intros = 0;
     bool hashTicks = false;
@@ -585,10 +593,10 @@ TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {
     EXPECT_EQ(game->log[0].rfind("overlay 2 ", 0), 0u);
 }
 
-// The crash script: a trick animation asked for on the ground every 250
+// The crash script: a trick animation asked for on the ground every 150
 // ticks (from tick 30) crashes the rider; mission 1 respawns after a crash.
 void crashScriptTick(RideGame& g, int32_t t) {
-    if (t % 250 == 30) {
+    if (t % 150 == 30) {
         g.player->handleAnimationInput(
             core::tables::Tables::getValue(Game3d::TRICK_TABLE, 3, GameBike::TRICK_ANIMATION));
     }
@@ -638,16 +646,21 @@ TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
     game->initGame(Game3d::RIDE_INTERACTIVE, 1);
     game->changeState(Game3d::STATE_RIDE);
     ASSERT_NE(game->ghost, nullptr);
-    constexpr int32_t LEFT_AT = 560;
+    // Left a while after the second respawn, well inside the ghost's ride.
     std::vector<uint64_t> ghostHashes;
     int32_t respawns = 0;
-    for (int32_t t = 0; t < LEFT_AT; ++t) {
+    int32_t leftAt = 0;
+    for (int32_t t = 0; t < 650 && (respawns < 2 || t < leftAt); ++t) {
         const bool crashed = game->player->isCrashed();
         crashScriptTick(*game, t);
-        respawns += crashed && !game->player->isCrashed() ? 1 : 0;
+        if (crashed && !game->player->isCrashed() && ++respawns == 2) {
+            leftAt = t + 30;
+        }
         ghostHashes.push_back(rideHash(*game->ghost));
     }
     ASSERT_EQ(respawns, 2);
+    const int32_t LEFT_AT = static_cast<int32_t>(ghostHashes.size());
+    ASSERT_EQ(LEFT_AT, leftAt);
     game->changeState(Game3d::STATE_PAUSED);
     game->onExitGame();
     const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
@@ -661,6 +674,61 @@ TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
     ASSERT_EQ(game->state, Game3d::STATE_PAUSED);
     ASSERT_NE(game->ghost, nullptr);
     EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
+}
+
+// A qualification run ridden with no keys over the finish line: it is judged
+// at the line, braked past it until the bike comes to rest (never rolling
+// back behind the line), plays the brake animation, stops and reaches the
+// mission-over state. The finish lies on one long segment, flat or 3%
+// downhill.
+TEST_F(Ride, AFinishedQualificationRunComesToRestPastTheLineAndEndsTheMission) {
+    constexpr int32_t FINISH_MISSION = 3;
+    constexpr int32_t START_TABLE = 381;
+    constexpr int32_t FINISH_X = 20000;  // world units, on the run-out
+    constexpr int32_t DOWNHILL = 382;
+    store.putInts(START_TABLE, 3, {0, 0, 0, FINISH_X, 0, 0});
+    int32_t* row =
+        store.getInts(Game3d::MISSION_TABLE)->data + FINISH_MISSION * RIDE_MISSION_COLUMNS;
+    row[Game3d::MISSION_START_TABLE] = START_TABLE;
+    row[Game3d::MISSION_SHOW_RUN] = 0;
+    // The test terrain's kicker and landing, then a 3% downhill run-out.
+    store.putInts(DOWNHILL, 2,
+                  {-65536, 0, 98304, 0, 147456, 24576, 155648, 24576, 159744, 0, 225280, 0, 229376,
+                   16384, 294912, 0, 1310720, -30478});
+    JavaPtr<game::HeightMapInts> downhill = jnew<game::HeightMapInts>(true);
+    downhill->setHeight(DOWNHILL, 1024, 0, 0);
+    for (const JavaPtr<game::IHeightMap>& ground :
+         {JavaPtr<game::IHeightMap>(terrain), JavaPtr<game::IHeightMap>(downhill)}) {
+        SCOPED_TRACE(ground == terrain ? "flat" : "downhill");
+        game = jnew<RideGame>(ground);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        game->initGame(Game3d::RIDE_INTERACTIVE, FINISH_MISSION);
+        game->changeState(Game3d::STATE_RIDE);
+        ASSERT_EQ(game->finishLineX, FINISH_X);
+        ASSERT_TRUE(game->brakeAtFinish);
+        JavaPtr<core::Point3D> at = jnew<core::Point3D>();
+        int32_t crossedAt = -1, behindAfterCrossing = 0, t = 0;
+        for (; t < 2000 && game->state == Game3d::STATE_RIDE; ++t) {
+            game->physicsTick();
+            game->player->getCameraTarget(at);
+            if (crossedAt < 0 && game->rideFinishLineCrossed) {
+                crossedAt = t;
+            }
+            behindAfterCrossing += crossedAt >= 0 && at->x <= FINISH_X ? 1 : 0;
+        }
+        ASSERT_GE(crossedAt, 0) << "the finish line is crossed";
+        EXPECT_EQ(behindAfterCrossing, 0);
+        EXPECT_EQ(game->player->getState(), GameBike::STATE_STOPPED);
+        EXPECT_TRUE(game->rideFinished);
+        EXPECT_GT(at->x, FINISH_X);
+        EXPECT_LT(at->x, FINISH_X + 4000) << "braked to a stop soon after the line";
+        EXPECT_LT(t - crossedAt, 300);
+        // Mission over: entered once, from the ride, and left for the menus.
+        const std::vector<int32_t> tail(game->states.end() - 2, game->states.end());
+        EXPECT_EQ(tail, (std::vector<int32_t>{Game3d::STATE_MISSION_OVER, Game3d::STATE_MENUS}));
+        EXPECT_NE(std::find(game->log.begin(), game->log.end(), "push 30"), game->log.end());
+        EXPECT_NE(game->getReplay(FINISH_MISSION), nullptr);
+    }
 }
 
 }  // namespace

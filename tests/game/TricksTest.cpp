@@ -518,7 +518,7 @@ TEST_F(TrickDeterminism, TrickScriptGivesTheGoldenHash) {
     EXPECT_GE(crashes, 2);
     EXPECT_GT(b->getScore(), 0);
     EXPECT_GT(b->getLongestWheelie(), 0);
-    EXPECT_EQ(h, 0x647454d0580b8209ull);
+    EXPECT_EQ(h, 0xda4c19df74a47488ull);
 }
 
 }  // namespace

@@ -85,6 +85,39 @@ TEST_F(HeightMap, ContactLiftsOntoTheSurfaceAndGivesTheTangent) {
     EXPECT_EQ(m->project(0, above, above, nullptr, 1024), 0);
 }
 
+// A finish flat of one long segment: a wheel below it is a contact, lifted
+// straight up (not pulled back to a 1/1024th step of the segment), with a
+// unit tangent. Segments up to the long bound keep their stepped results.
+TEST_F(HeightMap, LongSegmentsGiveExactContacts) {
+    struct Case {
+        int32_t length, x, depth;
+        int32_t result, resultX, tangentX;
+    } cases[] = {
+        {1200128, 600000, 1000, -1, 600000, 1024},  // stepped: untouched, tangent 0
+        {1200128, 600000, 2400, -2, 600000, 1024},
+        {4200000, 3000000, 5000, -1, 3000000, 1024},
+        {static_cast<int32_t>(HeightMapInts::LONG_SEGMENT), 131000, 100, 0, 131000, 1024},
+        {static_cast<int32_t>(HeightMapInts::LONG_SEGMENT), 130900, 1100, -4, 130900, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " at " + std::to_string(c.x));
+        Map m = single({0, 0, c.length, 0});
+        JavaPtr<Point> pos = point(c.x, -c.depth), tangent = point(0, 0);
+        EXPECT_EQ(m->project(0, pos, point(c.x, -c.depth), tangent, 1024), c.result);
+        EXPECT_EQ(pos->x, c.resultX);
+        EXPECT_EQ(pos->y, 0);
+        EXPECT_EQ(tangent->x, c.tangentX);
+        EXPECT_EQ(tangent->y, 0);
+    }
+    // A long slope: the foot lies on the line, the tangent is a unit vector.
+    Map slope = single({0, 0, 2000000, -60000});
+    JavaPtr<Point> pos = point(1000000, -31000), tangent = point(0, 0);
+    EXPECT_LT(slope->project(0, pos, pos, tangent, 1024), 0);
+    EXPECT_NEAR(pos->y, slope->getAt(pos->x), 2);
+    EXPECT_NEAR(pos->x, 1000000, 40);
+    EXPECT_NEAR(tangent->x * tangent->x + tangent->y * tangent->y, 1024 * 1024, 2048);
+}
+
 TEST_F(HeightMap, SmallHorizontalCorrectionsAreDropped) {
     Map m = single({0, 0, 4096, 4096});
     struct Case {
