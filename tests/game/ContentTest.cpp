@@ -1,7 +1,8 @@
 // The game's own content: the missions' demo recordings replay to their
 // finish in this build, through the game in state 9 as a watched ride, with
 // the hash chains listed for this simulation version, and earn the medal
-// their thresholds promise (silver: gold lies a little beyond each demo);
+// their thresholds promise in the game's judging (silver: gold lies a little
+// beyond each demo);
 // the content manifest passes respack's checks.
 //
 // The demo maker is the disabled test Content.DISABLED_WriteDemos, run by
@@ -41,6 +42,7 @@
 #include "game3d/Game3d.h"
 #include "game3d/RecordingCheck.h"
 #include "java/io/AppPaths.h"
+#include "java/lang/StringBuffer.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
@@ -63,9 +65,9 @@ struct DemoChain {
     uint64_t hashChain;
 };
 constexpr DemoChain DEMO_CHAINS[] = {
-    {1, 0, 0xeae7d1dc51251bdcull}, {1, 1, 0x24b83df922d5af5full}, {1, 2, 0xa71043e923a20dd5ull},
-    {1, 3, 0x1b0db6bb04c3eabbull}, {1, 4, 0xa701bb0c42a74397ull}, {1, 5, 0x426d24cf98a2a636ull},
-    {1, 6, 0x426d24cf98a2a636ull},
+    {2, 0, 0x31d8386d0af506d1ull}, {2, 1, 0xf652412256eb122full}, {2, 2, 0xbda8b6a795ed605cull},
+    {2, 3, 0xa5113a3ca3985f5eull}, {2, 4, 0xb4088e66bd280338ull}, {2, 5, 0xae53c3e7b3b4cefcull},
+    {2, 6, 0xae53c3e7b3b4cefcull},
 };
 
 uint64_t chainDemoHash(uint64_t h, uint64_t v) {
@@ -97,34 +99,6 @@ DemoBytes demoBytesFromFile(const std::string& path) {
     DemoBytes bytes(new JArray<signed char>(static_cast<int32_t>(raw.size())));
     std::copy(raw.begin(), raw.end(), bytes->data);
     return bytes;
-}
-
-// The ride's result in the goal's units and the medal the thresholds give
-// it (gold column 10, silver 11, bronze 12; time lower is better).
-int32_t resultOfGoal(int32_t goal, game3d::Bike& bike) {
-    switch (goal) {
-        case 1:
-            return bike.getTimeTicks();
-        case 2:
-            return bike.getScore();
-        case 3:
-            return bike.getFarthestJump();
-        case 4:
-            return bike.getHighestJump();
-        default:
-            return 0;
-    }
-}
-
-int32_t medalOfResult(int32_t m, int32_t result) {
-    const int64_t sign = missionCellOf(m, 0) == 1 ? -1 : 1;
-    const int64_t value = sign * result;
-    for (int32_t medal = 3; medal >= 1; --medal) {
-        if (value >= sign * missionCellOf(m, 13 - medal)) {
-            return medal;
-        }
-    }
-    return 0;
 }
 
 class Content : public ::testing::Test {
@@ -210,8 +184,14 @@ TEST_F(Content, EveryDemoReplaysToItsFinishWithItsHashChainAndEarnsSilver) {
             << "the demo rides to its finish and stops there";
         EXPECT_TRUE(game->player->finishLineCrossed);
         EXPECT_FALSE(game->player->isCrashed());
-        const int32_t result = resultOfGoal(missionCellOf(m, 0), *game->player);
-        EXPECT_EQ(medalOfResult(m, result), 2) << "result " << result;
+        // The game's own judging of the demo's results (forced medal 0:
+        // judged, no best stored).
+        game3d::Bike& p = *game->player;
+        EXPECT_EQ(game->checkMedal(jnew<java::lang::StringBuffer>(), m, 0, p.getTimeTicks(),
+                                   p.getScore(), p.getFarthestJump(), p.getHighestJump()),
+                  2)
+            << "time " << p.getTimeTicks() << ", score " << p.getScore() << ", farthest "
+            << p.getFarthestJump() << ", highest " << p.getHighestJump();
         for (const DemoChain& c : DEMO_CHAINS) {
             if (c.version == version && c.mission == m) {
                 ++listed;

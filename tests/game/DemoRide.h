@@ -57,7 +57,7 @@ struct DemoScript {
 
 inline DemoScript demoScriptOf(int32_t mission) {
     switch (mission) {
-        case 0:  // the quarry: mission 0 shares mission 1's demo
+        case 0:  // the quarry against the clock: the trick flies farther
         case 1:  // the tutorial: the trick it teaches, over the kicker
             return {0, 0, 0, {0}};
         case 3:  // the dunes' show: the required trick over the gap
@@ -80,8 +80,6 @@ inline void demoTrickInput(DemoRideGame& game, const DemoScript& script, size_t&
     p->resetTrickInput();
 }
 
-constexpr int32_t BRAKE_END_TICKS = 20;
-
 // Rides mission m interactively with its script until the game finishes the
 // ride (at most limit ticks); the recording, or null when the ride did not
 // end. ticks receives the ticks run.
@@ -91,21 +89,10 @@ inline JavaPtr<JArray<signed char>> rideDemo(DemoRideGame& game, int32_t mission
     game.initGame(game3d::Game3d::RIDE_INTERACTIVE, mission);
     game.changeState(game3d::Game3d::STATE_RIDE);
     size_t nextTrick = 0;
-    int32_t crossedAt = -1;
     for (ticks = 0; ticks < limit && !game.rideFinished; ++ticks) {
         game.keys = ticks >= script.keysFrom && ticks < script.keysTo ? script.keys : 0;
         demoTrickInput(game, script, nextTrick);
         game.rideTick();
-        if (crossedAt < 0 && game.rideFinishLineCrossed) {
-            crossedAt = ticks;
-        }
-        // A qualification run's bike brakes past the line, but the brake
-        // does not bring it to rest (it rolls back and forth over the line),
-        // so the game never stops it: the demo ends as a stop would, a few
-        // seconds after the line.
-        if (game.brakeAtFinish && crossedAt >= 0 && ticks - crossedAt >= BRAKE_END_TICKS) {
-            game.setGameFinished(-1);
-        }
     }
     return game.rideFinished ? game.player->getReplay() : nullptr;
 }
