@@ -102,6 +102,14 @@ int32_t BuildFingerprint::compute(int32_t mission, int32_t version) {
             crc.add(Tables::getValue(MISSIONS_TABLE, mission, c));
         }
         crc.addTable(Tables::getValue(MISSIONS_TABLE, mission, MISSION_START_TABLE));
+        // The ground the ride is re-simulated on: the level's terrain and its
+        // track limits.
+        const int32_t level = Tables::getValue(MISSIONS_TABLE, mission, MISSION_LEVEL);
+        crc.add(level);
+        if (isRow(LEVELS_TABLE, level)) {
+            crc.addTable(Tables::getValue(LEVELS_TABLE, level, LEVEL_TERRAIN));
+            crc.addTable(Tables::getValue(LEVELS_TABLE, level, LEVEL_LIMITS));
+        }
     }
     int32_t value = static_cast<int32_t>(crc.value);
     return value == 0 ? 1 : value;

@@ -5,7 +5,8 @@
 // the bike's step reads: the physics definitions (467) with every sub-table
 // their rows name, bikes (353), characters (354), rider animations (325)
 // with their keyframe tables, tricks (326), and for a mission its row of the
-// missions table (455) with its start table. Never 0 (0 means "none").
+// missions table (455) with its start table and its level's terrain and
+// track limits (table 452). Never 0 (0 means "none").
 // Reads the tables through core::tables::Tables; any thread that owns them.
 #pragma once
 
@@ -21,6 +22,10 @@ class BuildFingerprint {
     static constexpr int32_t SIMULATION_VERSION = 2;
     static constexpr int32_t MISSIONS_TABLE = 455;
     static constexpr int32_t MISSION_START_TABLE = 2;
+    static constexpr int32_t MISSION_LEVEL = 1;
+    static constexpr int32_t LEVELS_TABLE = 452;
+    static constexpr int32_t LEVEL_TERRAIN = 7;
+    static constexpr int32_t LEVEL_LIMITS = 15;
 
     // The fingerprint of mission (-1: the tables common to every mission).
     static int32_t compute(int32_t mission);

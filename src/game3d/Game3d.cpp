@@ -366,6 +366,7 @@ void Game3d::tick() {
     if (isCheatActive(CHEAT_FPS_READOUT)) {
         showFrameRate();
     }
+    releaseLostTouchButtons(TOUCH_LAYOUT_RIDE);
     Menu::tick();
 }
 
@@ -554,99 +555,34 @@ void Game3d::playlistInitialize() {
     core::ShellBridge::callIfSet(core::ShellBridge::playlistInitialize);
 }
 
-// ---- inherited operations handed on unchanged until their screens land
-
-bool Game3d::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
-    return Menu::handleTouchscreenEvent(type, x, y);
-}
-
 // ---- own operations: filled by the ride, saves, missions, HUD and screens
 
 void Game3d::postSatisfy(const SystemRef&) {}
 
 void Game3d::preIntegrate(const SystemRef&) {}
 
-void Game3d::resetFloatingScores() {}
-
 void Game3d::chooseHud() {}
-
-void Game3d::tickTrickBookDemo() {}
 
 void Game3d::tickTrickBookDemoTiled() {}
 
-void Game3d::tickCharacterBikeSelection() {}
-
-void Game3d::updateTrickbookInfo(int32_t) {}
-
 void Game3d::handleMouseEvents() {}
 
-bool Game3d::handleTouchscreenEventsCharacterBikeSelection(int32_t, int32_t, int32_t) {
-    return false;
-}
-
-int32_t Game3d::checkTouchscreenUIButtons(int32_t, int32_t, int32_t, int32_t, bool) {
-    return 0;
-}
-
-void Game3d::updateTextUnderlay(const GraphicsRef&) {}
-
-bool Game3d::drawMenus(const GraphicsRef&) {
-    return false;
-}
-
 void Game3d::drawTrickBookTiled() {}
-
-bool Game3d::doDrawBikeRiderRelatedMenus(const GraphicsRef&, int32_t) {
-    return false;
-}
-
-void Game3d::drawCharacterBikeSelectionArrowsTouch(const GraphicsRef&, int32_t, int32_t, int32_t,
-                                                   int32_t) {}
 
 void Game3d::drawCharacterBikeSelectionArrowsKeys() {}
 
 void Game3d::drawAchievementAwarded(const GraphicsRef&) {}
 
-void Game3d::drawScore(const GraphicsRef&) {}
-
-void Game3d::prepareScoreFloater(const GraphicsRef&, const BikeRef&, const PointRef&,
-                                 const JavaPtr<core::Rect>&) {}
-
-void Game3d::setScoreString(int32_t, int32_t, int32_t, bool) {}
-
-void Game3d::drawHud(const GraphicsRef&) {}
-
-void Game3d::setFontAlpha(int32_t, int32_t) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&) {}
-
-void Game3d::drawTrickHintsTouchscreen(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {
-}
-
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t) {}
 
 void Game3d::drawTrickHintsKeys(const GraphicsRef&, const Ints&, int32_t, int32_t, int32_t) {}
-
-void Game3d::drawTouchscreenUI(int32_t, const GraphicsRef&) {}
-
-int32_t Game3d::getTouchscreenUIMode() {
-    return 0;
-}
-
-void Game3d::resetTouchscreenUI(int32_t) {}
 
 void Game3d::drawDebugBox() {}
 
 void Game3d::createLocationAwardMenu(const WidgetRef&) {}
 
-void Game3d::createTrickBookMenu(int32_t, const WidgetRef&, int32_t, int32_t) {}
-
 void Game3d::createTrickBookMenuTiled() {}
 
 void Game3d::updateTrickKeyhints() {}
-
-Game3d::StringRef Game3d::getSteeringKeyName(int32_t) {
-    return nullptr;
-}
 
 }  // namespace game3d

@@ -35,6 +35,7 @@
 #include "render3d/IRenderer.h"
 #include "verletphysics3d/VerletSystem3d.h"
 #include "verletphysics3d/VerletSystemListener3d.h"
+#include "verletphysics3d/VerletSystemRenderExtension3d.h"
 
 namespace game3d {
 
@@ -488,6 +489,10 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // save replaces it.
     Bytes unreadProgress;
     Bytes unreadHighscores;
+    // The statistics and achievements as the progress record held them: a
+    // bundle without their tables saves these back unchanged.
+    Ints keptStatistics;
+    Ints keptAchievements;
     // A finished ride of mission m (setGameFinished): the last ride, and the
     // best ride under this build's fingerprint when newBest.
     void keepFinishedRide(int32_t m, const Bytes& ride, bool newBest);
@@ -497,6 +502,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
   protected:
     // The options' bike and character against tables 353 and 354.
     void checkStoredOptions();
+    // The value saveProgress writes for a row of the statistics or
+    // achievements table: the table's, or the record's when it lacks the row.
+    static int32_t savedProgressValue(int32_t table, int32_t column, int32_t row, const Ints& kept);
     // Exit: the interrupted ride's fingerprint into its mission's record.
     void markInterruptedRide(const Bytes& ride);
     // Drops (and deletes) an interrupted ride of another build.
@@ -680,6 +688,39 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);
 
+    // ---- touch buttons and the HUD (Game3dTouch.cpp, Game3dHud.cpp)
+    // Touch modes of getTouchscreenUIMode.
+    static constexpr int32_t TOUCH_MODE_BUTTONS = 1;
+    static constexpr int32_t TOUCH_MODE_TILT = 2;
+    static constexpr int32_t TOUCH_MODE_WATCHING = 4;
+    static constexpr int32_t TOUCH_MODE_JUDGED = 8;
+    static constexpr int32_t TOUCH_MODE_OTHER = 16;
+    // Score labels: slots and the frames a label flies.
+    static constexpr int32_t FLOATERS = 8;
+    static constexpr int32_t FLOATER_FRAMES = 15;
+    // The top-left corner (pixels) of row `row` of a layout table's cells.
+    void placeTouchButton(const Ints& cells, int32_t row, int32_t& x, int32_t& y);
+    bool isTouchButtonLive(const Ints& cells, int32_t row, int32_t mode);
+    void releaseTouchButton(const Ints& cells, int32_t row, bool always);
+    // Once a frame: a pressed button that is no longer live is released.
+    void releaseLostTouchButtons(int32_t table);
+    bool drawCrashFlash(const GraphicsRef& g);
+    void drawGestureOverlay(const GraphicsRef& g);
+    void flyFloatingScore(const BikeRef& bike, int32_t x, int32_t y);
+    void attachFloater(int32_t x, int32_t y);
+    // Floater slots: timer -1 free, 0 attached to the pending score, 1 to 15
+    // flying; points in fixed point pixels; each flying label's own text.
+    int32_t floaterTimer[FLOATERS] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t floaterStartX[FLOATERS] = {};
+    int32_t floaterStartY[FLOATERS] = {};
+    int32_t floaterEndX[FLOATERS] = {};
+    int32_t floaterEndY[FLOATERS] = {};
+    StringRef floaterText[FLOATERS];
+    int32_t attachedFloater = -1;
+    PointRef floaterPoint;
+    BufferRef scoreBuffer;
+    StringRef scoreText;
+
     // ---- missions, medals, unlocks, statistics and achievements
     // (Game3dMissions.cpp, Game3dStats.cpp, Game3dAwards.cpp)
     static constexpr int32_t MEDAL_TABLE = 289;
@@ -710,6 +751,103 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The model of an award screen, shown and turned by the tick.
     void showAwardModel(int32_t handle, int32_t meshTable);
     void tickAwardModel(int32_t cameraMode, bool turn);
+    // ---- the trick book and the bike and character selection
+    // (Game3dTrickBook.cpp, Game3dSelection.cpp, Game3dShowcases.cpp)
+    using ShowcaseRef = JavaPtr<verletphysics3d::VerletSystemRenderExtension3d>;
+    using Showcases = JavaPtr<JArray<ShowcaseRef>>;
+    static constexpr int32_t PHYSICS_DEFINITIONS = 467;
+    static constexpr int32_t BIKE_TABLE = 353;
+    static constexpr int32_t CHARACTER_TABLE = 354;
+    static constexpr int32_t BIKE_NAME = 0;
+    static constexpr int32_t BIKE_MODEL = 1;
+    static constexpr int32_t CHARACTER_MODEL = 0;
+    static constexpr int32_t DEFINITION_BIKE = 0;
+    static constexpr int32_t DEFINITION_RIDER = 2;
+    static constexpr int32_t MAX_BIKES = 4;
+    static constexpr int32_t MAX_CHARACTERS = 4;
+    // The trick book's bike model (a row of 353) and its lights (rows of 329).
+    static constexpr int32_t TRICK_BOOK_BIKE = 2;
+    static constexpr int32_t SHOWCASE_LIGHT_FIRST = 3;
+    // Columns of the trick table the book reads.
+    static constexpr int32_t TRICK_NAME = 0;
+    static constexpr int32_t TRICK_IMAGE = 2;
+    static constexpr int32_t TRICK_ANIMATION = 4;
+    static constexpr int32_t TRICK_CLASS = 5;
+    // The trick book's row node of the widget tree and its class texts.
+    static constexpr int32_t NODE_TRICK_ROW = 31;
+    static constexpr int32_t TEXT_TRICK_CLASS_OTHER = 289;
+    static constexpr int32_t TEXT_TRICK_CLASS_2 = 290;
+    static constexpr int32_t TEXT_TRICK_CLASS_3 = 291;
+    static constexpr int32_t TRICK_IMAGE_COLOUR = 0x2FFFFFFF;
+    // The demo's slow motion: 539 / 1024 of a step a frame, then 1228.
+    static constexpr int32_t TRICK_BOOK_RATE = 539;
+    static constexpr int32_t TRICK_BOOK_RATE_AFTER_STEP = 1228;
+    static constexpr int32_t CAMERA_MODE_TRICK_BOOK = 6;
+    static constexpr int32_t CAMERA_MODE_SELECTION = 15;
+    // Where a showcase camera starts (physics units).
+    static constexpr int32_t SHOWCASE_CAMERA_Z = 20000;
+    // Selection: showcase spacing (physics units), the breathing animation,
+    // the frames a change locks out swipes, the drag scale (x 2400 >> 10),
+    // the blend towards a target (of 1024), the text of the bike's name.
+    static constexpr int32_t SHOWCASE_STEP_X = 15000;
+    static constexpr int32_t SHOWCASE_STEP_Z = -12500;
+    static constexpr int32_t SELECTION_ANIMATION = 1;
+    static constexpr int32_t SELECTION_SWITCH_FRAMES = 20;
+    static constexpr int32_t SELECTION_DRAG_SCALE = 2400;
+    static constexpr int32_t SELECTION_BLEND = 400;
+    static constexpr int32_t SELECTION_DRAG_TO_WORLD = 32;
+    static constexpr int32_t TEXT_BIKE_NAME = 118;
+    static constexpr int32_t TEXT_CHOOSE_BIKE = 117;
+    static constexpr int32_t ACTION_REFRESH_LAYOUT = 22;
+    static constexpr int32_t ACTION_TRICK_BOOK_ENTRY = 43;
+    // The selection arrows (images) and their colour.
+    static constexpr int32_t IMAGE_ARROW_NEXT = 113;
+    static constexpr int32_t IMAGE_ARROW_PREVIOUS = 214;
+    static constexpr int32_t SELECTION_ARROW_COLOUR = 0x1FFFFFFF;
+    static constexpr int32_t BACKGROUND_SHOWCASE_ROW = 0;
+    static constexpr int32_t BEGIN_KEEP = 0;
+
+    // The showcases drawn under menus 8 to 13 and 25: the selection's bikes
+    // and characters, the trick book's bike and rider, each with the table
+    // row it shows. Null until a screen builds them.
+    Showcases bikeShowcases;
+    Ints bikeShowcaseIds;
+    Showcases characterShowcases;
+    Ints characterShowcaseIds;
+    // The trick the trick book's demo rides (a row of 326) and its slow
+    // motion rate (fixed point, 10 fraction bits).
+    int32_t trickBookEntry = 0;
+    int32_t trickBookRate = TRICK_BOOK_RATE;
+    // Whole slow-motion steps the demo has run (one rider tick each).
+    int32_t trickBookSteps = 0;
+    // The selection: shown indexes into the showcases, the fixed bike, the
+    // character row spread while dragged, the frames left of a change, the
+    // press point and the drag offsets (world units before the x 32).
+    int32_t selectedBike = 0;
+    int32_t selectedCharacter = 0;
+    bool bikeFixed = false;
+    // The selected mission's own bike and character (-1: the player's choice).
+    int32_t missionBike = -1;
+    int32_t missionCharacter = -1;
+    bool showAllCharacters = false;
+    int32_t bikeSwitchCountdown = 0;
+    int32_t characterSwitchCountdown = 0;
+    JavaPtr<core::Point> selectionTouchStart = jnew<core::Point>();
+    PointRef bikeDragOffset = jnew<core::Point3D>();
+    PointRef characterDragOffset = jnew<core::Point3D>();
+    // The time of the breathing pose: (sin(ms) + ONE) / 60 + 64.
+    static int32_t breathingTime(int64_t ms);
+    // Options 0 and 1 = the bike and character shown, unless the mission
+    // chose them.
+    void storeShownChoice();
+    // Both showcase rows exist and the shown indexes lie in them.
+    bool hasSelectionShowcases() const;
+    // A swipe's step (+1 next, -1 previous) on the bike or character row.
+    void stepSelection(bool bike, int32_t step);
+    // A showcase of definition row `definition` drawn with the meshes of
+    // `model`; renderer may be null (drawn by draw(renderer) only).
+    ShowcaseRef newShowcase(int32_t definition, int32_t model,
+                            const JavaPtr<render3d::IRenderer>& withRenderer);
 
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.

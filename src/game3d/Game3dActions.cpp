@@ -43,11 +43,6 @@ constexpr int32_t TEXT_STAGE_NAME = 54;
 constexpr int32_t SOUND_MENU_MUSIC = 1;
 constexpr int32_t STATE_SOUND_QUESTION = 5;
 
-void logPendingCall(const char* operation, int32_t a, int32_t b = 0) {
-    std::fprintf(stderr, "game: %s(%d, %d) is not built yet\n", operation, static_cast<int>(a),
-                 static_cast<int>(b));
-}
-
 }  // namespace gameactions
 
 using namespace gameactions;
@@ -350,16 +345,6 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
         default:
             return false;
     }
-}
-
-// ---- operations that later work fills: each logs its call
-
-void Game3d::enterTrickBook() {
-    logPendingCall("enterTrickBook", 0);
-}
-
-void Game3d::enterCharacterSelection() {
-    logPendingCall("enterCharacterSelection", selectedMission);
 }
 
 }  // namespace game3d

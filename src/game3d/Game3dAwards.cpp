@@ -39,7 +39,7 @@ constexpr int32_t STAGE_SECOND_TEXT = 2;
 constexpr int32_t STAGE_PICTURE = 3;
 // Text variables and texts of the screens.
 constexpr int32_t TEXT_AWARD_TITLE = 14;
-constexpr int32_t TEXT_BIKE_NAME = 348;
+constexpr int32_t TEXT_AWARDED_BIKE_NAME = 348;
 constexpr int32_t TEXT_LOCATION_FIRST = 355;
 constexpr int32_t TEXT_LOCATION_SECOND = 356;
 constexpr int32_t TEXT_ACHIEVEMENT_DESCRIPTION = 357;
@@ -101,7 +101,8 @@ void Game3d::enterBikeAwarded() {
     showAwardModel(Bike::HANDLE_BIKE,
                    Tables::getValue(Bike::BIKES, awardOnShow, Bike::BIKE_MESHES));
     showcaseViewPoint->set(0, 0, MODEL_VIEW_Z);
-    localization::Text::setString(TEXT_BIKE_NAME, Tables::getValue(Bike::BIKES, awardOnShow, 0));
+    localization::Text::setString(TEXT_AWARDED_BIKE_NAME,
+                                  Tables::getValue(Bike::BIKES, awardOnShow, 0));
 }
 
 void Game3d::enterSkinAwarded() {

@@ -163,13 +163,6 @@ int32_t Game3d::getNumUnlockedSkins() {
     return n;
 }
 
-bool Game3d::isCharacterOrBikeSelectable() {
-    const int32_t m = selectedMission;
-    const int32_t bikes = missionColumn(m, MISSION_BIKE) >= 0 ? 1 : getNumUnlockedBikes();
-    const int32_t characters = missionColumn(m, MISSION_CHARACTER) >= 0 ? 1 : getNumUnlockedSkins();
-    return !(bikes == 1 && characters == 1);
-}
-
 bool Game3d::isMissionAvailable(int32_t m) {
     return evaluateCondition(missionColumn(m, COL_AVAILABLE)) || isCheatActive(CHEAT_ALL_UNLOCKED);
 }

@@ -291,6 +291,8 @@ void Game3d::loadProgress() {
     unlockedCharacters = DEFAULT_CHARACTERS;
     progressLoaded = true;
     unreadProgress = nullptr;
+    keptStatistics = Ints(new JArray<int32_t>(STATISTICS_ROWS));
+    keptAchievements = Ints(new JArray<int32_t>(ACHIEVEMENTS_ROWS));
     Bytes record = savedRecordOf(STORE_PROGRESS, unreadProgress);
     if (record == nullptr) {
         for (int32_t i = 0; i < STATISTICS_ROWS; ++i) {
@@ -316,6 +318,7 @@ void Game3d::loadProgress() {
     if (in.readUnsignedShort(count, "statistics count")) {
         if (count == STATISTICS_ROWS) {
             for (int32_t i = 0; i < count && in.readInt(value, "statistics"); ++i) {
+                (*keptStatistics)[i] = value;
                 core::RM::setValue(STATISTICS_TABLE, i, STATISTICS_COLUMN, value);
             }
         } else {
@@ -325,23 +328,34 @@ void Game3d::loadProgress() {
     if (in.readUnsignedShort(count, "achievements count")) {
         if (count == ACHIEVEMENTS_ROWS) {
             for (int32_t i = 0; i < count && in.readByte(value, "achievements"); ++i) {
+                (*keptAchievements)[i] = value;
                 core::RM::setValue(ACHIEVEMENTS_TABLE, i, ACHIEVEMENTS_COLUMN, value);
             }
         } else {
             in.skip(count, "achievements of another build");
         }
     }
-    // Without the tables that hold them, the statistics and achievements read
-    // would be saved back as zeros: the record is kept aside first.
-    const bool unheld = core::RM::getHeight(STATISTICS_TABLE) < STATISTICS_ROWS ||
-                        core::RM::getHeight(ACHIEVEMENTS_TABLE) < ACHIEVEMENTS_ROWS;
-    if (unheld) {
-        std::fprintf(stderr, "saves: %s: no statistics or achievements table to hold the record\n",
+    // A bundle without the tables that hold them is no damage to the record:
+    // the values read are kept and saved back as they were.
+    if (core::RM::getHeight(STATISTICS_TABLE) < STATISTICS_ROWS ||
+        core::RM::getHeight(ACHIEVEMENTS_TABLE) < ACHIEVEMENTS_ROWS) {
+        std::fprintf(stderr,
+                     "saves: %s: no statistics or achievements table; their stored values are "
+                     "kept as read\n",
                      savedStoreName(STORE_PROGRESS).c_str());
     }
-    if (in.isFaulty() || unheld) {
+    if (in.isFaulty()) {
         unreadProgress = record;
     }
+}
+
+// A row the bundle's table holds counts as the game changed it; a row it
+// lacks keeps the value the record held.
+int32_t Game3d::savedProgressValue(int32_t table, int32_t column, int32_t row, const Ints& kept) {
+    if (row < core::RM::getHeight(table) || kept == nullptr || row >= kept->length) {
+        return core::RM::getValue(table, row, column);
+    }
+    return (*kept)[row];
 }
 
 void Game3d::saveProgress() {
@@ -356,11 +370,12 @@ void Game3d::saveProgress() {
     out.writeInt(unlockedCharacters);
     out.writeShort(STATISTICS_ROWS);
     for (int32_t i = 0; i < STATISTICS_ROWS; ++i) {
-        out.writeInt(core::RM::getValue(STATISTICS_TABLE, i, STATISTICS_COLUMN));
+        out.writeInt(savedProgressValue(STATISTICS_TABLE, STATISTICS_COLUMN, i, keptStatistics));
     }
     out.writeShort(ACHIEVEMENTS_ROWS);
     for (int32_t i = 0; i < ACHIEVEMENTS_ROWS; ++i) {
-        out.writeByte(core::RM::getValue(ACHIEVEMENTS_TABLE, i, ACHIEVEMENTS_COLUMN));
+        out.writeByte(
+            savedProgressValue(ACHIEVEMENTS_TABLE, ACHIEVEMENTS_COLUMN, i, keptAchievements));
     }
     saveStore(STORE_PROGRESS, out.toBytes());
 }

@@ -487,6 +487,16 @@ TEST_F(Recording, FingerprintChangesWithEveryCellItCoversAndWithTheVersion) {
         ASSERT_TRUE(bumpCell(store, BuildFingerprint::MISSIONS_TABLE, last, 1));
         EXPECT_NE(BuildFingerprint::compute(0), mission);
         bumpCell(store, BuildFingerprint::MISSIONS_TABLE, last, -1);
+        // The ground the ride is re-simulated on: its terrain and limits.
+        const int32_t level =
+            Tables::getValue(BuildFingerprint::MISSIONS_TABLE, 0, BuildFingerprint::MISSION_LEVEL);
+        for (int32_t column : {BuildFingerprint::LEVEL_TERRAIN, BuildFingerprint::LEVEL_LIMITS}) {
+            const int32_t id = Tables::getValue(BuildFingerprint::LEVELS_TABLE, level, column);
+            ASSERT_TRUE(bumpCell(store, id, 1, 1)) << column;
+            EXPECT_NE(BuildFingerprint::compute(0), mission) << column;
+            bumpCell(store, id, 1, -1);
+        }
+        EXPECT_EQ(BuildFingerprint::compute(0), mission);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "game3d/Game3d.h"
 #include "java/io/AppPaths.h"
 #include "javax/microedition/rms/RecordStore.h"
+#include "sound/IQZSound.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
 namespace vx::test {
@@ -82,7 +83,12 @@ class RideGame : public Game3d {
     }
     void setMenuCaller(int32_t, int32_t) override {}
     int32_t getOption(int32_t option) override { return options[option]; }
-    void playSound(int32_t) override {}
+    // Sounds reach the canvas's sound object only where a test asks.
+    void playSound(int32_t id) override {
+        if (realSounds) {
+            Game3d::playSound(id);
+        }
+    }
     void startGestureOverlay(int32_t trick, int32_t picture) override {
         log.push_back("overlay " + std::to_string(trick) + " " + std::to_string(picture));
     }
@@ -113,6 +119,7 @@ class RideGame : public Game3d {
     std::vector<int32_t> states;
     int32_t options[8] = {0, 0, 1, 0, 1, 0, 0, 0};
     int32_t intros = 0;
+    bool realSounds = false;
     bool hashTicks = false;
     std::vector<uint64_t> tickHashes;
 };
@@ -728,6 +735,87 @@ TEST_F(Ride, AFinishedQualificationRunComesToRestPastTheLineAndEndsTheMission) {
         EXPECT_EQ(tail, (std::vector<int32_t>{Game3d::STATE_MISSION_OVER, Game3d::STATE_MENUS}));
         EXPECT_NE(std::find(game->log.begin(), game->log.end(), "push 30"), game->log.end());
         EXPECT_NE(game->getReplay(FINISH_MISSION), nullptr);
+    }
+}
+
+// The canvas's sound object as a log of the calls the ride makes.
+class SoundLog : public java::lang::Object, public virtual sound::IQZSound {
+  public:
+    VX_CLASS_ID("vaultrix.test.SoundLog")
+    void initialize(int32_t) override {}
+    void shutDown() override {}
+    void play(int32_t id) override { calls += "play " + std::to_string(id) + ", "; }
+    void forcePlay(int32_t id) override { calls += "force " + std::to_string(id) + ", "; }
+    void mute(int32_t, bool) override {}
+    void stop() override { calls += "stop, "; }
+    void stop(int32_t id) override { calls += "stop " + std::to_string(id) + ", "; }
+    void pause() override { calls += "pause, "; }
+    void pause(int32_t id) override { calls += "pause " + std::to_string(id) + ", "; }
+    void setMute(bool) override {}
+    void playSolo(int32_t) override {}
+    void externalPause() override {}
+    void tick() override {}
+    std::string calls;
+};
+
+// A bike whose ground contact, throttle, crash, transitions and slow motion
+// are set by the test.
+class SoundBike : public GameBike {
+  public:
+    VX_CLASS(SoundBike, Bike, "vaultrix.test.SoundBike")
+    bool isRearGrounded() override { return grounded; }
+    int32_t getThrottle() override { return throttleSet; }
+    bool isCrashed() override { return crashed; }
+    bool queryStateTransition(int32_t mask) override { return (transitions & mask) != 0; }
+    bool grounded = true;
+    int32_t throttleSet = 1;
+    bool crashed = false;
+    int32_t transitions = 0;
+};
+
+TEST_F(Ride, UpdateSoundPlaysAndPausesTheRideSoundsByTheBikesState) {
+    struct Case {
+        const char* what;
+        bool interactive, crossed, levelSound, grounded, crashed;
+        int32_t throttle, transitions, bulletTime;
+        const char* calls;
+    } cases[] = {
+        {"a watched ride", false, false, true, true, false, 1, 0, 1228, ""},
+        {"past the finish line", true, true, true, true, false, 1, 16, 500,
+         "stop 6, stop 5, stop 7, "},
+        {"driving on the ground", true, false, true, true, false, 1, 0, 1228,
+         "stop 7, play 6, pause 5, play 2, "},
+        {"braking on the ground", true, false, true, true, false, -1, 0, 1228,
+         "stop 7, pause 6, play 5, play 2, "},
+        {"throttle in the air", true, false, true, false, false, 1, 0, 1164,
+         "stop 7, pause 6, play 5, play 2, "},
+        {"crashed", true, false, true, true, true, 1, 0, 1228,
+         "stop 7, pause 6, pause 5, play 2, "},
+        {"slow motion", true, false, true, true, false, 1, 0, 1163,
+         "play 7, pause 6, pause 5, pause 2, "},
+        {"a level without its sounds", true, false, false, true, false, 1, 16 | 4, 1228,
+         "stop 7, play 6, pause 5, pause 2, "},
+        {"crash and trick transitions", true, false, true, true, false, 1, 16 | 4, 1228,
+         "play 3, play 4, stop 7, play 6, pause 5, play 2, "},
+    };
+    JavaPtr<SoundLog> sounds = jnew<SoundLog>();
+    game->setSound(sounds);
+    game->realSounds = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JavaPtr<SoundBike> bike = jnew<SoundBike>();
+        bike->grounded = c.grounded;
+        bike->crashed = c.crashed;
+        bike->throttleSet = c.throttle;
+        bike->transitions = c.transitions;
+        bike->bulletTime = c.bulletTime;
+        game->player = bike;
+        game->ownReplayMode = !c.interactive;
+        game->rideFinishLineCrossed = c.crossed;
+        game->levelSoundFlag = c.levelSound;
+        sounds->calls.clear();
+        game->updateSound();
+        EXPECT_EQ(sounds->calls, c.calls);
     }
 }
 

@@ -224,6 +224,15 @@ TEST_F(Saves, AFreshInstallationHasTheDefaults) {
     }
     core::RM::setValue(457, 3, 6, 9);
     launch();
+    // The options as a new installation reads them: no store 0.
+    for (int32_t option = 0; option < 5; ++option) {
+        game->setOption(option, 7);
+    }
+    game->loadRMS();
+    const int32_t defaults[] = {0, 0, 1, 1, 1};
+    for (int32_t option = 0; option < 5; ++option) {
+        EXPECT_EQ(game->getOption(option), defaults[option]) << "option " << option;
+    }
     EXPECT_EQ(game->unlockedTricks, 0x30D);
     EXPECT_EQ(game->unlockedBikes, 5);
     EXPECT_EQ(game->unlockedCharacters, 1);
@@ -257,6 +266,26 @@ TEST_F(Saves, GoldenProgressRecordReadsAndWritesBackByteForByte) {
     core::RM::deleteRecordStore(1);
     game->saveProgress();
     EXPECT_EQ(fileRecord("VAULTRIX_prg"), record);
+}
+
+// A bundle without the statistics and achievements tables: the stored
+// values are no damage; they are saved back as read, launch after launch,
+// and nothing is set aside as "_bad".
+TEST_F(Saves, ProgressWithoutItsTablesIsKeptAsReadAndNotSetAside) {
+    loadMenuBundle(dir, menuSetManifest());
+    ASSERT_EQ(core::RM::getHeight(456), 0);
+    ASSERT_EQ(core::RM::getHeight(457), 0);
+    const SaveBytes record = savesProgressRecord();
+    putRecord(1, record);
+    for (int32_t run = 0; run < 2; ++run) {
+        SCOPED_TRACE("launch " + std::to_string(run + 1));
+        launch();
+        EXPECT_EQ(game->unlockedTricks, 0x12345678);
+        core::RM::setStoreDirty(1);
+        game->saveProgress();
+        EXPECT_EQ(fileRecord("VAULTRIX_prg"), record);
+        EXPECT_TRUE(fileRecord("VAULTRIX_prg_bad").empty());
+    }
 }
 
 TEST_F(Saves, ProgressOfAnotherTableSizeSkipsThatBlockOnly) {

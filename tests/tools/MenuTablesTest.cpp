@@ -147,6 +147,15 @@ TEST(MenuTables, EachRuleRefusesABadSource) {
          [](json& m, json&) { m["menus"][2]["exit"] = 16 | 1 << 10; }, "changes menus"},
         {"an unknown action name", [](json& m, json&) { m["menus"][0]["enter"] = "jump 1"; },
          "\"jump\" is not one of"},
+        {"a trick book without an enter action",
+         [](json& m, json&) { m["menus"][1]["custom"] = 326; },
+         "menu 1: a trick book (\"custom\": 326) enters with \"trickBook\" (42)"},
+        {"a trick book entered by another action",
+         [](json& m, json&) {
+             m["menus"][2]["custom"] = 326;
+             m["menus"][2]["enter"] = "startIntro";
+         },
+         "enters with \"trickBook\""},
         {"an unknown flag", [](json& m, json&) { m["menus"][0]["flags"] = {"sticky"}; },
          "is not one of remember"},
         {"an unknown field", [](json& m, json&) { m["menus"][0]["colour"] = 3; },
@@ -160,6 +169,11 @@ TEST(MenuTables, EachRuleRefusesABadSource) {
         {"two tables at one id",
          [](json&, json& manifest) { manifest["resources"][3]["id"] = MENUS_ID; }, "300"},
     };
+    EXPECT_EQ(menuRefusal([](json& m, json&) {
+                  m["menus"][1]["custom"] = 326;
+                  m["menus"][1]["enter"] = "trickBook";
+              }),
+              "accepted");
     for (const Case& c : cases) {
         std::string message = menuRefusal(c.damage);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;

@@ -321,4 +321,40 @@ TEST_F(PhysicsKind, TricksTableTakesTwentyTricksScoringOneToThreeOrNothing) {
     }
 }
 
+TEST_F(PhysicsKind, ATrickMustNameAnAnimationOfTheRidersDefinition) {
+    // Definition row 2 is the rider; its body has 30 animations.
+    dir.write("physics/arm.json", armWithRiderAnimations());
+    dir.write("physics/bodies.json",
+              {{"sine", "../sine.txt"},
+               {"rows", {{{"body", "arm.json"}}, {{"body", "arm.json"}}, {{"body", "arm.json"}}}}});
+    auto withAnimation = [&](int64_t animation) {
+        json list = json::array();
+        for (int t = 0; t < 20; ++t) {
+            list.push_back({{"name", 300 + t},
+                            {"gesture", 430 + t},
+                            {"overlay", -1},
+                            {"icon", -1},
+                            {"animation", t == 5 ? animation : 4 + t},
+                            {"points", 1},
+                            {"camera", 0},
+                            {"keys", {2, 4, 6}}});
+        }
+        dir.write("tricks.json", {{"tricks", list}});
+        json manifest = {{"resources",
+                          {{{"id", 467}, {"type", "physics"}, {"file", "physics/bodies.json"}},
+                           {{"id", 326}, {"type", "tricks"}, {"file", "tricks.json"}}}}};
+        return Manifest::parse(manifest, SourceContext{dir.path});
+    };
+    EXPECT_NO_THROW(withAnimation(29));
+    try {
+        withAnimation(30);
+        ADD_FAILURE() << "animation 30 of 30 accepted";
+    } catch (const BuildError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("trick 5: \"animation\" 30 is not one of the rider's 30"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace

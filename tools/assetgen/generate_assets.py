@@ -473,8 +473,23 @@ def backdrop(x, y):
     return (20 + 10 * band, 30 + 12 * band + y, 70 + 30 * band + x, 255)
 
 
+def swipe_arrow(pointing_left):
+    """40 x 40: a white chevron on clear ground, its tip at the left (or the
+    right) edge; the selection draws it faint, over the 3D showcase."""
+
+    def colour(x, y):
+        u = x if pointing_left else 39 - x
+        d = abs(y * 2 - 39) // 2  # 0 at the middle row
+        inside = 4 <= u <= 34 and u - 4 - 10 <= d * 3 // 2 <= u - 4 and d <= 17
+        return (255, 255, 255, 255) if inside else (0, 0, 0, 0)
+
+    return colour
+
+
 IMAGES = {
     "badge": (24, 20, badge),
+    "selection-next": (40, 40, swipe_arrow(True)),
+    "selection-previous": (40, 40, swipe_arrow(False)),
     "arrows": (12, 36, arrows),
     "backdrop": (40, 30, backdrop),
 }

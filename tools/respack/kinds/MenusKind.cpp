@@ -22,6 +22,8 @@ constexpr int32_t CONDITION_TIMER = 2;
 constexpr int32_t STAGES_TABLE = 454;
 constexpr int32_t STATISTICS_TABLE = 456;
 constexpr int32_t ACHIEVEMENTS_TABLE = 457;
+constexpr int32_t TRICKS_TABLE = 326;
+constexpr int32_t ACTION_TRICK_BOOK = 42;
 constexpr int32_t MISSION_COUNT = 7;
 constexpr int32_t TRICK_COUNT = 20;
 constexpr int32_t JUKEBOX_BUTTONS = 6;
@@ -390,6 +392,7 @@ class MenuCompiler {
             int32_t number = m.at("number").get<int32_t>();
             std::string who = where + ": menu " + std::to_string(number);
             refuseUnknown(m, MENU_FIELDS, who);
+            checkTrickBookEntry(m, who);
             tables.menus[static_cast<size_t>(number)] = {node(m, "root", who),
                                                          softkey(m, "left", who),
                                                          softkey(m, "right", who),
@@ -398,6 +401,20 @@ class MenuCompiler {
                                                          intField(m, "custom", NONE, who),
                                                          flags(m, who)};
             compileItems(m, number, who);
+        }
+    }
+
+    // The trick book's list (custom content 326) needs its demo, which its
+    // enter action 42 builds; without it the demo would have nothing to show.
+    static void checkTrickBookEntry(const json& menu, const std::string& who) {
+        if (intField(menu, "custom", NONE, who) != TRICKS_TABLE) {
+            return;
+        }
+        const int32_t enter =
+            menu.contains("enter") ? MenuWords::action(menu.at("enter"), who, "enter").word : 0;
+        if ((enter & TYPE_MASK) != ACTION_TRICK_BOOK) {
+            throw BuildError(who +
+                             ": a trick book (\"custom\": 326) enters with \"trickBook\" (42)");
         }
     }
 

@@ -1,5 +1,6 @@
 #include "kinds/TricksKind.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace tools::respack {
@@ -23,6 +24,44 @@ int64_t trickField(const json& trick, const char* key, const std::string& who) {
     return trickInt(trick.at(key), who + ": \"" + key + "\"");
 }
 
+json parseTricksSource(const std::vector<uint8_t>& raw, const std::string& who) {
+    try {
+        return json::parse(raw.begin(), raw.end(), nullptr, true, true);
+    } catch (const json::exception& e) {
+        throw BuildError(who + ": " + e.what());
+    }
+}
+
+// The rows of the rider's animations: the "animations" of the body that row
+// 2 (the rider) of the manifest's physics definitions names; -1 when the
+// manifest has no physics definitions (nothing to check against).
+int64_t riderAnimationRows(const SourceContext& source, const std::string& who) {
+    constexpr size_t RIDER_DEFINITION = 2;
+    for (const ManifestEntry& e : source.entries) {
+        if (e.type != "physics" || e.entry == nullptr || !e.entry->contains("file") ||
+            !e.entry->at("file").is_string()) {
+            continue;
+        }
+        const std::string listFile = e.entry->at("file").get<std::string>();
+        const json list = parseTricksSource(source.readFile(listFile, who), who);
+        if (!list.contains("rows") || !list.at("rows").is_array() ||
+            list.at("rows").size() <= RIDER_DEFINITION ||
+            !list.at("rows")[RIDER_DEFINITION].contains("body")) {
+            return -1;
+        }
+        const std::string body = (std::filesystem::path(listFile).parent_path() /
+                                  list.at("rows")[RIDER_DEFINITION].at("body").get<std::string>())
+                                     .string();
+        const json rider = parseTricksSource(source.readFile(body, who), who);
+        if (!rider.contains("animations") || !rider.at("animations").contains("rows") ||
+            !rider.at("animations").at("rows").is_array()) {
+            return 0;
+        }
+        return static_cast<int64_t>(rider.at("animations").at("rows").size());
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool TricksKind::serves(const std::string& typeWord) const {
@@ -34,13 +73,9 @@ Encoded TricksKind::encode(const json& entry, const SourceContext& source,
     if (!entry.contains("file") || !entry.at("file").is_string()) {
         throw BuildError(who + ": a tricks entry names its JSON source in \"file\"");
     }
-    std::vector<uint8_t> raw = source.readFile(entry.at("file").get<std::string>(), who);
-    json document;
-    try {
-        document = json::parse(raw.begin(), raw.end(), nullptr, true, true);
-    } catch (const json::exception& e) {
-        throw BuildError(who + ": " + e.what());
-    }
+    json document =
+        parseTricksSource(source.readFile(entry.at("file").get<std::string>(), who), who);
+    const int64_t animations = riderAnimationRows(source, who);
     if (!document.is_object() || !document.contains("tricks") ||
         !document.at("tricks").is_array() || document.at("tricks").size() != ROWS) {
         throw BuildError(who + ": expected {\"tricks\": [...]} with exactly " +
@@ -67,6 +102,12 @@ Encoded TricksKind::encode(const json& entry, const SourceContext& source,
         int64_t animation = trickField(trick, "animation", row);
         if (animation < 0) {
             throw BuildError(row + ": \"animation\" must be a row of the animations");
+        }
+        // The trick book plays the animation on the rider's own definition.
+        if (animations >= 0 && animation >= animations) {
+            throw BuildError(row + ": \"animation\" " + std::to_string(animation) +
+                             " is not one of the rider's " + std::to_string(animations) +
+                             " animations");
         }
         const int64_t cells[WIDTH] = {trickField(trick, "name", row),
                                       trickField(trick, "gesture", row),

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Draws the 2D images of the ride HUD into content/images/hud: the touch
+buttons and their pressed highlight, the crash flash's red field, the trick
+icon cell and the 20 trick icons, the check mark and the gesture overlay
+picture. Every image is built from our own simple shapes (discs, polygons,
+bars) with 4 x 4 supersampled edges.
+
+Deterministic: no randomness, no timestamps; running it again gives the same
+bytes. The output is committed; run it again after a change here:
+    python3 tools/hudgen/generate_hud_images.py content
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+SAMPLES = 4
+
+
+def png(width, height, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+class Canvas:
+    """Straight-alpha RGBA pixels; shapes are painted over one another."""
+
+    def __init__(self, width, height, fill=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.px = [list(fill) for _ in range(width * height)]
+
+    def paint(self, inside, colour, bounds=None):
+        x0, y0, x1, y1 = bounds or (0, 0, self.width, self.height)
+        for y in range(max(0, int(y0)), min(self.height, int(math.ceil(y1)) + 1)):
+            for x in range(max(0, int(x0)), min(self.width, int(math.ceil(x1)) + 1)):
+                hits = 0
+                for sy in range(SAMPLES):
+                    for sx in range(SAMPLES):
+                        if inside(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES):
+                            hits += 1
+                if hits:
+                    self._over(x, y, colour, hits / (SAMPLES * SAMPLES))
+
+    def _over(self, x, y, colour, coverage):
+        dst = self.px[y * self.width + x]
+        a = colour[3] / 255.0 * coverage
+        da = dst[3] / 255.0
+        out_a = a + da * (1 - a)
+        if out_a <= 0:
+            return
+        for i in range(3):
+            dst[i] = round((colour[i] * a + dst[i] * da * (1 - a)) / out_a)
+        dst[3] = round(out_a * 255)
+
+    def disc(self, cx, cy, r, colour):
+        self.paint(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, colour,
+                   (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1))
+
+    def ring(self, cx, cy, r, width, colour):
+        self.paint(lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r, colour,
+                   (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1))
+
+    def rect(self, x0, y0, x1, y1, colour, radius=0):
+        def inside(x, y):
+            if not (x0 <= x <= x1 and y0 <= y <= y1):
+                return False
+            dx = max(x0 + radius - x, 0, x - (x1 - radius))
+            dy = max(y0 + radius - y, 0, y - (y1 - radius))
+            return dx * dx + dy * dy <= radius * radius
+        self.paint(inside, colour, (x0, y0, x1, y1))
+
+    def polygon(self, points, colour):
+        def inside(x, y):
+            odd = False
+            for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+                if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                    odd = not odd
+            return odd
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        self.paint(inside, colour, (min(xs), min(ys), max(xs), max(ys)))
+
+    def line(self, ax, ay, bx, by, width, colour):
+        length = math.hypot(bx - ax, by - ay)
+        ux, uy = (bx - ax) / length, (by - ay) / length
+
+        def inside(x, y):
+            t = (x - ax) * ux + (y - ay) * uy
+            t = max(0.0, min(length, t))
+            return math.hypot(x - (ax + ux * t), y - (ay + uy * t)) <= width / 2
+        self.paint(inside, colour, (min(ax, bx) - width, min(ay, by) - width,
+                                    max(ax, bx) + width, max(ay, by) + width))
+
+    def bytes(self):
+        return [c for p in self.px for c in p]
+
+
+WHITE = (255, 255, 255, 255)
+PLATE = (20, 24, 32, 150)
+
+
+def button(draw_symbol):
+    """A 64 x 64 plate with a light rim and a white symbol."""
+    c = Canvas(64, 64)
+    c.rect(2, 2, 62, 62, PLATE, radius=12)
+    c.paint(lambda x, y: not (6 <= x <= 58 and 6 <= y <= 58) and 2 <= x <= 62 and 2 <= y <= 62,
+            (255, 255, 255, 90))
+    draw_symbol(c)
+    return c
+
+
+def lean_back(c):
+    # An arrow that turns counter-clockwise: the bike's nose comes up.
+    for i in range(24):
+        a0 = math.radians(200 - i * 5)
+        a1 = math.radians(200 - (i + 1) * 5)
+        c.line(32 + 16 * math.cos(a0), 36 - 16 * math.sin(a0),
+               32 + 16 * math.cos(a1), 36 - 16 * math.sin(a1), 5, WHITE)
+    c.polygon([(6, 40), (22, 40), (14, 28)], WHITE)
+
+
+def lean_forward(c):
+    for i in range(24):
+        a0 = math.radians(-20 + i * 5)
+        a1 = math.radians(-20 + (i + 1) * 5)
+        c.line(32 + 16 * math.cos(a0), 36 - 16 * math.sin(a0),
+               32 + 16 * math.cos(a1), 36 - 16 * math.sin(a1), 5, WHITE)
+    c.polygon([(58, 40), (42, 40), (50, 28)], WHITE)
+
+
+def brake(c):
+    c.polygon([(20, 14), (44, 14), (54, 32), (44, 50), (20, 50), (10, 32)], (220, 40, 40, 255))
+    c.rect(18, 29, 46, 35, WHITE)
+
+
+def pause(c):
+    c.rect(20, 16, 28, 48, WHITE, radius=2)
+    c.rect(36, 16, 44, 48, WHITE, radius=2)
+
+
+def pressed():
+    """Under a pressed button: a bright glow filling the button's square."""
+    c = Canvas(64, 64)
+    c.rect(0, 0, 64, 64, (255, 220, 80, 110), radius=14)
+    c.rect(4, 4, 60, 60, (255, 240, 160, 120), radius=10)
+    return c
+
+
+def crash_flash():
+    """The crash flash: an opaque red field, faded by the graphics' alpha and
+    cut to the view by the region drawn."""
+    return Canvas(512, 512, (230, 20, 10, 255))
+
+
+ICON = 32
+
+
+def icon_cell():
+    """Image 94: the trick icon cell, its size is the hint layouts' cell."""
+    c = Canvas(ICON, ICON)
+    c.ring(16, 16, 15, 2, (255, 255, 255, 160))
+    return c
+
+
+def trick_icon(t):
+    """Trick t: a disc in the trick's own hue with a polygon of 3 to 7 sides,
+    turned by the trick's number, and a dot for each tenth."""
+    hue = (t * 0.61803) % 1.0
+    r, g, b = [round(255 * (0.35 + 0.55 * max(0.0, min(1.0, abs((hue * 6 + k) % 6 - 3) - 1))))
+               for k in (0, 4, 2)]
+    c = Canvas(ICON, ICON)
+    c.disc(16, 16, 15, (r, g, b, 255))
+    c.ring(16, 16, 15, 1.5, WHITE)
+    sides = 3 + t % 5
+    turn = t * 0.7
+    points = [(16 + 9 * math.cos(turn + 2 * math.pi * k / sides),
+               16 + 9 * math.sin(turn + 2 * math.pi * k / sides)) for k in range(sides)]
+    c.polygon(points, WHITE)
+    for k in range(t // 5 + 1):
+        c.disc(9 + 5 * k, 27, 1.6, (20, 20, 20, 255))
+    return c
+
+
+def check_mark():
+    c = Canvas(ICON, ICON)
+    c.line(7, 17, 13, 24, 5, (40, 200, 60, 255))
+    c.line(13, 24, 26, 8, 5, (40, 200, 60, 255))
+    return c
+
+
+def gesture_overlay():
+    """319 x 200: a finger's path over a frame, shown faded while a tutorial
+    gesture is asked for."""
+    c = Canvas(319, 200)
+    c.rect(1, 1, 318, 199, (255, 255, 255, 60), radius=16)
+    points = [(60, 150), (120, 60), (200, 140), (260, 50)]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        c.line(ax, ay, bx, by, 10, WHITE)
+    c.disc(60, 150, 14, WHITE)
+    c.polygon([(260, 30), (280, 62), (244, 64)], WHITE)
+    return c
+
+
+def images():
+    out = {
+        "button-lean-back": button(lean_back),
+        "button-lean-forward": button(lean_forward),
+        "button-brake": button(brake),
+        "button-pause": button(pause),
+        "button-pressed": pressed(),
+        "crash-flash": crash_flash(),
+        "trick-cell": icon_cell(),
+        "check-mark": check_mark(),
+        "gesture-overlay": gesture_overlay(),
+    }
+    for t in range(20):
+        out["trick-%02d" % t] = trick_icon(t)
+    return out
+
+
+def main(content):
+    folder = os.path.join(content, "images", "hud")
+    os.makedirs(folder, exist_ok=True)
+    for name, canvas in sorted(images().items()):
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(png(canvas.width, canvas.height, canvas.bytes()))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "content")
