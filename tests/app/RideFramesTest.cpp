@@ -13,6 +13,7 @@
 
 #include "ShellHarness.h"
 #include "core/ActionHandler.h"
+#include "core/Point3D.h"
 #include "core/RM.h"
 #include "core/Vantlet.h"
 #include "game/Game.h"
@@ -32,6 +33,7 @@ struct RideMilestones {
     uint64_t rideEnd = 0;
     int32_t cameraStartX = 0;
     int32_t cameraFinishX = 0;
+    int32_t riderFinishX = 0;
 };
 
 std::vector<uint8_t> readFramePng(const std::filesystem::path& path, int& width, int& height) {
@@ -113,6 +115,9 @@ TEST(RideFrames, LevelZeroIsRiddenToItsFinishOnScreen) {
             if (seen.rideStart != 0 && seen.finishCrossed == 0 && game->rideFinishLineCrossed) {
                 seen.finishCrossed = frame;
                 seen.cameraFinishX = game->cameraPosition->x;
+                JavaPtr<core::Point3D> rider = jnew<core::Point3D>();
+                game->player->getCameraTarget(rider);
+                seen.riderFinishX = rider->x;
             }
             if (seen.finishCrossed != 0 && seen.rideEnd == 0 && state != Game3d::STATE_RIDE) {
                 seen.rideEnd = frame;
@@ -129,8 +134,13 @@ TEST(RideFrames, LevelZeroIsRiddenToItsFinishOnScreen) {
                 static_cast<unsigned long long>(seen.rideEnd));
     ASSERT_GT(seen.rideStart, 0u) << "mission 0 starts";
     ASSERT_GT(seen.finishCrossed, seen.rideStart) << "the bike crosses the finish line";
-    // The camera followed the bike from the start to the line (world units).
-    EXPECT_GT(seen.cameraFinishX - seen.cameraStartX, 10000);
+    // The camera followed the bike from the start to the line (world units,
+    // the line at 30 m): it came more than half the way and stays within a
+    // few metres of the rider.
+    std::printf("camera x %d at the start, %d at the line; the rider at %d\n", seen.cameraStartX,
+                seen.cameraFinishX, seen.riderFinishX);
+    EXPECT_GT(seen.cameraFinishX - seen.cameraStartX, 7680);
+    EXPECT_LT(std::abs(seen.cameraFinishX - seen.riderFinishX), 4096);
     // Every ride frame was written; the picture moves along the ride.
     int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
     const auto first = readFramePng(frameFile(frames, seen.rideStart + 2), w0, h0);

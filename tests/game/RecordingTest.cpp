@@ -14,6 +14,7 @@
 #include "BikeTest.h"
 #include "RideHarness.h"
 #include "TrickScript.h"
+#include "core/RM.h"
 #include "core/tables/Tables.h"
 #include "game3d/BuildFingerprint.h"
 #include "game3d/RecordingCheck.h"
