@@ -309,7 +309,7 @@ class Walk {
     // Writes the shown screen, now and in the script, once any fade is over.
     void dump(const std::filesystem::path& file) {
         frames(SETTLE_FRAMES);
-        script_ += std::to_string(nowMs()) + " dump " + file.string() + "\n";
+        script_ += std::to_string(scriptNow()) + " dump " + file.string() + "\n";
         std::string error;
         platform::Application* app = app_;
         app->headlessFrameSink()->writeLastScreen(
@@ -325,6 +325,13 @@ class Walk {
     }
 
   private:
+    // The walk acts after the frame presented at nowMs() and before the next
+    // one runs. The program delivers a script line due at a frame's time
+    // before that frame runs, so the line goes a millisecond after the
+    // presented frame: the program then delivers it, as the walk did, between
+    // that frame and the next (the frame loop sleeps far longer than 1 ms).
+    int64_t scriptNow() const { return nowMs() + 1; }
+
     static void describeWidget(const WidgetRef& w, int depth, std::string& out) {
         auto b = w->getBounds();
         // Only the root's tree row is named: the rows of other nodes move
@@ -356,7 +363,7 @@ class Walk {
 
     void touch(platform::TouchPhase phase, platform::Point p, const char* word) {
         const int px = int(p.x + 0.5f), py = int(p.y + 0.5f);
-        script_ += std::to_string(nowMs()) + " touch " + word + " " + std::to_string(px) + " " +
+        script_ += std::to_string(scriptNow()) + " touch " + word + " " + std::to_string(px) + " " +
                    std::to_string(py) + "\n";
         platform::Application* app = app_;
         app->mainQueue().post([app, phase, px, py] {
