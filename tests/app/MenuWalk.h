@@ -223,6 +223,34 @@ class Walk {
         }
         return waitMenu(expectMenu) && expectMenuIs(expectMenu, what);
     }
+    // Presses and releases on the widget, and runs frames until another
+    // screen is shown (another menu, or the same menu built anew: a second
+    // award) and has settled; answers its menu (-1: none came).
+    int32_t tapOn(const WidgetRef& w) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "no such widget on menu " << menu();
+            return -1;
+        }
+        const int32_t from = menu();
+        const WidgetRef fromRoot = game()->getGuiRoot();
+        const platform::Point p = viewPointOf(w);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return -1;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        for (int i = 0; i < MAX_WAIT_FRAMES && menu() == from && game()->getGuiRoot() == fromRoot;
+             ++i) {
+            if (!frame()) {
+                return -1;
+            }
+        }
+        const int32_t to = menu();
+        taps_.push_back({from, p, to});
+        const bool moved = to != from || game()->getGuiRoot() != fromRoot;
+        return moved && waitMenu(to) ? to : -1;
+    }
+
     // Presses and releases at a game point (a touch button drawn over the
     // menu), then runs `after` frames.
     bool tapAt(int32_t x, int32_t y, int after = 4) {
@@ -291,6 +319,24 @@ class Walk {
             return false;
         }
         touch(platform::TouchPhase::Ended, toView(x, y + dy), "up");
+        return frames(SETTLE_FRAMES);
+    }
+
+    // A horizontal swipe by dx game pixels from a game point, in steps,
+    // then a few frames for the screen to follow.
+    bool swipe(int32_t x, int32_t y, int32_t dx) {
+        touch(platform::TouchPhase::Began, toView(x, y), "down");
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i) {
+            if (!frame()) {
+                return false;
+            }
+            touch(platform::TouchPhase::Moved, toView(x + dx * i / steps, y), "move");
+        }
+        if (!frame()) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, toView(x + dx, y), "up");
         return frames(SETTLE_FRAMES);
     }
 
