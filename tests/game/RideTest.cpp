@@ -620,6 +620,21 @@ TEST_F(Ride, OnlyTheRiddenTutorialLendsItsTricks) {
     }
 }
 
+// Once a ride is over the demo behind the menus has its own mission: the
+// after-ride menu's conditions ask about the mission the player chose.
+TEST_F(Ride, TheAfterRideConditionsAskAboutTheChosenMissionNotTheDemos) {
+    constexpr int32_t HAS_REPLAY = 12;
+    ASSERT_NE(game->lastRides, nullptr);
+    (*game->lastRides)[0] = JavaPtr<JArray<signed char>>(new JArray<signed char>(4));
+    game->initGame(Game3d::RIDE_DEMO, 1);  // the demo rides mission 1
+    game->selectedMission = 0;
+    EXPECT_EQ(game->mission, 1);
+    EXPECT_TRUE(game->evaluateCondition(HAS_REPLAY));
+    game->selectedMission = 1;
+    game->mission = 0;
+    EXPECT_FALSE(game->evaluateCondition(HAS_REPLAY));
+}
+
 // The crash script: a trick animation asked for on the ground every 150
 // ticks (from tick 30) crashes the rider; mission 1 respawns after a crash.
 void crashScriptTick(RideGame& g, int32_t t) {
