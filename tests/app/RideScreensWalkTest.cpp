@@ -155,4 +155,50 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     EXPECT_TRUE(replayed);
 }
 
+// A run ended mid-ride (terminate) leaves the ride to resume: the next launch
+// on the same documents comes up paused in it.
+TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    Walk first;
+    EXPECT_EQ(
+        first.run(dirs,
+                  [&](Walk& w) {
+                      if (rideWalkToMain(w) && rideWalkToBriefing(w) &&
+                          w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
+                          w.frames(30);
+                          rideWalkState(w, Game3d::STATE_RIDE, "riding");
+                      }
+                  }),
+        0);
+    Walk second;
+    bool paused = false;
+    EXPECT_EQ(
+        second.run(dirs,
+                   [&](Walk& w) {
+                       for (int i = 0; i < Walk::MAX_WAIT_FRAMES && !paused; ++i) {
+                           if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE &&
+                               w.nowMs() > 4500 && w.byClick(actionWord(ACTION_ACKNOWLEDGE))) {
+                               w.tapAt(240, 160);
+                           }
+                           paused = w.menu() == Game3d::MENU_PAUSE;
+                           if (!paused && !w.frame()) {
+                               return;
+                           }
+                       }
+                       if (paused && w.waitMenu(Game3d::MENU_PAUSE)) {
+                           rideWalkState(w, Game3d::STATE_PAUSED, "resumed");
+                           // Resume rides on.
+                           w.tapClick(actionWord(RIDE_WALK_RESUME), Game3d::MENU_RIDE, "resume");
+                           rideWalkState(w, Game3d::STATE_RIDE, "riding again");
+                       }
+                   }),
+        0);
+    std::string seen;
+    for (int32_t m : second.menusSeen()) {
+        seen += std::to_string(m) + " ";
+    }
+    EXPECT_TRUE(paused) << "menus of the second launch: " << seen;
+}
+
 }  // namespace
