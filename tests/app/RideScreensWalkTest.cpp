@@ -6,6 +6,8 @@
 // earns, the after-ride menu, the replay (state 10) and back to that menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,19 +49,31 @@ bool rideWalkToMain(Walk& w) {
 
 // From the main menu to the briefing of mission 0, the bike changed by a
 // swipe in the selection's lower half.
-bool rideWalkToBriefing(Walk& w) {
+// A picture of the shown screen in shots (none when shots is empty).
+void rideWalkShoot(Walk& w, const std::filesystem::path& shots, const std::string& name) {
+    if (!shots.empty()) {
+        w.dump(shots / (name + ".png"));
+    }
+}
+
+bool rideWalkToBriefing(Walk& w, const std::filesystem::path& shots = {}) {
     if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage 0") ||
         !w.tapClick(actionWord(RIDE_WALK_PICK_MISSION, 0), RIDE_WALK_MENU_SELECTION, "mission 0")) {
         return false;
     }
+    rideWalkShoot(w, shots, "selection");
     // Leftwards to the next bike, rightwards back from the last.
     const int32_t bike = w.game()->selectedBike;
     if (!w.swipe(320, 250, bike == 0 ? -200 : 200)) {
         return false;
     }
     EXPECT_NE(w.game()->selectedBike, bike) << "the swipe changes the bike";
-    return w.tapClick(actionWord(RIDE_WALK_RIDE_SELECTED), RIDE_WALK_MENU_BRIEFING, "ride it");
+    if (!w.tapClick(actionWord(RIDE_WALK_RIDE_SELECTED), RIDE_WALK_MENU_BRIEFING, "ride it")) {
+        return false;
+    }
+    rideWalkShoot(w, shots, "briefing");
+    return true;
 }
 
 bool rideWalkState(Walk& w, int32_t state, const char* what) {
@@ -70,17 +84,22 @@ bool rideWalkState(Walk& w, int32_t state, const char* what) {
 TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     ShellDirs dirs;
     copyGameBundle(dirs);
+    // The pictures go to VX_RIDE_SCREENS when it names a folder.
+    const char* keep = std::getenv("VX_RIDE_SCREENS");
+    const std::filesystem::path shots = keep != nullptr ? keep : dirs.documents() / "shots";
+    std::filesystem::create_directories(shots);
     Walk walk;
     std::vector<int32_t> afterFinish;
     bool replayed = false;
     EXPECT_EQ(
         walk.run(dirs,
                  [&](Walk& w) {
-                     if (!rideWalkToMain(w) || !rideWalkToBriefing(w) ||
+                     if (!rideWalkToMain(w) || !rideWalkToBriefing(w, shots) ||
                          !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
                          !rideWalkState(w, Game3d::STATE_RIDE, "riding")) {
                          return;
                      }
+                     rideWalkShoot(w, shots, "ride");
                      // Restart leads back through the briefing.
                      const struct {
                          int32_t click, menu, state;
@@ -99,6 +118,9 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                              (step.state >= 0 &&
                               !rideWalkState(w, step.state, "after the pause menu"))) {
                              return;
+                         }
+                         if (&step == &steps[0]) {
+                             rideWalkShoot(w, shots, "pause");
                          }
                      }
                      // The second ride runs to its finish untouched.
@@ -119,6 +141,9 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                      for (int i = 0; i < 8 && w.menu() != RIDE_WALK_MENU_AFTER; ++i) {
                          const int32_t from = w.menu();
                          afterFinish.push_back(from);
+                         rideWalkShoot(
+                             w, shots,
+                             "after-finish-" + std::to_string(i) + "-menu-" + std::to_string(from));
                          if (w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE))) < 0) {
                              return;
                          }
@@ -126,6 +151,7 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                      if (!w.waitMenu(RIDE_WALK_MENU_AFTER)) {
                          return;
                      }
+                     rideWalkShoot(w, shots, "after-ride");
                      const WidgetRef replay = w.byClick(actionWord(RIDE_WALK_REPLAY));
                      ASSERT_NE(replay, nullptr);
                      EXPECT_TRUE(replay->isEnabled()) << "the finished ride can be watched";
@@ -134,6 +160,8 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                          return;
                      }
                      replayed = true;
+                     w.frames(20);
+                     rideWalkShoot(w, shots, "replay");
                      // Back: the replay's pause, then the main menu.
                      w.frames(10);
                      if (!w.tapClick(actionWord(RIDE_WALK_PAUSE), Game3d::MENU_PAUSE, "pause") ||
