@@ -183,6 +183,65 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     EXPECT_TRUE(replayed);
 }
 
+// With cheat 2 (every award) set by the test, a finished ride announces
+// everything: the award screens come in checkAward's order, achievements
+// (12), tricks (13), bikes (9), riders (10), stages (11), each screen built
+// anew for its item, and the chain ends on the after-ride menu.
+TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    Walk walk;
+    std::vector<int32_t> awards;
+    bool after = false;
+    EXPECT_EQ(walk.run(dirs,
+                       [&](Walk& w) {
+                           if (!rideWalkToMain(w)) {
+                               return;
+                           }
+                           constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
+                           w.game()->executeAction(actionWord(CHEAT_ON, EVERY_AWARD));
+                           if (!rideWalkToBriefing(w) || !w.tapClick(actionWord(RIDE_WALK_START),
+                                                                     Game3d::MENU_RIDE, "start")) {
+                               return;
+                           }
+                           for (int i = 0;
+                                i < RIDE_WALK_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE; ++i) {
+                               if (!w.frame()) {
+                                   return;
+                               }
+                           }
+                           if (!w.waitMenu(RIDE_WALK_MENU_RESULT)) {
+                               return;
+                           }
+                           int32_t at = RIDE_WALK_MENU_RESULT;
+                           for (int i = 0; i < 100 && at != RIDE_WALK_MENU_AFTER; ++i) {
+                               at = w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE)));
+                               if (at < 0) {
+                                   return;
+                               }
+                               if (at != RIDE_WALK_MENU_AFTER) {
+                                   awards.push_back(at);
+                               }
+                           }
+                           after = at == RIDE_WALK_MENU_AFTER;
+                       }),
+              0);
+    EXPECT_TRUE(after) << "the chain ends on the after-ride menu";
+    // Each kind once, in order, as a run of its screens.
+    std::vector<int32_t> kinds;
+    for (int32_t m : awards) {
+        if (kinds.empty() || kinds.back() != m) {
+            kinds.push_back(m);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{12, 13, 9, 10, 11}));
+    std::string seen;
+    for (int32_t m : awards) {
+        seen += std::to_string(m) + " ";
+    }
+    RecordProperty("awards", seen);
+}
+
 // A run ended mid-ride (terminate) leaves the ride to resume: the next launch
 // on the same documents comes up paused in it.
 TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
