@@ -675,6 +675,14 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     Ints effectTriggers;
     int32_t shadowScene = -1;
     int32_t backgroundRow = 0;
+    // Spotlight rows holding one of these ids are placeholders, not beams.
+    static constexpr int32_t SPOT_PLACEHOLDER_A = 148;
+    static constexpr int32_t SPOT_PLACEHOLDER_B = 149;
+    // The level's effect tables: cleared, loaded from a level row, and the
+    // placeholder spotlights hidden in its scene.
+    void clearLevelEffects();
+    void loadLevelEffects(int32_t level);
+    void hideSkippedSpotlights();
     // The mode the player's bike asks for, from the ride's default mode.
     int32_t suggestedCameraMode(int32_t mode);
     void raiseCameraOverTerrain();

@@ -249,17 +249,21 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
         case 11:
             result = achievementNoticeTicks > 0;
             return true;
+        // Conditions 12 to 15 and 19 ask about the mission the player chose
+        // (the one actions 26 to 29 ride), not `mission`: that is the demo
+        // playing behind the menus once a ride is over or before it starts.
         case 12:
-            result = getReplay(mission) != nullptr;
+            result = getReplay(selectedMission) != nullptr;
             return true;
         case 13:
-            result = getGhost(mission) != nullptr;
+            result = getGhost(selectedMission) != nullptr;
             return true;
         case 14:
-            result = getDemo(mission) != nullptr;
+            result = selectedMission >= 0 && getDemo(selectedMission) != nullptr;
             return true;
         case 15:
-            result = core::RM::getValue(TABLE_MISSIONS, mission, MISSION_TRICK_MASK) != 0;
+            result = selectedMission >= 0 &&
+                     core::RM::getValue(TABLE_MISSIONS, selectedMission, MISSION_TRICK_MASK) != 0;
             return true;
         case 16: {
             // A row past the table is never reached (respack refuses it).
@@ -275,7 +279,7 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
             result = isMissionAvailable(param);
             return true;
         case 19:
-            result = getNextMission(mission, currentStage) >= 0;
+            result = getNextMission(rideMission, currentStage) >= 0;
             return true;
         case 20:
             result = medalResult != 0;

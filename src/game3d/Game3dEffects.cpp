@@ -23,9 +23,6 @@ using core::tables::Tables;
 
 namespace {
 
-// Ids of spotlight rows that are placeholders, not beams.
-constexpr int32_t SPOT_SKIPPED_A = 148;
-constexpr int32_t SPOT_SKIPPED_B = 149;
 // Physics units the shadow moves down and along per step (a 45-degree light).
 constexpr int32_t SHADOW_STEP = 2048;
 constexpr int32_t SHADOW_GROWTH = 25;
@@ -91,7 +88,7 @@ void Game3d::updateSpotEffectScissor(int32_t time) {
     renderer->getCameraOrientation(view);
     for (int32_t i = 0; i < spotCount; ++i) {
         const int32_t id = effectCell(spotTable, i, 0);
-        if (id == SPOT_SKIPPED_A || id == SPOT_SKIPPED_B) {
+        if (id == SPOT_PLACEHOLDER_A || id == SPOT_PLACEHOLDER_B) {
             continue;
         }
         axis->set(effectCell(spotTable, i, 7), effectCell(spotTable, i, 8),

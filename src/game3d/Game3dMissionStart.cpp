@@ -5,6 +5,7 @@
 // read through core::tables::Tables (the game's resources, or a test's);
 // cells outside a table read 0, so every row and column read here is
 // harmless when absent. Game loop thread only.
+#include <algorithm>
 #include <climits>
 
 #include "core/RM.h"
@@ -14,6 +15,7 @@
 #include "java/lang/String.h"
 #include "java/lang/StringBuffer.h"
 #include "localization/Text.h"
+#include "render3d/SceneDesc.h"
 
 namespace game3d {
 
@@ -25,16 +27,23 @@ int32_t missionCell(int32_t m, int32_t column) {
     return Tables::getValue(Game3d::MISSION_TABLE, m, column);
 }
 
-// Level columns.
+// Level columns. The two dynamic scenes are the effect tables of the
+// spotlights (2) and the flares (17): each row places one beam or flare and
+// the effects turn and tint it. 13, 14, 16 and 20 name the hint table, the
+// effect triggers (copied per ride, as fired triggers are marked), the photo
+// flashes and the light gradient; -1 means none.
 constexpr int32_t LEVEL_BACKGROUND = 0;
 constexpr int32_t LEVEL_TRACK_OBJECT = 1;
-constexpr int32_t LEVEL_DYNAMIC_SCENE = 2;
+constexpr int32_t LEVEL_SPOTLIGHTS = 2;
 constexpr int32_t LEVEL_TERRAIN = 7;
 constexpr int32_t LEVEL_SECOND_OBJECT = 8;
 constexpr int32_t LEVEL_HINTS = 13;
+constexpr int32_t LEVEL_TRIGGERS = 14;
 constexpr int32_t LEVEL_LIMITS = 15;
-constexpr int32_t LEVEL_SECOND_DYNAMIC_SCENE = 17;
+constexpr int32_t LEVEL_FLASHES = 16;
+constexpr int32_t LEVEL_FLARES = 17;
 constexpr int32_t LEVEL_FOG = 18;
+constexpr int32_t LEVEL_GRADIENT = 20;
 constexpr int32_t LEVEL_SOUND = 21;
 // The object table of the scenes, the terrain's scale.
 constexpr int32_t OBJECT_TABLE = 330;
@@ -142,6 +151,7 @@ void Game3d::clearMissionInfo() {
     courseStartX = 0;
     courseEndX = 0;
     backgroundRow = 0;
+    clearLevelEffects();
     if (renderer != nullptr) {
         renderer->clearScenes();
         renderer->setBackground(BACKGROUND_TABLE, 0);
@@ -219,8 +229,8 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     }
     initBikes(m, mode, a, b, startOffset);
     if (renderer != nullptr) {
-        const int32_t scene = renderer->createScene(1, 0, 0);
-        renderer->setObject(scene, 0, OBJECT_RIDE);
+        shadowScene = renderer->createScene(1, render3d::SceneDesc::TYPE_ROTATIONS, 0);
+        renderer->setObject(shadowScene, 0, OBJECT_RIDE);
     }
     prepareCamera(true);
 }
@@ -235,6 +245,7 @@ void Game3d::initMissionUnpatched(int32_t m) {
     courseStartX = 0;
     courseEndX = 0;
     backgroundRow = 0;
+    clearLevelEffects();
     const int32_t level = missionCell(m, MISSION_LEVEL);
     if (level < 0) {
         return;
@@ -256,6 +267,7 @@ void Game3d::initMissionUnpatched(int32_t m) {
     if (cell(LEVEL_HINTS) > 0) {
         hintTable = Tables::getInts(cell(LEVEL_HINTS));
     }
+    loadLevelEffects(level);
     JavaPtr<game::HeightMapInts> terrain = jnew<game::HeightMapInts>(true);
     terrain->setHeight(cell(LEVEL_TERRAIN), TERRAIN_SCALE, 0, 0);
     heightMap = terrain;
@@ -270,10 +282,12 @@ void Game3d::initMissionUnpatched(int32_t m) {
             renderer->setObject(scene, 0, cell(column));
         }
     }
-    for (int32_t column : {LEVEL_SECOND_DYNAMIC_SCENE, LEVEL_DYNAMIC_SCENE}) {
-        if (cell(column) > 0) {
-            renderer->addDynamicScene(cell(column), 0, 0);
-        }
+    if (flareTable >= 0) {
+        flareScene = renderer->addDynamicScene(flareTable, render3d::SceneDesc::TYPE_ROTATIONS, 0);
+    }
+    if (spotTable >= 0) {
+        spotScene = renderer->addDynamicScene(spotTable, render3d::SceneDesc::TYPE_ROTATIONS, 0);
+        hideSkippedSpotlights();
     }
     if (particleSystem != nullptr) {
         renderer->addParticleSystem(particleSystem);
@@ -282,6 +296,51 @@ void Game3d::initMissionUnpatched(int32_t m) {
     renderer->disableLight(1);
     renderer->setLight(LIGHT_TABLE, LIGHT_ROW_A);
     renderer->setLight(LIGHT_TABLE, LIGHT_ROW_B);
+}
+
+void Game3d::clearLevelEffects() {
+    spotCount = 0;
+    spotTable = -1;
+    spotScene = -1;
+    flareTable = -1;
+    flareScene = -1;
+    flashTable = -1;
+    lightGradient = nullptr;
+    effectTriggers = nullptr;
+    shadowScene = -1;
+}
+
+// The effect tables of a level row (their scenes are made with the level's
+// other scenes). The triggers are this ride's own copy: firing marks them.
+void Game3d::loadLevelEffects(int32_t level) {
+    auto table = [level](int32_t column) {
+        const int32_t id = Tables::getValue(LEVEL_TABLE, level, column);
+        return id > 0 && Tables::getHeight(id) > 0 ? id : -1;
+    };
+    spotTable = table(LEVEL_SPOTLIGHTS);
+    spotCount = spotTable >= 0 ? Tables::getHeight(spotTable) : 0;
+    flareTable = table(LEVEL_FLARES);
+    flashTable = table(LEVEL_FLASHES);
+    if (const int32_t gradient = table(LEVEL_GRADIENT); gradient >= 0) {
+        lightGradient = Tables::getInts(gradient);
+    }
+    if (const int32_t triggers = table(LEVEL_TRIGGERS); triggers >= 0) {
+        if (Ints rows = Tables::getInts(triggers); rows != nullptr) {
+            effectTriggers = Ints(new JArray<int32_t>(rows->length));
+            std::copy(rows->data, rows->data + rows->length, effectTriggers->data);
+        }
+    }
+}
+
+// Rows of the spotlight table that hold a placeholder id stand for no beam:
+// the effects leave them alone, so they are hidden once here.
+void Game3d::hideSkippedSpotlights() {
+    for (int32_t i = 0; i < spotCount; ++i) {
+        const int32_t id = Tables::getValue(spotTable, i, 0);
+        if (id == SPOT_PLACEHOLDER_A || id == SPOT_PLACEHOLDER_B) {
+            renderer->setObjectVisibility(spotScene, i, false);
+        }
+    }
 }
 
 // d is taken in 64 bits: without a start table the line is at INT_MAX and a

@@ -445,9 +445,9 @@ void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
         medal = updateMedal(bike, missing, forcedMedal);
         executeAction(createAction(ACTION_REWARD_POINTS, REWARD_PER_MEDAL * medal));
     }
-    if (missing->length() > 0) {
-        localization::Text::setString(TEXT_MISSING, missing->toString());
-    }
+    // Set even when empty: else the result screen shows the previous
+    // ride's missing tricks, or before any the text's bare template.
+    localization::Text::setString(TEXT_MISSING, missing->toString());
     unlockCharactersByPoints();
     if (medal == 0) {
         updateStats(STAT_NO_MEDAL, 1);

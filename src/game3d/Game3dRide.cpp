@@ -293,8 +293,12 @@ bool Game3d::isTrickUnlocked(int32_t t) {
     if (t < 0 || t >= TRICK_COUNT) {
         return false;
     }
-    return (((unlockedTricks | missionTricks | tutorialTricks) >> t) & 1) != 0 ||
-           isCheatActive(CHEAT_UNLOCK_ALL);
+    // The mission's and the tutorial's tricks are lent to a ride, not to the
+    // demo behind the menus: else the trick book, which lists what this
+    // answers, would show the tricks of whichever demo plays. (The demo's
+    // bike still gets them, so that its recording replays as it was ridden.)
+    const int32_t lent = demoReplayMode ? 0 : missionTricks | tutorialTricks;
+    return (((unlockedTricks | lent) >> t) & 1) != 0 || isCheatActive(CHEAT_UNLOCK_ALL);
 }
 
 void Game3d::resetTrickKeys() {

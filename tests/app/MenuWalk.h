@@ -223,6 +223,34 @@ class Walk {
         }
         return waitMenu(expectMenu) && expectMenuIs(expectMenu, what);
     }
+    // Presses and releases on the widget, and runs frames until another
+    // screen is shown (another menu, or the same menu built anew: a second
+    // award) and has settled; answers its menu (-1: none came).
+    int32_t tapOn(const WidgetRef& w) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "no such widget on menu " << menu();
+            return -1;
+        }
+        const int32_t from = menu();
+        const WidgetRef fromRoot = game()->getGuiRoot();
+        const platform::Point p = viewPointOf(w);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return -1;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        for (int i = 0; i < MAX_WAIT_FRAMES && menu() == from && game()->getGuiRoot() == fromRoot;
+             ++i) {
+            if (!frame()) {
+                return -1;
+            }
+        }
+        const int32_t to = menu();
+        taps_.push_back({from, p, to});
+        const bool moved = to != from || game()->getGuiRoot() != fromRoot;
+        return moved && waitMenu(to) ? to : -1;
+    }
+
     // Presses and releases at a game point (a touch button drawn over the
     // menu), then runs `after` frames.
     bool tapAt(int32_t x, int32_t y, int after = 4) {
@@ -294,6 +322,24 @@ class Walk {
         return frames(SETTLE_FRAMES);
     }
 
+    // A horizontal swipe by dx game pixels from a game point, in steps,
+    // then a few frames for the screen to follow.
+    bool swipe(int32_t x, int32_t y, int32_t dx) {
+        touch(platform::TouchPhase::Began, toView(x, y), "down");
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i) {
+            if (!frame()) {
+                return false;
+            }
+            touch(platform::TouchPhase::Moved, toView(x + dx * i / steps, y), "move");
+        }
+        if (!frame()) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, toView(x + dx, y), "up");
+        return frames(SETTLE_FRAMES);
+    }
+
     // The laid-out tree of the current screen, a line per widget (for
     // messages and goldens): widget type (and the root's tree row), bounds,
     // text, image, click action, hidden or disabled.
@@ -309,7 +355,7 @@ class Walk {
     // Writes the shown screen, now and in the script, once any fade is over.
     void dump(const std::filesystem::path& file) {
         frames(SETTLE_FRAMES);
-        script_ += std::to_string(nowMs()) + " dump " + file.string() + "\n";
+        script_ += std::to_string(scriptNow()) + " dump " + file.string() + "\n";
         std::string error;
         platform::Application* app = app_;
         app->headlessFrameSink()->writeLastScreen(
@@ -325,6 +371,13 @@ class Walk {
     }
 
   private:
+    // The walk acts after the frame presented at nowMs() and before the next
+    // one runs. The program delivers a script line due at a frame's time
+    // before that frame runs, so the line goes a millisecond after the
+    // presented frame: the program then delivers it, as the walk did, between
+    // that frame and the next (the frame loop sleeps far longer than 1 ms).
+    int64_t scriptNow() const { return nowMs() + 1; }
+
     static void describeWidget(const WidgetRef& w, int depth, std::string& out) {
         auto b = w->getBounds();
         // Only the root's tree row is named: the rows of other nodes move
@@ -356,7 +409,7 @@ class Walk {
 
     void touch(platform::TouchPhase phase, platform::Point p, const char* word) {
         const int px = int(p.x + 0.5f), py = int(p.y + 0.5f);
-        script_ += std::to_string(nowMs()) + " touch " + word + " " + std::to_string(px) + " " +
+        script_ += std::to_string(scriptNow()) + " touch " + word + " " + std::to_string(px) + " " +
                    std::to_string(py) + "\n";
         platform::Application* app = app_;
         app->mainQueue().post([app, phase, px, py] {

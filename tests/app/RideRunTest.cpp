@@ -128,6 +128,7 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
     std::vector<int32_t> states;
     RideWalkStart start;
     RideWalkGesture gesture;
+    JavaPtr<game3d::Bike> rideBike;
     int32_t tilt = 0, lean = 0;
     bool demo = false, flew = false, trick = false, crossed = false, stopped = false;
     std::vector<uint8_t> progress, highscores;
@@ -145,6 +146,7 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
             return;
         }
         if (state == Game3d::STATE_RIDE) {
+            rideBike = game.player;
             tilt = game.tiltValue;
             lean = std::max(lean, game.player->lean);
             if (game.player->hasBigAir()) {
@@ -156,9 +158,11 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
             crossed = crossed || game.rideFinishLineCrossed;
         }
         // Back in the menus after the ride: what the mission over saved,
-        // read before the exit saves again.
-        if (state == Game3d::STATE_MENUS && game.rideFinished && !stopped) {
-            stopped = game.player->getState() == game3d::Bike::STATE_STOPPED;
+        // read before the exit saves again. The menu demo may have started
+        // in the same frame (its own bike and a fresh ride), so the ridden
+        // bike is the one kept from the ride.
+        if (state == Game3d::STATE_MENUS && crossed && rideBike != nullptr && !stopped) {
+            stopped = rideBike->getState() == game3d::Bike::STATE_STOPPED;
             progress = rideWalkStore(Game3d::STORE_PROGRESS);
             highscores = rideWalkStore(Game3d::STORE_HIGHSCORES);
             app.requestTermination();

@@ -198,9 +198,11 @@ TEST_F(GameActions, EachConditionHasATrueAndAFalseCase) {
     auto none = [](ScreensGame&) {};
     auto inState = [](int32_t s) { return [s](ScreensGame& g) { g.state = s; }; };
     auto medal = [](int32_t m) { return [m](ScreensGame& g) { g.medalResult = m; }; };
+    // The chosen mission; the demo behind the menus rides the other one.
     auto onMission = [](int32_t m) {
         return [m](ScreensGame& g) {
-            g.mission = m;
+            g.selectedMission = m;
+            g.mission = m == 1 ? 2 : 1;
             g.rideMission = 1;
         };
     };
@@ -261,13 +263,15 @@ TEST_F(GameActions, EachConditionHasATrueAndAFalseCase) {
         {"18 not", cond(18, 1), none, false},
         {"19 next", cond(19),
          [](ScreensGame& g) {
-             g.mission = 1;
+             g.Game3d::rideMission = 1;  // the ridden one (the fixture has its own)
+             g.mission = 2;              // the demo's
              g.currentStage = 0;
          },
          true},
         {"19 last", cond(19),
          [](ScreensGame& g) {
-             g.mission = 1;
+             g.Game3d::rideMission = 1;  // the ridden one (the fixture has its own)
+             g.mission = 2;              // the demo's
              g.currentStage = 1;
          },
          false},

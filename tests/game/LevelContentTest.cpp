@@ -106,12 +106,50 @@ TEST_F(LevelContent, MissionZeroLoadsItsLevel) {
     EXPECT_EQ(game->courseEndX - game->courseStartX, 0);
 }
 
-// The menu demo draws missions the table may lack (it has mission 0 only):
+// The level's effect columns reach the effects: spotlights (2) and flares
+// (17) as scenes, flashes (16), the triggers (14) as the ride's own copy and
+// the gradient (20); the ride's shadow gets its scene. A new ride fires its
+// triggers again, and leaving the level drops every table.
+TEST_F(LevelContent, MissionZeroSetsUpItsEffects) {
+    using core::tables::Tables;
+    auto levelCell = [](int32_t column) {
+        return Tables::getValue(Game3d::LEVEL_TABLE, 0, column);
+    };
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    EXPECT_EQ(game->spotTable, levelCell(2));
+    EXPECT_EQ(game->spotCount, Tables::getHeight(levelCell(2)));
+    EXPECT_GE(game->spotScene, 0);
+    EXPECT_EQ(game->flareTable, levelCell(17));
+    EXPECT_GE(game->flareScene, 0);
+    EXPECT_NE(game->flareScene, game->spotScene);
+    EXPECT_EQ(game->flashTable, levelCell(16));
+    EXPECT_GE(game->shadowScene, 0);
+    ASSERT_NE(game->lightGradient, nullptr);
+    EXPECT_EQ(game->lightGradient->length % 2, 0);
+    EXPECT_GE(game->lightGradient->length, 2);
+    ASSERT_NE(game->effectTriggers, nullptr);
+    const auto table = Tables::getInts(levelCell(14));
+    ASSERT_EQ(game->effectTriggers->length, table->length);
+    EXPECT_NE(game->effectTriggers.get(), table.get()) << "the ride's own copy";
+    (*game->effectTriggers)[6] = 1;  // fired
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    EXPECT_EQ((*game->effectTriggers)[6], 0) << "a new ride fires its triggers again";
+    EXPECT_EQ((*table)[6], 0);
+    game->clearMissionInfo();
+    EXPECT_EQ(game->spotCount, 0);
+    EXPECT_EQ(game->flareTable, -1);
+    EXPECT_EQ(game->flashTable, -1);
+    EXPECT_EQ(game->lightGradient, nullptr);
+    EXPECT_EQ(game->effectTriggers, nullptr);
+    EXPECT_EQ(game->shadowScene, -1);
+}
+
+// The menu demo draws missions the table may lack (a row past its end):
 // they get no finish line, where their start-table cell (0) once put one at
 // x = 0 and restarted the demo at once.
 TEST_F(LevelContent, AMissionTheTableLacksHasNoFinishLine) {
-    ASSERT_EQ(core::tables::Tables::getHeight(Game3d::MISSION_TABLE), 1);
-    game->initGame(Game3d::RIDE_DEMO, 3);
+    const int32_t missing = core::tables::Tables::getHeight(Game3d::MISSION_TABLE);
+    game->initGame(Game3d::RIDE_DEMO, missing);
     EXPECT_EQ(game->finishLineX, Game3d::NO_FINISH_LINE);
     game->initGame(Game3d::RIDE_DEMO, 0);
     EXPECT_LT(game->finishLineX, Game3d::NO_FINISH_LINE);
@@ -133,8 +171,8 @@ TEST_F(LevelContent, ABikeLeftToRideFliesTheKickerAndCrossesTheFinish) {
     SCOPED_TRACE("ticks " + std::to_string(t));
     EXPECT_TRUE(game->rideFinishLineCrossed);
     EXPECT_FALSE(game->player->isCrashed());
-    // Higher above the start than the 1.5 m lip: the kicker threw the bike
-    // into the air.
+    // More than 1.5 m above the start: the 2 m kicker threw the bike into
+    // the air.
     EXPECT_GT(highest - startY, 24576 / 32);
 }
 

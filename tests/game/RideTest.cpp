@@ -600,6 +600,41 @@ TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {
     EXPECT_EQ(game->log[0].rfind("overlay 2 ", 0), 0u);
 }
 
+// Mission 0 with tutorial 0 (tricks 0 and 1): the demo behind the menus
+// lends no trick (the trick book lists what isTrickUnlocked answers); the
+// player's ride of it does.
+TEST_F(Ride, OnlyTheRiddenTutorialLendsItsTricks) {
+    std::vector<int32_t> cells = rideMissionCells();
+    cells[Game3d::MISSION_TUTORIAL] = 0;
+    store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, cells);
+    const int32_t lent = core::tables::Tables::getValue(Game3d::TUTORIAL_TABLE, 0, 1);
+    ASSERT_NE(lent & 3, 0);
+    game->unlockedTricks = 0;
+    game->initGame(Game3d::RIDE_DEMO, 0);
+    for (int32_t t = 0; t < 2; ++t) {
+        EXPECT_FALSE(game->isTrickUnlocked(t)) << "the demo lent trick " << t;
+    }
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    for (int32_t t = 0; t < 2; ++t) {
+        EXPECT_EQ(game->isTrickUnlocked(t), ((lent >> t) & 1) != 0) << t;
+    }
+}
+
+// Once a ride is over the demo behind the menus has its own mission: the
+// after-ride menu's conditions ask about the mission the player chose.
+TEST_F(Ride, TheAfterRideConditionsAskAboutTheChosenMissionNotTheDemos) {
+    constexpr int32_t HAS_REPLAY = 12;
+    ASSERT_NE(game->lastRides, nullptr);
+    (*game->lastRides)[0] = JavaPtr<JArray<signed char>>(new JArray<signed char>(4));
+    game->initGame(Game3d::RIDE_DEMO, 1);  // the demo rides mission 1
+    game->selectedMission = 0;
+    EXPECT_EQ(game->mission, 1);
+    EXPECT_TRUE(game->evaluateCondition(HAS_REPLAY));
+    game->selectedMission = 1;
+    game->mission = 0;
+    EXPECT_FALSE(game->evaluateCondition(HAS_REPLAY));
+}
+
 // The crash script: a trick animation asked for on the ground every 150
 // ticks (from tick 30) crashes the rider; mission 1 respawns after a crash.
 void crashScriptTick(RideGame& g, int32_t t) {

@@ -283,6 +283,62 @@ TEST_F(RespackTest, RefusesWhatTheLoaderWouldRefuse) {
     }
 }
 
+// A level row as the level table holds it: limits (column 0), a light
+// gradient (column 1, -1 none) and an effect table (column 2, -1 none).
+nlohmann::json levelTableEntry(int64_t limits, int64_t gradient, int64_t effects) {
+    return {{"id", 1},
+            {"type", "int"},
+            {"width", 3},
+            {"values", {limits, gradient, effects}},
+            {"tableColumns", {0}},
+            {"optionalTables", {{"2", 7}}},
+            {"course", {0, 1}}};
+}
+
+TEST_F(RespackTest, LevelsNeedACourseAndAGradientTheLightingCanFollow) {
+    const nlohmann::json limits = tableEntry(2, "int", 1, {-100, 900});
+    const nlohmann::json flatLimits = tableEntry(2, "int", 1, {300, 300});
+    const nlohmann::json triggers = tableEntry(4, "int", 7, sequence(14, 0, 1));
+    struct Case {
+        const char* what;
+        nlohmann::json entries;
+        const char* message;  // null: accepted
+    } cases[] = {
+        {"a gradient of two lights",
+         {limits, tableEntry(3, "int", 2, {1, 2}), triggers, levelTableEntry(2, 3, 4)},
+         nullptr},
+        {"no gradient, no effects", {limits, levelTableEntry(2, -1, -1)}, nullptr},
+        {"a gradient of one colour",
+         {limits, tableEntry(3, "int", 1, {0xFFFFFF}), levelTableEntry(2, 3, -1)},
+         "column 1 (row 0): a light gradient needs an even number of colours, at least 2 (1 "
+         "given)"},
+        {"an odd gradient",
+         {limits, tableEntry(3, "int", 3, {1, 2, 3}), levelTableEntry(2, 3, -1)},
+         "(3 given)"},
+        {"a course of no length",
+         {flatLimits, levelTableEntry(2, -1, -1)},
+         "column 0 (row 0): the track limits make a course of no length"},
+        {"a gradient naming a blob",
+         {limits, {{"id", 3}, {"type", "blob"}, {"hex", "00000000"}}, levelTableEntry(2, 3, -1)},
+         "3 names no int table"},
+        {"effect rows of another width",
+         {limits, tableEntry(4, "int", 3, {1, 2, 3}), levelTableEntry(2, -1, 4)},
+         "column 2 (row 0): table 4 has rows of 3, not 7"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        nlohmann::json manifest = {{"resources", c.entries}};
+        try {
+            PackBuilder::build(Manifest::parse(manifest, SourceContext{dir.path}));
+            EXPECT_EQ(c.message, nullptr) << c.what << ": accepted";
+        } catch (const BuildError& e) {
+            ASSERT_NE(c.message, nullptr) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(RespackTest, ContentSineTableFollowsItsRule) {
     auto bundle = PackBuilder::build(Manifest::read(fs::path(VX_CONTENT_DIR) / "manifest.json"));
     serve(bundle);

@@ -16,7 +16,9 @@ const std::set<std::string> KNOWN_FIELDS = {"id", "name", "type", "place", "subp
                                             // particle types: their sprite table
                                             "sprites",
                                             // int tables: columns naming resources
-                                            "tableColumns"};
+                                            "tableColumns",
+                                            // level tables: effect tables, course
+                                            "optionalTables", "course"};
 
 std::string describe(const nlohmann::json& entry, size_t position) {
     std::string who = "resource #" + std::to_string(position);

@@ -87,6 +87,110 @@ void requireTableColumns(const nlohmann::json& entry, const SourceContext& sourc
     }
 }
 
+// The entry an id names, or null.
+const ManifestEntry* entryOfId(const SourceContext& source, int64_t id) {
+    for (const ManifestEntry& e : source.entries) {
+        if (e.id == id) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// The cells and the width of the int table another entry describes; a
+// resource that is no such table is refused with `why`.
+std::vector<int64_t> cellsOfTable(const SourceContext& source, int64_t id, int& width,
+                                  const std::string& who, const std::string& why) {
+    const ManifestEntry* e = entryOfId(source, id);
+    if (e == nullptr || e->entry == nullptr || e->type != "int" || !e->entry->contains("width")) {
+        throw BuildError(who + ": " + why + ": " + std::to_string(id) + " names no int table");
+    }
+    const nlohmann::json& entry = *e->entry;
+    width = entry.at("width").is_number_integer() ? entry.at("width").get<int>() : 0;
+    if (entry.contains("values")) {
+        std::vector<int64_t> cells;
+        for (const nlohmann::json& v : entry.at("values")) {
+            cells.push_back(v.is_number_integer() ? v.get<int64_t>() : 0);
+        }
+        return cells;
+    }
+    const std::string file = entry.value("file", "");
+    std::vector<uint8_t> raw = source.readFile(file, who);
+    return TableKind::parseCells(std::string(raw.begin(), raw.end()), who, source, file, width);
+}
+
+// "optionalTables": {"column": width, ...}: each cell of such a column is -1
+// (none) or names an int table of that width (0: any width).
+void requireOptionalTables(const nlohmann::json& entry, const SourceContext& source,
+                           const std::vector<int64_t>& cells, int width, const std::string& who) {
+    if (!entry.contains("optionalTables")) {
+        return;
+    }
+    for (const auto& [key, wanted] : entry.at("optionalTables").items()) {
+        const int column = std::atoi(key.c_str());
+        if (column < 0 || column >= width || !wanted.is_number_integer()) {
+            throw BuildError(who + ": \"optionalTables\" holds a column outside the width");
+        }
+        for (size_t k = static_cast<size_t>(column); k < cells.size();
+             k += static_cast<size_t>(width)) {
+            if (cells[k] == -1) {
+                continue;
+            }
+            const std::string where = "column " + key + rowOfCell(k, width);
+            int tableWidth = 0;
+            cellsOfTable(source, cells[k], tableWidth, who, where);
+            if (wanted.get<int>() > 0 && tableWidth != wanted.get<int>()) {
+                throw BuildError(who + ": " + where + ": table " + std::to_string(cells[k]) +
+                                 " has rows of " + std::to_string(tableWidth) + ", not " +
+                                 std::to_string(wanted.get<int>()));
+            }
+        }
+    }
+}
+
+// "course": [limits column, gradient column]: every row's limits give a
+// course of some length (min x below max x), and a light gradient (-1: none)
+// holds a colour for each of the two lights at least once (2n cells, n >= 1),
+// so that the lighting can pick a colour along the course.
+void requireCourses(const nlohmann::json& entry, const SourceContext& source,
+                    const std::vector<int64_t>& cells, int width, const std::string& who) {
+    if (!entry.contains("course")) {
+        return;
+    }
+    const nlohmann::json& course = entry.at("course");
+    if (!course.is_array() || course.size() != 2 || !course[0].is_number_integer() ||
+        !course[1].is_number_integer() || course[0].get<int>() < 0 ||
+        course[0].get<int>() >= width || course[1].get<int>() < 0 ||
+        course[1].get<int>() >= width) {
+        throw BuildError(who + ": \"course\" must be [limits column, gradient column]");
+    }
+    const size_t limitsColumn = course[0].get<size_t>();
+    const size_t gradientColumn = course[1].get<size_t>();
+    for (size_t row = 0; row + 1 <= cells.size() / static_cast<size_t>(width); ++row) {
+        const size_t at = row * static_cast<size_t>(width);
+        const std::string rowName = " (row " + std::to_string(row) + ")";
+        int ignored = 0;
+        std::vector<int64_t> limits =
+            cellsOfTable(source, cells[at + limitsColumn], ignored, who,
+                         "column " + std::to_string(limitsColumn) + rowName);
+        if (limits.size() < 2 || limits[0] >= limits[1]) {
+            throw BuildError(who + ": column " + std::to_string(limitsColumn) + rowName +
+                             ": the track limits make a course of no length");
+        }
+        if (cells[at + gradientColumn] == -1) {
+            continue;
+        }
+        std::vector<int64_t> gradient =
+            cellsOfTable(source, cells[at + gradientColumn], ignored, who,
+                         "column " + std::to_string(gradientColumn) + rowName);
+        if (gradient.size() < 2 || gradient.size() % 2 != 0) {
+            throw BuildError(who + ": column " + std::to_string(gradientColumn) + rowName +
+                             ": a light gradient needs an even number of colours, at least 2 (" +
+                             std::to_string(gradient.size()) + " given)");
+        }
+    }
+}
+
 }  // namespace
 
 bool TableKind::serves(const std::string& typeWord) const {
@@ -187,6 +291,8 @@ Encoded TableKind::encode(const nlohmann::json& entry, const SourceContext& sour
     }
 
     requireTableColumns(entry, source, cells, width, who);
+    requireOptionalTables(entry, source, cells, width, who);
+    requireCourses(entry, source, cells, width, who);
 
     Encoded out;
     out.elementType = cell.elementType;

@@ -1,0 +1,291 @@
+// The ride's screens by touch alone, in process with the game's own bundle
+// (the MenuWalk helper): a mission picked, the bike changed by a swipe on the
+// selection, the briefing, the ride (state 9), its pause menu's resume,
+// restart and quit; then a ride left to run to its finish (mission 0's bike
+// rides the quarry on its own), the result, the award screens the finish
+// earns, the after-ride menu, the replay (state 10) and back to that menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MenuWalk.h"
+
+namespace {
+
+using namespace menuwalk;
+using shelltest::ShellDirs;
+
+// Click actions of the ride's screens, as the menus' tables hold them.
+constexpr int32_t RIDE_WALK_PICK_MISSION = 25;
+constexpr int32_t RIDE_WALK_RIDE_SELECTED = 41;
+constexpr int32_t RIDE_WALK_START = 24;
+constexpr int32_t RIDE_WALK_PAUSE = 30;
+constexpr int32_t RIDE_WALK_RESUME = 31;
+constexpr int32_t RIDE_WALK_RESTART = 32;
+constexpr int32_t RIDE_WALK_MAIN_MENU = 33;
+constexpr int32_t RIDE_WALK_CONTINUE = 46;
+constexpr int32_t RIDE_WALK_REPLAY = 26;
+constexpr int32_t RIDE_WALK_MENU_RESULT = 30;
+constexpr int32_t RIDE_WALK_MENU_AFTER = 31;
+constexpr int32_t RIDE_WALK_MENU_SELECTION = 8;
+constexpr int32_t RIDE_WALK_MENU_BRIEFING = 14;
+// Frames a whole ride may take (48 ms each).
+constexpr int RIDE_WALK_RIDE_FRAMES = 3000;
+
+bool rideWalkToMain(Walk& w) {
+    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
+        if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.nowMs() > 4500) {
+            return w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash");
+        }
+        if (!w.frame()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// From the main menu to the briefing of mission 0, the bike changed by a
+// swipe in the selection's lower half.
+// A picture of the shown screen in shots (none when shots is empty).
+void rideWalkShoot(Walk& w, const std::filesystem::path& shots, const std::string& name) {
+    if (!shots.empty()) {
+        w.dump(shots / (name + ".png"));
+    }
+}
+
+bool rideWalkToBriefing(Walk& w, const std::filesystem::path& shots = {}) {
+    if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
+        !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage 0") ||
+        !w.tapClick(actionWord(RIDE_WALK_PICK_MISSION, 0), RIDE_WALK_MENU_SELECTION, "mission 0")) {
+        return false;
+    }
+    rideWalkShoot(w, shots, "selection");
+    // Leftwards to the next bike, rightwards back from the last.
+    const int32_t bike = w.game()->selectedBike;
+    if (!w.swipe(320, 250, bike == 0 ? -200 : 200)) {
+        return false;
+    }
+    EXPECT_NE(w.game()->selectedBike, bike) << "the swipe changes the bike";
+    if (!w.tapClick(actionWord(RIDE_WALK_RIDE_SELECTED), RIDE_WALK_MENU_BRIEFING, "ride it")) {
+        return false;
+    }
+    rideWalkShoot(w, shots, "briefing");
+    return true;
+}
+
+bool rideWalkState(Walk& w, int32_t state, const char* what) {
+    EXPECT_EQ(w.game()->getState(), state) << what;
+    return w.game()->getState() == state;
+}
+
+TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    // The pictures go to VX_RIDE_SCREENS when it names a folder.
+    const char* keep = std::getenv("VX_RIDE_SCREENS");
+    const std::filesystem::path shots = keep != nullptr ? keep : dirs.documents() / "shots";
+    std::filesystem::create_directories(shots);
+    Walk walk;
+    std::vector<int32_t> afterFinish;
+    bool replayed = false;
+    EXPECT_EQ(
+        walk.run(dirs,
+                 [&](Walk& w) {
+                     if (!rideWalkToMain(w) || !rideWalkToBriefing(w, shots) ||
+                         !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
+                         !rideWalkState(w, Game3d::STATE_RIDE, "riding")) {
+                         return;
+                     }
+                     rideWalkShoot(w, shots, "ride");
+                     // Restart leads back through the briefing.
+                     const struct {
+                         int32_t click, menu, state;
+                     } steps[] = {
+                         {RIDE_WALK_PAUSE, Game3d::MENU_PAUSE, Game3d::STATE_PAUSED},
+                         {RIDE_WALK_RESUME, Game3d::MENU_RIDE, Game3d::STATE_RIDE},
+                         {RIDE_WALK_PAUSE, Game3d::MENU_PAUSE, Game3d::STATE_PAUSED},
+                         {RIDE_WALK_RESTART, RIDE_WALK_MENU_BRIEFING, -1},  // the ride still paused
+                         {RIDE_WALK_START, Game3d::MENU_RIDE, Game3d::STATE_RIDE},
+                         {RIDE_WALK_PAUSE, Game3d::MENU_PAUSE, Game3d::STATE_PAUSED},
+                         {RIDE_WALK_MAIN_MENU, Game3d::MENU_MAIN, Game3d::STATE_MENUS},
+                     };
+                     for (const auto& step : steps) {
+                         w.frames(10);
+                         if (!w.tapClick(actionWord(step.click), step.menu, "pause menu") ||
+                             (step.state >= 0 &&
+                              !rideWalkState(w, step.state, "after the pause menu"))) {
+                             return;
+                         }
+                         if (&step == &steps[0]) {
+                             rideWalkShoot(w, shots, "pause");
+                         }
+                     }
+                     // The second ride runs to its finish untouched.
+                     if (!rideWalkToBriefing(w) ||
+                         !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
+                         return;
+                     }
+                     for (int i = 0; i < RIDE_WALK_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE;
+                          ++i) {
+                         if (!w.frame()) {
+                             return;
+                         }
+                     }
+                     if (!w.waitMenu(RIDE_WALK_MENU_RESULT)) {
+                         return;
+                     }
+                     // Continue through the result and the awards it earns.
+                     for (int i = 0; i < 8 && w.menu() != RIDE_WALK_MENU_AFTER; ++i) {
+                         const int32_t from = w.menu();
+                         afterFinish.push_back(from);
+                         rideWalkShoot(
+                             w, shots,
+                             "after-finish-" + std::to_string(i) + "-menu-" + std::to_string(from));
+                         if (w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE))) < 0) {
+                             return;
+                         }
+                     }
+                     if (!w.waitMenu(RIDE_WALK_MENU_AFTER)) {
+                         return;
+                     }
+                     rideWalkShoot(w, shots, "after-ride");
+                     const WidgetRef replay = w.byClick(actionWord(RIDE_WALK_REPLAY));
+                     ASSERT_NE(replay, nullptr);
+                     EXPECT_TRUE(replay->isEnabled()) << "the finished ride can be watched";
+                     if (!w.tap(replay, Game3d::MENU_RIDE, "replay") ||
+                         !rideWalkState(w, Game3d::STATE_RIDE_STEPPED, "replay")) {
+                         return;
+                     }
+                     replayed = true;
+                     w.frames(20);
+                     rideWalkShoot(w, shots, "replay");
+                     // Back: the replay's pause, then the main menu.
+                     w.frames(10);
+                     if (!w.tapClick(actionWord(RIDE_WALK_PAUSE), Game3d::MENU_PAUSE, "pause") ||
+                         !w.tapClick(actionWord(RIDE_WALK_MAIN_MENU), Game3d::MENU_MAIN, "quit")) {
+                         return;
+                     }
+                 }),
+        0);
+    std::string seen;
+    for (int32_t m : walk.menusSeen()) {
+        seen += std::to_string(m) + " ";
+    }
+    RecordProperty("menus", seen);
+    ASSERT_FALSE(afterFinish.empty());
+    EXPECT_EQ(afterFinish.front(), RIDE_WALK_MENU_RESULT) << seen;
+    for (size_t i = 1; i < afterFinish.size(); ++i) {
+        EXPECT_TRUE(afterFinish[i] >= 9 && afterFinish[i] <= 13) << "an award screen: " << seen;
+    }
+    EXPECT_TRUE(replayed);
+}
+
+// With cheat 2 (every award) set by the test, a finished ride announces
+// everything: the award screens come in checkAward's order, achievements
+// (12), tricks (13), bikes (9), riders (10), stages (11), each screen built
+// anew for its item, and the chain ends on the after-ride menu.
+TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    Walk walk;
+    std::vector<int32_t> awards;
+    bool after = false;
+    EXPECT_EQ(walk.run(dirs,
+                       [&](Walk& w) {
+                           if (!rideWalkToMain(w)) {
+                               return;
+                           }
+                           constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
+                           w.game()->executeAction(actionWord(CHEAT_ON, EVERY_AWARD));
+                           if (!rideWalkToBriefing(w) || !w.tapClick(actionWord(RIDE_WALK_START),
+                                                                     Game3d::MENU_RIDE, "start")) {
+                               return;
+                           }
+                           for (int i = 0;
+                                i < RIDE_WALK_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE; ++i) {
+                               if (!w.frame()) {
+                                   return;
+                               }
+                           }
+                           if (!w.waitMenu(RIDE_WALK_MENU_RESULT)) {
+                               return;
+                           }
+                           int32_t at = RIDE_WALK_MENU_RESULT;
+                           for (int i = 0; i < 100 && at != RIDE_WALK_MENU_AFTER; ++i) {
+                               at = w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE)));
+                               if (at < 0) {
+                                   return;
+                               }
+                               if (at != RIDE_WALK_MENU_AFTER) {
+                                   awards.push_back(at);
+                               }
+                           }
+                           after = at == RIDE_WALK_MENU_AFTER;
+                       }),
+              0);
+    EXPECT_TRUE(after) << "the chain ends on the after-ride menu";
+    // Each kind once, in order, as a run of its screens.
+    std::vector<int32_t> kinds;
+    for (int32_t m : awards) {
+        if (kinds.empty() || kinds.back() != m) {
+            kinds.push_back(m);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{12, 13, 9, 10, 11}));
+    std::string seen;
+    for (int32_t m : awards) {
+        seen += std::to_string(m) + " ";
+    }
+    RecordProperty("awards", seen);
+}
+
+// A run ended mid-ride (terminate) leaves the ride to resume: the next launch
+// on the same documents comes up paused in it.
+TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    Walk first;
+    EXPECT_EQ(
+        first.run(dirs,
+                  [&](Walk& w) {
+                      if (rideWalkToMain(w) && rideWalkToBriefing(w) &&
+                          w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
+                          w.frames(30);
+                          rideWalkState(w, Game3d::STATE_RIDE, "riding");
+                      }
+                  }),
+        0);
+    Walk second;
+    bool paused = false;
+    EXPECT_EQ(
+        second.run(dirs,
+                   [&](Walk& w) {
+                       for (int i = 0; i < Walk::MAX_WAIT_FRAMES && !paused; ++i) {
+                           if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE &&
+                               w.nowMs() > 4500 && w.byClick(actionWord(ACTION_ACKNOWLEDGE))) {
+                               w.tapAt(240, 160);
+                           }
+                           paused = w.menu() == Game3d::MENU_PAUSE;
+                           if (!paused && !w.frame()) {
+                               return;
+                           }
+                       }
+                       if (paused && w.waitMenu(Game3d::MENU_PAUSE)) {
+                           rideWalkState(w, Game3d::STATE_PAUSED, "resumed");
+                           // Resume rides on.
+                           w.tapClick(actionWord(RIDE_WALK_RESUME), Game3d::MENU_RIDE, "resume");
+                           rideWalkState(w, Game3d::STATE_RIDE, "riding again");
+                       }
+                   }),
+        0);
+    std::string seen;
+    for (int32_t m : second.menusSeen()) {
+        seen += std::to_string(m) + " ";
+    }
+    EXPECT_TRUE(paused) << "menus of the second launch: " << seen;
+}
+
+}  // namespace
