@@ -7,8 +7,9 @@
 //
 // The demo maker is the disabled test Content.DISABLED_WriteDemos, run by
 // hand after a change to a mission, a level or the physics:
-//   VX_WRITE_DEMOS=1 build/default/tests/test_game \
+//   VX_WRITE_DEMOS=1 build/default/tests/test_game
 //     --gtest_also_run_disabled_tests --gtest_filter='Content.DISABLED_WriteDemos'
+// (one command line)
 // It rides every mission's script (DemoRide.h) and writes the file of the
 // mission's demo resource (content/demos/); then set the thresholds of table 455 from the
 // printed results and list the new hash chains below.
