@@ -1,0 +1,78 @@
+// A new player's first ride, by touch alone, headless with the game's own
+// bundle: the splash tapped, Play, the first stage, its first mission's row
+// pressed as a person presses it (the finger rests a few frames). The row
+// must stay under the finger and lead on to the ride's screens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "MenuWalk.h"
+
+namespace {
+
+using namespace menuwalk;
+using shelltest::ShellDirs;
+using shelltest::ShellRun;
+
+constexpr int32_t PLAY_MENU_STAGE_0 = 16;
+constexpr int32_t PLAY_ACTION_START_MISSION = 25;
+constexpr int32_t PLAY_MENU_INTRO = 23;
+constexpr int32_t PLAY_MENU_BRIEFING = 14;
+
+bool playPassSplash(Walk& w) {
+    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
+        auto g = w.game();
+        if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
+            (w.menu() == Game3d::MENU_SPLASH_PORTRAIT ||
+             w.menu() == Game3d::MENU_SPLASH_LANDSCAPE)) {
+            return w.frames(Walk::SETTLE_FRAMES) &&
+                   w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
+        }
+        if (!w.frame()) {
+            return false;
+        }
+    }
+    ADD_FAILURE() << "no splash";
+    return false;
+}
+
+TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsRide) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    Walk walk;
+    ShellRun run;
+    const int status = walk.run(
+        dirs,
+        [&](Walk& w) {
+            if (!playPassSplash(w)) {
+                return;
+            }
+            // The splash's tap is over: the main menu stays, no entry opened.
+            ASSERT_TRUE(w.frames(30));
+            EXPECT_EQ(w.menu(), Game3d::MENU_MAIN);
+            if (!w.tapClick(actionWord(ACTION_PUSH, Game3d::MENU_STAGES), Game3d::MENU_STAGES,
+                            "play") ||
+                !w.tapClick(actionWord(ACTION_PUSH, PLAY_MENU_STAGE_0), PLAY_MENU_STAGE_0,
+                            "stage 0")) {
+                return;
+            }
+            const WidgetRef row = w.byClick(actionWord(PLAY_ACTION_START_MISSION, 0));
+            ASSERT_NE(row, nullptr) << w.describe();
+            ASSERT_TRUE(row->isEnabled());
+            const int32_t from = w.menu();
+            // A finger rests on the row a little longer than a tap takes.
+            ASSERT_TRUE(w.press(row));
+            ASSERT_TRUE(w.frames(8));
+            w.release();
+            ASSERT_TRUE(w.frames(60));
+            const int32_t to = w.menu();
+            EXPECT_TRUE(to == Game3d::MENU_CHARACTER_SELECTION || to == PLAY_MENU_INTRO ||
+                        to == PLAY_MENU_BRIEFING || to == Game3d::MENU_RIDE)
+                << "from " << from << " to " << to << "\n"
+                << w.describe();
+        },
+        &run);
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
