@@ -445,9 +445,10 @@ void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
         medal = updateMedal(bike, missing, forcedMedal);
         executeAction(createAction(ACTION_REWARD_POINTS, REWARD_PER_MEDAL * medal));
     }
-    if (missing->length() > 0) {
-        localization::Text::setString(TEXT_MISSING, missing->toString());
-    }
+    // Set on every ride, empty when nothing is missing: the result screen
+    // shows this line, and left alone it keeps an earlier ride's list or,
+    // on the first ride, the template's own placeholders.
+    localization::Text::setString(TEXT_MISSING, missing->toString());
     unlockCharactersByPoints();
     if (medal == 0) {
         updateStats(STAT_NO_MEDAL, 1);

@@ -1,10 +1,12 @@
 // A new player's first ride, by touch alone, headless with the game's own
 // bundle: the splash tapped, Play, the first stage, its first mission's row
 // pressed as a person presses it (the finger rests a few frames). The row
-// must stay under the finger and lead on to the ride's screens.
+// must stay under the finger and lead on to the selection, and the
+// briefing after it must show its marks one row under the other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "MenuWalk.h"
 
@@ -18,6 +20,18 @@ constexpr int32_t PLAY_MENU_STAGE_0 = 16;
 constexpr int32_t PLAY_ACTION_START_MISSION = 25;
 constexpr int32_t PLAY_MENU_INTRO = 23;
 constexpr int32_t PLAY_MENU_BRIEFING = 14;
+
+constexpr int32_t PLAY_WT_LEFT_SOFTKEY = 14;
+constexpr int32_t PLAY_WT_PAIR_ROW = 26;
+
+void collectPlayRows(const WidgetRef& w, std::vector<WidgetRef>& out) {
+    if (w->getWidgetType() == PLAY_WT_PAIR_ROW) {
+        out.push_back(w);
+    }
+    for (int32_t i = 0; i < w->getNumChildren(); ++i) {
+        collectPlayRows(w->getChild(i), out);
+    }
+}
 
 bool playPassSplash(Walk& w) {
     for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
@@ -36,7 +50,7 @@ bool playPassSplash(Walk& w) {
     return false;
 }
 
-TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsRide) {
+TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsBriefingWhoseRowsDoNotOverlap) {
     ShellDirs dirs;
     copyGameBundle(dirs);
     Walk walk;
@@ -66,10 +80,22 @@ TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsRide) {
             w.release();
             ASSERT_TRUE(w.frames(60));
             const int32_t to = w.menu();
-            EXPECT_TRUE(to == Game3d::MENU_CHARACTER_SELECTION || to == PLAY_MENU_INTRO ||
-                        to == PLAY_MENU_BRIEFING || to == Game3d::MENU_RIDE)
-                << "from " << from << " to " << to << "\n"
-                << w.describe();
+            ASSERT_EQ(to, Game3d::MENU_CHARACTER_SELECTION) << "from " << from << "\n"
+                                                            << w.describe();
+            // The selection's ride softkey leads to the briefing (mission 0
+            // has no intro), whose rows each show on a line of their own.
+            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_LEFT_SOFTKEY),
+                       PLAY_MENU_BRIEFING, "ride")) {
+                return;
+            }
+            std::vector<WidgetRef> rows;
+            collectPlayRows(w.game()->getGuiRoot(), rows);
+            ASSERT_EQ(rows.size(), 5u) << w.describe();
+            for (size_t i = 1; i < rows.size(); ++i) {
+                EXPECT_GE(rows[i]->getBounds()->top, rows[i - 1]->getBounds()->bottom)
+                    << "briefing row " << i << " overlaps the one above\n"
+                    << w.describe();
+            }
         },
         &run);
     EXPECT_EQ(status, 0);

@@ -82,6 +82,7 @@ TEST_F(Missions, ARideMissingARequiredTrickGetsNoMedalAndListsIt) {
     (*bike->tricks)[2] = 1;
     judge(1, -1);
     EXPECT_EQ(game->missionSuccess, 3);
+    EXPECT_EQ(textOf(9), "") << "nothing is missing any more";
     EXPECT_EQ(statistic(16), 1);
     // The mission's tricks are kept, and its success text is the message.
     EXPECT_EQ(game->awardedTricks, 0x6 & ~Game3d::DEFAULT_TRICKS);
