@@ -249,14 +249,17 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
         case 11:
             result = achievementNoticeTicks > 0;
             return true;
+        // The after-ride menu asks about the mission the player chose and
+        // rode (the one its replay, ghost, demo and next actions use): the
+        // menu demo behind it sets `mission` to a mission of its own.
         case 12:
-            result = getReplay(mission) != nullptr;
+            result = getReplay(selectedMission) != nullptr;
             return true;
         case 13:
-            result = getGhost(mission) != nullptr;
+            result = getGhost(selectedMission) != nullptr;
             return true;
         case 14:
-            result = getDemo(mission) != nullptr;
+            result = getDemo(selectedMission) != nullptr;
             return true;
         case 15:
             result = core::RM::getValue(TABLE_MISSIONS, mission, MISSION_TRICK_MASK) != 0;
@@ -275,7 +278,7 @@ bool Game3d::evaluateGameCondition(int32_t condition, bool& result) {
             result = isMissionAvailable(param);
             return true;
         case 19:
-            result = getNextMission(mission, currentStage) >= 0;
+            result = getNextMission(selectedMission, currentStage) >= 0;
             return true;
         case 20:
             result = medalResult != 0;

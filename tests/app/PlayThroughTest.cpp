@@ -1,8 +1,10 @@
 // A new player's first ride, by touch alone, headless with the game's own
 // bundle: the splash tapped, Play, the first stage, its first mission's row
-// pressed as a person presses it (the finger rests a few frames). The row
-// must stay under the finger and lead on to the selection, and the
-// briefing after it must show its marks one row under the other.
+// pressed as a person presses it (the finger rests a few frames), the
+// selection, the briefing (its marks one row under the other), the ride
+// left to finish on its own, the result and award screens, and the
+// after-ride menu, whose entries stay offered while the menu demo behind it
+// rides another mission; then the replay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +25,8 @@ constexpr int32_t PLAY_MENU_BRIEFING = 14;
 
 constexpr int32_t PLAY_WT_LEFT_SOFTKEY = 14;
 constexpr int32_t PLAY_WT_PAIR_ROW = 26;
+constexpr int32_t PLAY_WT_RIGHT_SOFTKEY = 15;
+constexpr int32_t PLAY_MENU_RESULT = 30;
 
 void collectPlayRows(const WidgetRef& w, std::vector<WidgetRef>& out) {
     if (w->getWidgetType() == PLAY_WT_PAIR_ROW) {
@@ -50,7 +54,7 @@ bool playPassSplash(Walk& w) {
     return false;
 }
 
-TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsBriefingWhoseRowsDoNotOverlap) {
+TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheReplay) {
     ShellDirs dirs;
     copyGameBundle(dirs);
     Walk walk;
@@ -96,6 +100,43 @@ TEST(PlayThrough, AMissionRowPressedAndHeldLeadsOnToItsBriefingWhoseRowsDoNotOve
                     << "briefing row " << i << " overlaps the one above\n"
                     << w.describe();
             }
+            // Started, the ride is left alone: it finishes on its own (the
+            // quarry's qualification run, with a medal by time).
+            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_RIGHT_SOFTKEY),
+                       Game3d::MENU_RIDE, "start")) {
+                return;
+            }
+            ASSERT_TRUE(w.waitMenu(PLAY_MENU_RESULT)) << w.menu();
+            EXPECT_GT(w.game()->getMissionMedal(0), 0) << "the quarry's run earns a medal";
+            // The result and the award screens, each continued by its softkey.
+            for (int i = 0; i < 6 && w.menu() != Game3d::MENU_MISSION_OVER_BASE; ++i) {
+                const int32_t at = w.menu();
+                const WidgetRef next =
+                    w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_RIGHT_SOFTKEY);
+                ASSERT_NE(next, nullptr) << "menu " << at << " has no way on";
+                ASSERT_TRUE(w.press(next));
+                w.release();
+                for (int f = 0; f < Walk::MAX_WAIT_FRAMES && w.menu() == at; ++f) {
+                    ASSERT_TRUE(w.frame());
+                }
+            }
+            ASSERT_TRUE(w.waitMenu(Game3d::MENU_MISSION_OVER_BASE));
+            // The menu demo behind the after-ride menu rides a mission of its
+            // own choosing (here mission 3): the menu still offers the ridden
+            // mission's replay, ghost and demo, and the next mission.
+            w.game()->doStartIntro(3, 3);
+            ASSERT_TRUE(w.frames(Walk::SETTLE_FRAMES));
+            for (const auto& [action, what] :
+                 {std::pair{29, "next mission"}, {26, "replay"}, {28, "ghost"}, {27, "demo"}}) {
+                const WidgetRef item = w.byClick(actionWord(action));
+                ASSERT_NE(item, nullptr) << what;
+                EXPECT_TRUE(item->isEnabled()) << what << "\n" << w.describe();
+            }
+            // The replay plays the ride just made.
+            if (!w.tapClick(actionWord(26), Game3d::MENU_RIDE, "replay")) {
+                return;
+            }
+            EXPECT_EQ(w.game()->getState(), Game3d::STATE_RIDE_STEPPED);
         },
         &run);
     EXPECT_EQ(status, 0);
