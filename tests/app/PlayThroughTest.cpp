@@ -27,6 +27,7 @@ constexpr int32_t PLAY_WT_LEFT_SOFTKEY = 14;
 constexpr int32_t PLAY_WT_PAIR_ROW = 26;
 constexpr int32_t PLAY_WT_RIGHT_SOFTKEY = 15;
 constexpr int32_t PLAY_MENU_RESULT = 30;
+constexpr int32_t PLAY_TEXT_BEST = 6;
 
 void collectPlayRows(const WidgetRef& w, std::vector<WidgetRef>& out) {
     if (w->getWidgetType() == PLAY_WT_PAIR_ROW) {
@@ -108,6 +109,9 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
             }
             ASSERT_TRUE(w.waitMenu(PLAY_MENU_RESULT)) << w.menu();
             EXPECT_GT(w.game()->getMissionMedal(0), 0) << "the quarry's run earns a medal";
+            // The best row shows the best just made, not the briefing's "None".
+            EXPECT_EQ(javaText(localization::Text::t(PLAY_TEXT_BEST)),
+                      javaText(w.game()->getFormattedMainScore(1, w.game()->getMissionBest(0))));
             // The result and the award screens, each continued by its softkey.
             for (int i = 0; i < 6 && w.menu() != Game3d::MENU_MISSION_OVER_BASE; ++i) {
                 const int32_t at = w.menu();
