@@ -81,6 +81,7 @@ constexpr int32_t COMPLETION_TOTAL = 59;
 constexpr int32_t TEXT_RESULT = 3;
 constexpr int32_t TEXT_POINTS_GAINED = 7;
 constexpr int32_t TEXT_MISSING = 9;
+constexpr int32_t TEXT_RESULT_BEST = 6;
 constexpr int32_t TEXT_MESSAGE = 115;
 constexpr int32_t TEXT_CRASHED = 116;
 constexpr int32_t TEXT_GOAL_LABEL_FIRST = 37;  // 37 to 40 for goals 1 to 4
@@ -467,6 +468,9 @@ void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
     if (newBest) {
         updateStats(STAT_NEW_BESTS, 1);
         executeAction(createAction(ACTION_REWARD_POINTS, REWARD_NEW_BEST));
+        // The result screen's best row: the briefing filled it before the
+        // ride, and it would still read "None" after a first best.
+        setStringFormattedForMainScore(TEXT_RESULT_BEST, missionGoal, getMissionBest(rideMission));
     }
     pointsGained = statisticValue(STAT_REWARD) - pointsAtStart;
     localization::Text::setString(TEXT_POINTS_GAINED, java::lang::String::valueOf(pointsGained));

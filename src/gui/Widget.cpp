@@ -1491,7 +1491,12 @@ void Widget::ensureVisible(const WidgetRef& child) {
         return;
     }
     if (isCenterSelection()) {
-        setScrollPositionTarget(0, visibleArea->getCenterY() - child->bounds->getCenterY());
+        // Rows draw shifted down by the up indicator (childOffsetY): leave
+        // that shift out, or the centred row lands below the middle, and on a
+        // list one row high it slides out of view under the finger that
+        // selected it, so the release misses it.
+        setScrollPositionTarget(0, visibleArea->getCenterY() - child->bounds->getCenterY() -
+                                       S().sScrollIndicatorUpHeight);
     } else {
         Rect::Local moved;
         moved->set(child->bounds);

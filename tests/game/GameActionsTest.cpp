@@ -232,6 +232,14 @@ TEST_F(GameActions, EachConditionHasATrueAndAFalseCase) {
             g.demoReplayMode = demo;
         };
     };
+    // The mission the player chose, while the menu demo rides another.
+    auto onChosen = [](int32_t m) {
+        return [m](ScreensGame& g) {
+            g.selectedMission = m;
+            g.mission = 3 - m;
+            g.rideMission = 1;
+        };
+    };
     auto cond = [](int32_t type, int32_t p = 0) {
         return core::ActionHandler::createCondition(type, p);
     };
@@ -246,12 +254,12 @@ TEST_F(GameActions, EachConditionHasATrueAndAFalseCase) {
         {"10 another", cond(10, 14), none, false},
         {"11 notice", cond(11), [](ScreensGame& g) { g.achievementNoticeTicks = 90; }, true},
         {"11 none", cond(11), none, false},
-        {"12 replay", cond(12), onMission(1), true},
-        {"12 none", cond(12), onMission(2), false},
-        {"13 ghost", cond(13), onMission(1), true},
-        {"13 none", cond(13), onMission(2), false},
-        {"14 demo", cond(14), onMission(1), true},
-        {"14 none", cond(14), onMission(2), false},
+        {"12 replay", cond(12), onChosen(1), true},
+        {"12 none", cond(12), onChosen(2), false},
+        {"13 ghost", cond(13), onChosen(1), true},
+        {"13 none", cond(13), onChosen(2), false},
+        {"14 demo", cond(14), onChosen(1), true},
+        {"14 none", cond(14), onChosen(2), false},
         {"15 tricks", cond(15), onMission(2), true},
         {"15 none", cond(15), onMission(1), false},
         {"16 at equality", twoParamCondition(16, 2, 75), none, true},

@@ -324,6 +324,28 @@ TEST_F(ScrollTest, EveryDrawnPixelRowPicksItsItem) {
     }
 }
 
+// A centred list under an up indicator 12 high (rows drawn 12 lower): the
+// selected row is drawn with its centre on the visible area's, and the
+// point it was drawn at before still picks it. A list one row high that
+// already shows its row centred does not move at all.
+TEST_F(ScrollTest, CentredSelectionUnderAnUpIndicatorLandsInTheMiddle) {
+    Widget::setScrollIndicators(image(10, 12), image(10, 12));
+    WidgetRef one = list({19}, 12, 19);
+    one->setCenterSelection(true);
+    one->ensureVisible(one->getChild(0));
+    EXPECT_EQ(one->getScrollTarget()->y, 0);
+    EXPECT_EQ(one->pick(50, 12 + 9, 20), one->getChild(0));
+
+    WidgetRef w = list(std::vector<int32_t>(10, 20), 12, 60);
+    w->setCenterSelection(true);
+    w->ensureVisible(w->getChild(6));
+    scrollTo(w, w->getScrollTarget()->y);
+    const int32_t drawnCentre = w->getChild(6)->getBounds()->getCenterY() +
+                                w->getScrollPositionY() + Widget::getScrollIndicatorUpHeight();
+    EXPECT_EQ(drawnCentre, w->getVisibleArea()->getCenterY());
+    EXPECT_EQ(w->pick(50, drawnCentre, 20), w->getChild(6));
+}
+
 TEST_F(ScrollTest, PagingEnsureVisibleAndMaxVisibleChild) {
     WidgetRef w = list(std::vector<int32_t>(10, 20), 0, 60);
     w->pageDown();
