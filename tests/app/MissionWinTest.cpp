@@ -6,7 +6,8 @@
 // on the screen while the bike flies. The ride ends with a medal, the next
 // mission opens, and the progress store that the terminated run left holds
 // the judged ride (statistic 7) and the medal's count (statistic 13 + the
-// medal: 14 bronze, 15 silver, 16 gold).
+// medal: 14 bronze, 15 silver, 16 gold). The mission over's "continue" then
+// shows the first ride's achievement, its picture drawn as an object.
 // The missions before the ridden one are given a bronze medal first (their
 // own rides are the other cases). Every frame is dumped as a PNG to a
 // temporary directory, or to VX_MISSION_FRAMES_DIR/mission-N when set.
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
 #include "platform/HeadlessFrameSink.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ constexpr int32_t MISSION_WIN_SELECTION_MENU = 8;
 constexpr int32_t MISSION_WIN_MEDAL_SLOT = 1;
 constexpr int32_t MISSION_WIN_STAT_JUDGED = 7;
 constexpr int32_t MISSION_WIN_STAT_NO_MEDAL = 13;
+constexpr uint64_t MISSION_WIN_AWARD_FRAMES = 20;
 // The progress record: three unlock masks, the statistics' count (a short),
 // then each statistic as a big-endian int.
 constexpr size_t MISSION_WIN_FIRST_STAT = 14;
@@ -103,10 +107,43 @@ struct MissionWinRide {
     int32_t medal = -1;
     bool nextAvailableAfter = false;
     std::vector<int32_t> menusOnTheWay;
+    int32_t continues = 0;    // presses of the mission over's "continue"
+    uint64_t awardFrame = 0;  // a frame of the achievement's award screen
+    uint64_t awardShownAt = 0;
     MissionWinGesture gesture;
     int32_t trick = -1;  // the trick the gesture asks for (-1: none)
     bool trickMade = false;
 };
+
+// Share of a square of the frame's pixels (in 1/100) that differ from the
+// pixel at (bx, by): the award screen's picture over its cleared backdrop.
+// The frame is stored in portrait, the landscape screen turned.
+int32_t missionWinCoverage(const std::filesystem::path& png, int32_t cx, int32_t cy, int32_t half,
+                           int32_t bx, int32_t by) {
+    std::string error;
+    std::optional<platform::Png::Pixels> frame = platform::Png::read(png.string(), error);
+    if (!frame) {
+        ADD_FAILURE() << png << ": " << error;
+        return 0;
+    }
+    auto at = [&](int32_t x, int32_t y) {
+        const size_t i = (static_cast<size_t>(y) * frame->width + x) * 4;
+        return std::array<uint8_t, 3>{frame->rgba[i], frame->rgba[i + 1], frame->rgba[i + 2]};
+    };
+    if (cx - half < 0 || cy - half < 0 || cx + half >= frame->width || cy + half >= frame->height ||
+        bx >= frame->width || by >= frame->height) {
+        ADD_FAILURE() << png << " is " << frame->width << " x " << frame->height;
+        return 0;
+    }
+    const auto backdrop = at(bx, by);
+    int32_t differing = 0, all = 0;
+    for (int32_t y = cy - half; y <= cy + half; ++y) {
+        for (int32_t x = cx - half; x <= cx + half; ++x, ++all) {
+            differing += at(x, y) != backdrop;
+        }
+    }
+    return differing * 100 / all;
+}
 
 void missionWinCopyBundle(const ShellDirs& dirs) {
     for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
@@ -141,8 +178,33 @@ int32_t missionWinStat(const std::vector<uint8_t>& progress, int32_t row) {
                                 static_cast<uint32_t>(progress[at + 2]) << 8 | progress[at + 3]);
 }
 
+// After the mission over: its "continue" (action 46) until the award
+// screens come; the first ride's achievement shows for a while, then the
+// run ends.
+void missionWinAfterTheRide(platform::Application& app, Game3d& game, MissionWinRide& ride,
+                            uint64_t frame) {
+    const int32_t menu = game.getState() == Game3d::STATE_MENUS ? game.getCurrentMenu() : -1;
+    if (ride.awardShownAt == 0 && menu == Game3d::MENU_ACHIEVEMENT_AWARDED) {
+        ride.awardShownAt = frame;
+    }
+    if (ride.awardShownAt != 0) {
+        if (frame == ride.awardShownAt + MISSION_WIN_AWARD_FRAMES) {
+            ride.awardFrame = frame;
+            app.requestTermination();
+        }
+        return;
+    }
+    if (menu == Game3d::MENU_MISSION_OVER && ride.continues < 4 && frame % 8 == 0) {
+        ++ride.continues;
+        game.executeAction(core::ActionHandler::createAction(46, 0));
+    } else if (ride.continues >= 4 && frame % 8 == 0) {
+        app.requestTermination();  // no award screen came
+    }
+}
+
 // One frame of the player's part, on the loop thread between two ticks.
-void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ride) {
+void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ride,
+                    uint64_t frame) {
     const int32_t state = game.getState();
     const bool atMain = state == Game3d::STATE_MENUS && game.getCurrentMenu() == Game3d::MENU_MAIN;
     ride.mainFrames += atMain ? 1 : 0;
@@ -167,7 +229,11 @@ void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ri
         }
     }
     ride.riding = ride.riding || (state == Game3d::STATE_RIDE && game.player != nullptr);
-    if (!ride.riding || ride.over) {
+    if (ride.over) {
+        missionWinAfterTheRide(app, game, ride, frame);
+        return;
+    }
+    if (!ride.riding) {
         return;
     }
     if (state == Game3d::STATE_RIDE && game.player != nullptr) {
@@ -184,7 +250,6 @@ void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ri
         ride.medal = game.getMissionMedal(ride.mission);
         ride.nextAvailableAfter =
             ride.mission + 1 < MISSION_WIN_COUNT && game.isMissionAvailable(ride.mission + 1);
-        app.requestTermination();
     }
 }
 
@@ -213,11 +278,11 @@ void rideAndWinMission(int32_t m) {
         run.script = "300 tilt 0.02 -0.03 -0.99\n120000 terminate\n";
         run.afterLaunch = [&](platform::Application& app) {
             app.headlessFrameSink()->dumpEveryFrameTo(frames.string());
-            app.headlessFrameSink()->setFrameCallback([&app, &ride, &lock](uint64_t) {
+            app.headlessFrameSink()->setFrameCallback([&app, &ride, &lock](uint64_t frame) {
                 JavaPtr<Game3d> game(core::Vantlet::getMainThread());
                 if (game != nullptr) {
                     std::lock_guard<std::mutex> guard(lock);
-                    missionWinStep(app, *game, ride);
+                    missionWinStep(app, *game, ride, frame);
                 }
             });
         };
@@ -251,8 +316,9 @@ void rideAndWinMission(int32_t m) {
     for (int32_t menu : ride.menusOnTheWay) {
         menus += std::to_string(menu) + " ";
     }
-    std::printf("mission %d: frames in %s; menus on the way %s; medal %d\n", m, frames.c_str(),
-                menus.c_str(), ride.medal);
+    std::printf("mission %d: frames in %s; menus on the way %s; medal %d; award frame %llu\n", m,
+                frames.c_str(), menus.c_str(), ride.medal,
+                static_cast<unsigned long long>(ride.awardFrame));
     ASSERT_TRUE(ride.picked) << "the main menu showed";
     EXPECT_TRUE(ride.availableBefore) << "the mission is open to the player";
     ASSERT_TRUE(ride.riding) << "actions 25 and 24 start the ride";
@@ -267,6 +333,14 @@ void rideAndWinMission(int32_t m) {
         EXPECT_FALSE(ride.nextAvailableBefore) << "the next mission was closed before";
         EXPECT_TRUE(ride.nextAvailableAfter) << "and the medal opens it";
     }
+    // The first ride's achievement on its award screen: its picture (an
+    // object) stands under the description, over the cleared backdrop.
+    ASSERT_GT(ride.awardFrame, 0u) << "the mission over's continue shows the award screen";
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png",
+                  static_cast<unsigned long long>(ride.awardFrame));
+    EXPECT_GT(missionWinCoverage(frames / name, 110, 265, 30, 120, 470), 25)
+        << "the achievement's picture is drawn";
     ASSERT_EQ(progress.size(), 130u) << "the progress store was saved";
     EXPECT_EQ(missionWinStat(progress, MISSION_WIN_STAT_JUDGED), 1) << "one judged ride";
     if (ride.medal >= 1) {
