@@ -112,8 +112,9 @@ void BM_MissionStart(benchmark::State& state) {
         missionBaselineSeconds > 0 ? seconds / missionBaselineSeconds : 0;
 }
 
-// Registration order is run order: the baseline comes first. Levels 0 to 3.
+// Registration order is run order: the baseline comes first. Levels 0 to 2,
+// the three the missions ride.
 BENCHMARK(BM_MissionClearAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MissionStart)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionStart)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

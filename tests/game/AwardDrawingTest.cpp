@@ -88,6 +88,28 @@ TEST_F(AwardDrawing, TheAchievementStandsOnAClearedLitShowcaseAndFlushes) {
               (std::vector<std::string>{"off 4", "light 329 3", "off 5", "light 329 4"}));
 }
 
+// The bundle's own achievements: each one's picture is an object the
+// showcase draws, one with a mesh (not a 2D image's id).
+TEST_F(AwardDrawing, EveryAchievementOfTheBundleDrawsItsObject) {
+    ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
+    describe("one line");
+    const int32_t objects = core::tables::Tables::getHeight(330);
+    for (int32_t row = 0; row < core::tables::Tables::getHeight(Game3d::TABLE_ACHIEVEMENTS);
+         ++row) {
+        awards->awardedAchievements = 1 << row;
+        awards->enterAchievementAwarded();
+        const int32_t picture = awards->awardPicture;
+        ASSERT_GE(picture, 0) << row;
+        ASSERT_LT(picture, objects) << row;
+        EXPECT_GT(core::tables::Tables::getValue(330, picture, 5), 0) << "its mesh, " << row;
+        probe->calls.clear();
+        awards->drawAchievementAwarded(graphics);
+        EXPECT_EQ(draws(),
+                  std::vector<std::string>{"draw " + std::to_string(picture) + " at 0 0 0"})
+            << row;
+    }
+}
+
 TEST_F(AwardDrawing, ThePictureRisesOverALongDescriptionAndSwaysWithTheClock) {
     awards->awardPicture = AWARD_OBJECT;
     struct Case {

@@ -1,7 +1,8 @@
 // The bundle's own career tables: medals (289), statistics (456) and
 // achievements (457) have the rows and kinds the game counts with, every
-// text they name is in the English texts, every picture is an image of the
-// manifest, and every achievement is earned by a condition the game answers.
+// text they name is in the English texts, every medal picture is an image
+// of the manifest and every achievement picture an object with a mesh, and every achievement is
+// earned by a condition the game answers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,11 +32,13 @@ TEST(CareerTables, TheBundlesMedalsStatisticsAndAchievementsAreComplete) {
     for (const auto& t : english["texts"]) {
         texts.insert(t["id"].get<int32_t>());
     }
-    std::set<int32_t> images;
+    std::set<int32_t> images, meshes;
     const nlohmann::json manifest = careerContent("manifest.json");
     for (const auto& r : manifest["resources"]) {
         if (r["type"] == "image") {
             images.insert(r["id"].get<int32_t>());
+        } else if (r["type"] == "mesh") {
+            meshes.insert(r["id"].get<int32_t>());
         }
     }
     ASSERT_EQ(Tables::getHeight(289), 4);
@@ -72,7 +75,12 @@ TEST(CareerTables, TheBundlesMedalsStatisticsAndAchievementsAreComplete) {
             EXPECT_EQ(Tables::getValue(457, row, 4), 1) << "statistic progress shown, " << row;
         }
         EXPECT_EQ(Tables::getValue(457, row, 6), 0) << row;
-        EXPECT_TRUE(images.count(Tables::getValue(457, row, 7))) << row;
+        // The award screen draws the picture as an object: a row of the
+        // object table with a mesh of its own.
+        const int32_t picture = Tables::getValue(457, row, 7);
+        ASSERT_GE(picture, 0) << row;
+        ASSERT_LT(picture, Tables::getHeight(330)) << row;
+        EXPECT_TRUE(meshes.count(Tables::getValue(330, picture, 5))) << row;
     }
 }
 
