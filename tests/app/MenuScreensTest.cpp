@@ -1,4 +1,5 @@
-// A picture of every main screen of the menus, taken by the program itself:
+// A picture of every main screen of the menus and of the ride's first ones
+// (selection, briefing, ride, pause), taken by the program itself:
 // a walk by touch (in process, with a music folder of generated clips) writes
 // its steps and a dump line per screen as a headless script, and
 // `vaultrix --headless --script` plays it twice. Each screen's laid-out tree
@@ -132,7 +133,29 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                      }
                      take(w, "reset");
                      w.back(2);
-                     w.back(Game3d::MENU_MAIN);
+                     if (!w.back(Game3d::MENU_MAIN)) {
+                         return;
+                     }
+                     // The ride's screens: selection, briefing, ride, pause.
+                     if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
+                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
+                         !w.tapClick(actionWord(25), 8, "mission")) {
+                         return;
+                     }
+                     take(w, "selection");
+                     if (!w.tapClick(actionWord(41), 14, "ride it")) {
+                         return;
+                     }
+                     take(w, "briefing");
+                     if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start")) {
+                         return;
+                     }
+                     take(w, "ride");
+                     if (!w.tapClick(actionWord(30), Game3d::MENU_PAUSE, "pause")) {
+                         return;
+                     }
+                     take(w, "pause");
+                     w.tapClick(actionWord(33), Game3d::MENU_MAIN, "quit");
                  }),
         0);
     script = walk.script();
@@ -153,7 +176,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     std::string script, pressedRow;
     const std::vector<ScreenShot> shots = walkTheScreens(dirs, inProcess, script, pressedRow);
     musicFolderIs.clear();
-    ASSERT_EQ(shots.size(), 12u) << script;
+    ASSERT_EQ(shots.size(), 16u) << script;
 
     // The layouts against their goldens.
     const std::filesystem::path goldens = std::filesystem::path(VX_GOLDEN_DIR) / "screens";
@@ -215,8 +238,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     };
     EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
     EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
-    for (const char* name :
-         {"stages", "statistics", "achievements", "about", "help", "jukebox", "options", "reset"}) {
+    for (const char* name : {"stages", "statistics", "achievements", "about", "help", "jukebox",
+                             "options", "reset", "briefing"}) {
         const auto argb = picture(name);
         // The title band on both sides, below its sheen.
         EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << name;
@@ -224,6 +247,10 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         // The back softkey's arrow: white at its middle, bottom right.
         EXPECT_TRUE(isWhite(screensPixel(argb, 438, 292))) << name;
     }
+    // The pause menu's title band (it has no softkey: its rows lead on).
+    const auto pause = picture("pause");
+    EXPECT_TRUE(screensNear(screensPixel(pause, 2, 26), SCREENS_HEADER_RGB, 2));
+    EXPECT_TRUE(screensNear(screensPixel(pause, 477, 26), SCREENS_HEADER_RGB, 2));
     // The pressed row's label is in the selected row's font: yellow.
     const auto pressed = picture("options-pressed");
     bool yellow = false;

@@ -1,9 +1,12 @@
 // The ride's screens by touch alone, in process with the game's own bundle
 // (the MenuWalk helper): a mission picked, the bike changed by a swipe on the
 // selection, the briefing, the ride (state 9), its pause menu's resume,
-// restart and quit; then a ride left to run to its finish (mission 0's bike
-// rides the quarry on its own), the result, the award screens the finish
-// earns, the after-ride menu, the replay (state 10) and back to that menu.
+// restart and quit; a ride left to run to its finish (mission 0's bike rides
+// the quarry on its own), the result, the award screens it earns, the
+// after-ride menu, the replay (state 10) and back; every award (cheat 2) in
+// checkAward's order, then the next mission's selection, intro and briefing;
+// a run ended mid-ride that comes up paused at the next launch. Pictures of
+// the screens go to VX_RIDE_SCREENS when it names a folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +31,8 @@ constexpr int32_t RIDE_WALK_RESTART = 32;
 constexpr int32_t RIDE_WALK_MAIN_MENU = 33;
 constexpr int32_t RIDE_WALK_CONTINUE = 46;
 constexpr int32_t RIDE_WALK_REPLAY = 26;
+constexpr int32_t RIDE_WALK_NEXT = 29;
+constexpr int32_t RIDE_WALK_MENU_INTRO = 23;
 constexpr int32_t RIDE_WALK_MENU_RESULT = 30;
 constexpr int32_t RIDE_WALK_MENU_AFTER = 31;
 constexpr int32_t RIDE_WALK_MENU_SELECTION = 8;
@@ -193,6 +198,10 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     Walk walk;
     std::vector<int32_t> awards;
     bool after = false;
+    int32_t nextMenu = -1, afterIntro = -1;
+    const char* keep = std::getenv("VX_RIDE_SCREENS");
+    const std::filesystem::path shots = keep != nullptr ? keep : dirs.documents() / "shots";
+    std::filesystem::create_directories(shots);
     EXPECT_EQ(walk.run(dirs,
                        [&](Walk& w) {
                            if (!rideWalkToMain(w)) {
@@ -224,9 +233,23 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
                                }
                            }
                            after = at == RIDE_WALK_MENU_AFTER;
+                           // Next: mission 1 (the tutorial), its selection, its
+                           // intro text, its briefing.
+                           if (after) {
+                               if (w.tapOn(w.byClick(actionWord(RIDE_WALK_NEXT))) !=
+                                   RIDE_WALK_MENU_SELECTION) {
+                                   ADD_FAILURE() << "next leads to the selection";
+                                   return;
+                               }
+                               nextMenu = w.tapOn(w.byClick(actionWord(RIDE_WALK_RIDE_SELECTED)));
+                               rideWalkShoot(w, shots, "intro");
+                               afterIntro = w.tapOn(w.byClick(actionWord(RIDE_WALK_START)));
+                           }
                        }),
               0);
     EXPECT_TRUE(after) << "the chain ends on the after-ride menu";
+    EXPECT_EQ(nextMenu, RIDE_WALK_MENU_INTRO) << "the next mission's intro text";
+    EXPECT_EQ(afterIntro, RIDE_WALK_MENU_BRIEFING);
     // Each kind once, in order, as a run of its screens.
     std::vector<int32_t> kinds;
     for (int32_t m : awards) {
