@@ -686,6 +686,7 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // The mode the player's bike asks for, from the ride's default mode.
     int32_t suggestedCameraMode(int32_t mode);
     void raiseCameraOverTerrain();
+    bool isRideSceneUnderMenus() const;
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);
 

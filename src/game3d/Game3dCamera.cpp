@@ -107,7 +107,7 @@ void Game3d::prepareCamera(bool reset) {
     if (player != nullptr) {
         mode = suggestedCameraMode(mode);
     }
-    if (mission >= 0) {
+    if (isRideSceneUnderMenus()) {
         const int64_t now = getUpTimeMillis();
         if (now - randomCameraChanged > randomCameraInterval) {
             randomCameraChanged = now;
@@ -128,6 +128,14 @@ void Game3d::prepareCamera(bool reset) {
     tickCamera(point, velocity, reset, mode, true);
     core::Point3D::freeLocal(velocity);
     core::Point3D::freeLocal(point);
+}
+
+// A ride scene shown under the menus (the demo behind them, a paused or an
+// ended ride) takes random cameras. `mission` stays set while a mission is
+// ridden, so it alone would hand the rider random cameras too: a ride in
+// progress keeps the camera of its bike.
+bool Game3d::isRideSceneUnderMenus() const {
+    return mission >= 0 && state != STATE_RIDE && state != STATE_RIDE_STEPPED;
 }
 
 // The mode the player's bike asks for: the finish once its line is crossed,
@@ -207,7 +215,7 @@ void Game3d::tickCamera(const PointRef& target, const PointRef&, bool reset, int
         default:
             break;
     }
-    if (mission >= 0 && getCurrentMenu() != MENU_TRICK_BOOK_TILED) {
+    if (isRideSceneUnderMenus() && getCurrentMenu() != MENU_TRICK_BOOK_TILED) {
         lookX += 256;
         lookBlend = 0;
         positionBlend = 0;

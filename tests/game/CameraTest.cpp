@@ -234,6 +234,12 @@ TEST_F(Camera, TheBikeAndTheMenusChooseTheMode) {
 TEST_F(Camera, UnderTheMenusARandomModeHoldsForOneAndAHalfToThreeSeconds) {
     game->mission = 0;
     core::math::FM::setRandomSeed(7);
+    // The mission stays set while it is ridden: the rider keeps the ride's
+    // camera, with the table's blends and look-at offset.
+    game->prepareCamera(false);
+    EXPECT_EQ(game->lastCameraMode, Game3d::CAMERA_MODE_RIDE);
+    EXPECT_EQ(game->randomCameraInterval, 0) << "no random camera drawn in a ride";
+    game->state = Game3d::STATE_MENUS;
     game->prepareCamera(false);
     const int64_t interval = game->randomCameraInterval;
     ASSERT_GE(interval, 1500);

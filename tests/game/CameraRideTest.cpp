@@ -1,0 +1,119 @@
+// The ride camera over the bundle's levels: every mission ridden as its demo
+// rider rides it (DemoRide.h), the camera stepped once a tick as a drawn frame
+// steps it. The rider gets the ride's own cameras, never the random ones of
+// the scene under the menus, and no camera goes under the terrain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "BikeFixtures.h"
+#include "DemoRide.h"
+#include "MathStatics.h"
+#include "RecordingBackEnd.h"
+#include "TableStore.h"
+#include "core/RM.h"
+#include "core/tables/Tables.h"
+#include "game/IHeightMap.h"
+#include "game3d/Game3d.h"
+#include "java/io/AppPaths.h"
+#include "javax/microedition/rms/RecordStore.h"
+#include "verletphysics3d/VerletSystem3d.h"
+
+namespace vx::test {
+namespace {
+
+using core::tables::Tables;
+using game3d::Game3d;
+
+constexpr int32_t CAMERA_RIDE_TICK_LIMIT = 3000;
+
+class CameraRide : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setUpMathStatics();
+        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
+        game::IHeightMap::IHeightMap_globalStaticCreate();
+        game3d::Bike::Bike_globalStaticCreate();
+        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
+        vxtest::setUpFramework({});
+        std::string pattern = (std::filesystem::temp_directory_path() / "vx-camride-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ::setAppPaths(root.c_str(), root.c_str());
+        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
+        for (int32_t i = 0; i < 4; ++i) {
+            (*names)[i] = JavaPtr<java::lang::String>(
+                new java::lang::String(("VX_camride" + std::to_string(i)).c_str()));
+        }
+        core::RM::initRMS(names);
+        game = jnew<DemoRideGame>();
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+    }
+    void TearDown() override {
+        verletphysics3d::VerletSystem3d::setListener(nullptr);
+        core::RM::forgetRMS();
+        javax::microedition::rms::RecordStore::forgetAllStores();
+        ::setAppPaths(nullptr, nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // The modes a ride may show: riding, trick, crash, finish and every
+    // trick's own camera.
+    static std::set<int32_t> rideCameraModes() {
+        std::set<int32_t> modes = {Game3d::CAMERA_MODE_RIDE, Game3d::CAMERA_MODE_TRICK,
+                                   Game3d::CAMERA_MODE_CRASH, Game3d::CAMERA_MODE_FINISH};
+        for (int32_t t = 0; t < Tables::getHeight(Game3d::TRICK_TABLE); ++t) {
+            modes.insert(Tables::getValue(Game3d::TRICK_TABLE, t, game3d::Bike::TRICK_CAMERA));
+        }
+        return modes;
+    }
+
+    TableStore store;
+    std::filesystem::path root;
+    JavaPtr<DemoRideGame> game;
+};
+
+TEST_F(CameraRide, EveryMissionKeepsTheRidesCamerasAndStaysOverTheTerrain) {
+    const std::set<int32_t> allowed = rideCameraModes();
+    const int32_t missions = Tables::getHeight(Game3d::MISSION_TABLE);
+    ASSERT_EQ(missions, 7);
+    for (int32_t m = 0; m < missions; ++m) {
+        SCOPED_TRACE("mission " + std::to_string(m));
+        const DemoScript script = demoScriptOf(m);
+        game->initGame(Game3d::RIDE_INTERACTIVE, m);
+        game->changeState(Game3d::STATE_RIDE);
+        size_t nextTrick = 0;
+        int32_t tick = 0;
+        int32_t wrongModes = 0;
+        int32_t underground = 0;
+        for (; tick < CAMERA_RIDE_TICK_LIMIT &&
+               game->player->getState() != game3d::Bike::STATE_STOPPED;
+             ++tick) {
+            game->keys = tick >= script.keysFrom && tick < script.keysTo ? script.keys : 0;
+            demoTrickInput(*game, script, nextTrick);
+            game->rideTick();
+            game->prepareCamera(tick == 0);
+            const core::Point3D& c = *game->cameraPosition;
+            // Once the ride is over, its scene stays under the menus with
+            // random cameras.
+            const bool riding = game->getState() == Game3d::STATE_RIDE;
+            if (riding && allowed.count(game->lastCameraMode) == 0 && wrongModes++ == 0) {
+                ADD_FAILURE() << "tick " << tick << ": camera mode " << game->lastCameraMode;
+            }
+            if (c.y * 32 < game->heightMap->getAt(c.x * 32) && underground++ == 0) {
+                ADD_FAILURE() << "tick " << tick << ": camera at " << c.x << " " << c.y
+                              << " under the terrain";
+            }
+        }
+        EXPECT_EQ(game->player->getState(), game3d::Bike::STATE_STOPPED) << "rode to the end";
+        EXPECT_EQ(wrongModes, 0) << "of " << tick << " ticks";
+        EXPECT_EQ(underground, 0) << "of " << tick << " ticks";
+    }
+}
+
+}  // namespace
+}  // namespace vx::test
