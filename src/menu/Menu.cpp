@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/RM.h"
 #include "core/ShellBridge.h"
@@ -815,6 +816,7 @@ bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
         case TOUCH_PRESS: {
             pressPoint->set(x, y);
             WidgetRef w = root->pick(x, y, SELECTABLE);
+            pressedWidget = w;
             if (w == nullptr) {
                 return false;
             }
@@ -836,6 +838,13 @@ bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
             return true;
         }
         case TOUCH_RELEASE: {
+            // A tap (no drag) on the selection clicks it even when a list
+            // that centres its selection has moved the row from under the
+            // finger since the press.
+            const bool tapped = pressedWidget != nullptr && pressedWidget == selection &&
+                                std::abs(x - pressPoint->x) <= DRAG_THRESHOLD &&
+                                std::abs(y - pressPoint->y) <= DRAG_THRESHOLD;
+            pressedWidget = nullptr;
             pressPoint->set(0, 0);
             if (dragWidget != nullptr) {
                 dragWidget->stopScrolling();
@@ -844,6 +853,11 @@ bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
                 return true;
             }
             WidgetRef w = root->pick(x, y, SELECTABLE);
+            if (tapped && w != selection) {
+                itemSelected(selection);
+                deactivateCurrentSelection();
+                return true;
+            }
             if (w != nullptr) {
                 if (w == selection) {
                     itemSelected(w);

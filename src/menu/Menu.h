@@ -307,6 +307,8 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     WidgetRef transitionRoot;
     WidgetRef selection;
     WidgetRef dragWidget;
+    // The selectable widget the current press landed on (null: none).
+    WidgetRef pressedWidget;
     int32_t leftSoftkey = -1;
     int32_t rightSoftkey = -1;
     WidgetRef leftSoftkeyWidget;
