@@ -321,10 +321,18 @@ def level_terrain_table(level):
     return "\n".join(out) + "\n"
 
 
+# A mesh unit is drawn as 1024 world units, and a world unit is 32 physics
+# units: a mesh unit spans 32768 physics units, two metres of terrain. The
+# track's profile is written in those units so the ground drawn is the ground
+# the bike rides on (in metres it would stand twice as long and high).
+PHYSICS_PER_MESH_UNIT = 1024.0 * 32.0
+
+
 def track(profile, width, depth, level=0):
+    """width and depth in mesh units (across z, and the front face's drop)."""
     o = Obj("level %d's track: the terrain profile swept across z, with a front face" % level)
     w = width / 2
-    pts = [(x / PHYSICS_PER_METRE, y / PHYSICS_PER_METRE) for x, y in profile]
+    pts = [(x / PHYSICS_PER_MESH_UNIT, y / PHYSICS_PER_MESH_UNIT) for x, y in profile]
     run = 0.0
     for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
         dx, dy = x1 - x0, y1 - y0
