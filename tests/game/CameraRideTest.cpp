@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BikeFixtures.h"
+#include "BundleWorld.h"
 #include "DemoRide.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
@@ -29,36 +30,16 @@ using game3d::Game3d;
 
 constexpr int32_t CAMERA_RIDE_TICK_LIMIT = 3000;
 
-class CameraRide : public ::testing::Test {
+class CameraRide : public BundleWorld {
   protected:
+    CameraRide() : BundleWorld("camride") {}
     void SetUp() override {
-        setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
-        vxtest::setUpFramework({});
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-camride-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_camride" + std::to_string(i)).c_str()));
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        core::RM::initRMS(names);
         game = jnew<DemoRideGame>();
         game->renderer = jnew<testsupport::RecordingBackEnd>();
-    }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
-        ::setAppPaths(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     // The modes a ride may show: riding, trick, crash, finish and every
@@ -72,8 +53,6 @@ class CameraRide : public ::testing::Test {
         return modes;
     }
 
-    TableStore store;
-    std::filesystem::path root;
     JavaPtr<DemoRideGame> game;
 };
 

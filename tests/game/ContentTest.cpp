@@ -28,6 +28,7 @@
 
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
+#include "BundleWorld.h"
 #include "DemoRide.h"
 #include "Manifest.h"
 #include "MathStatics.h"
@@ -102,26 +103,14 @@ DemoBytes demoBytesFromFile(const std::string& path) {
     return bytes;
 }
 
-class Content : public ::testing::Test {
+class Content : public BundleWorld {
   protected:
+    Content() : BundleWorld("content") {}
     void SetUp() override {
-        setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
-        vxtest::setUpFramework({});
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-content-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_content" + std::to_string(i)).c_str()));
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        core::RM::initRMS(names);
         game = jnew<DemoRideGame>();
         game->renderer = jnew<testsupport::RecordingBackEnd>();
         missions = Tables::getHeight(Game3d::MISSION_TABLE);
@@ -132,14 +121,6 @@ class Content : public ::testing::Test {
                 file.empty() ? nullptr
                              : demoBytesFromFile(std::string(VX_CONTENT_DIR) + "/" + file));
         }
-    }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
-        ::setAppPaths(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     // Plays mission m's demo in state 9 until the bike stops, its playback
@@ -159,8 +140,6 @@ class Content : public ::testing::Test {
         return h;
     }
 
-    TableStore store;
-    std::filesystem::path root;
     JavaPtr<DemoRideGame> game;
     int32_t missions = 0;
 };

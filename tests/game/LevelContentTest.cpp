@@ -9,6 +9,7 @@
 
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
+#include "BundleWorld.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "TableStore.h"
@@ -47,40 +48,18 @@ class LevelZeroGame : public Game3d {
     }
 };
 
-class LevelContent : public ::testing::Test {
+class LevelContent : public BundleWorld {
   protected:
+    LevelContent() : BundleWorld("level") {}
     void SetUp() override {
-        setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
-        vxtest::setUpFramework({});
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-level0-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_level" + std::to_string(i)).c_str()));
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        core::RM::initRMS(names);
         game = jnew<LevelZeroGame>();
         game->renderer = backEnd = jnew<testsupport::RecordingBackEnd>();
     }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
-        ::setAppPaths(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
 
-    TableStore store;
-    std::filesystem::path root;
     JavaPtr<testsupport::RecordingBackEnd> backEnd;
     JavaPtr<LevelZeroGame> game;
 };
