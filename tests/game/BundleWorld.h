@@ -12,11 +12,11 @@
 #include <string>
 #include <utility>
 
+#include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
 #include "MathStatics.h"
 #include "TableStore.h"
 #include "core/RM.h"
-#include "../framework/TextFixture.h"
 #include "game/IHeightMap.h"
 #include "game3d/Bike.h"
 #include "java/io/AppPaths.h"
