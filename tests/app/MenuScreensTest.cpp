@@ -30,8 +30,12 @@ using shelltest::ShellDirs;
 
 constexpr uint32_t SCREENS_HEADER_RGB = 0x2A4470;  // the title band below its sheen
 constexpr uint32_t SCREENS_PANEL_RGB = 0x14203A;   // the splash panel
-// The launch picture has faded out by then, and the game's splash is shown.
-constexpr int64_t SCREENS_SPLASH_SHOWN_MS = 4500;
+constexpr int32_t SCREENS_MENU_RESULT = 30;
+constexpr int32_t SCREENS_MENU_INTRO = 23;
+constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
+constexpr int32_t SCREENS_ACTION_NEXT = 29;
+// Frames a whole ride may take (48 ms each).
+constexpr int SCREENS_RIDE_FRAMES = 3000;
 
 struct ScreenShot {
     std::string name;
@@ -72,7 +76,8 @@ bool isWhite(uint32_t rgb) {
 
 // The in-process walk: every main screen, with its layout.
 std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesystem::path& shots,
-                                       std::string& script, std::string& pressedRow) {
+                                       std::string& script, std::string& pressedRow,
+                                       std::vector<int32_t>& awards) {
     std::vector<ScreenShot> taken;
     Walk walk;
     auto take = [&](Walk& w, const std::string& name) {
@@ -82,14 +87,8 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
     EXPECT_EQ(
         walk.run(dirs,
                  [&](Walk& w) {
-                     for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-                         auto g = w.game();
-                         if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
-                             w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.menu() >= 0 &&
-                             w.nowMs() >= SCREENS_SPLASH_SHOWN_MS) {
-                             break;
-                         }
-                         w.frame();
+                     if (!w.waitSplash()) {
+                         return;
                      }
                      take(w, "splash");
                      if (!w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash")) {
@@ -136,10 +135,14 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                      if (!w.back(Game3d::MENU_MAIN)) {
                          return;
                      }
-                     // The ride's screens: selection, briefing, ride, pause.
+                     // The ride's screens: a stage, the selection, briefing,
+                     // ride, pause.
                      if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
-                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
-                         !w.tapClick(actionWord(25), 8, "mission")) {
+                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage")) {
+                         return;
+                     }
+                     take(w, "stage");
+                     if (!w.tapClick(actionWord(25), 8, "mission")) {
                          return;
                      }
                      take(w, "selection");
@@ -155,11 +158,74 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                          return;
                      }
                      take(w, "pause");
-                     w.tapClick(actionWord(33), Game3d::MENU_MAIN, "quit");
+                     // Resumed, the ride runs to its finish untouched; the
+                     // result, the first screen of each award it earns, the
+                     // after-ride menu, and the next mission's intro.
+                     if (!w.tapClick(actionWord(31), Game3d::MENU_RIDE, "resume")) {
+                         return;
+                     }
+                     for (int i = 0; i < SCREENS_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE;
+                          ++i) {
+                         if (!w.frame()) {
+                             return;
+                         }
+                     }
+                     if (!w.waitMenu(SCREENS_MENU_RESULT)) {
+                         return;
+                     }
+                     take(w, "result");
+                     for (int32_t at = SCREENS_MENU_RESULT, shown = at;
+                          at != Game3d::MENU_MISSION_OVER_BASE;) {
+                         at = w.tapOn(w.byClick(actionWord(SCREENS_ACTION_CONTINUE)));
+                         if (at < 0) {
+                             return;
+                         }
+                         if (at != shown && at != Game3d::MENU_MISSION_OVER_BASE) {
+                             take(w, "award-" + std::to_string(at));
+                             awards.push_back(at);
+                         }
+                         shown = at;
+                     }
+                     take(w, "after-ride");
+                     if (!w.tapClick(actionWord(SCREENS_ACTION_NEXT),
+                                     Game3d::MENU_CHARACTER_SELECTION, "next") ||
+                         !w.tapClick(actionWord(41), SCREENS_MENU_INTRO, "ride the next")) {
+                         return;
+                     }
+                     take(w, "intro");
                  }),
         0);
     script = walk.script();
     return taken;
+}
+
+// A player one ride short of a new bike and a new rider: mission 3's medal
+// opens mission 4 (whose bike is still locked) and the reward points stand one
+// below the first rider's, so that mission 0's finish earns both. Answers a
+// copy of the stores, for the program's runs to start from.
+std::filesystem::path prepareScreensPlayer(const ShellDirs& dirs) {
+    constexpr int32_t MEDAL_SLOT = 1, REWARD_POINTS = 1, FIRST_RIDER_POINTS = 251;
+    Walk prep;
+    EXPECT_EQ(prep.run(dirs,
+                       [](Walk& w) {
+                           if (!w.waitSplash()) {
+                               return;
+                           }
+                           auto g = w.game();
+                           g->setMissionRecord(3, MEDAL_SLOT, 1);
+                           g->setStatistic(REWARD_POINTS, FIRST_RIDER_POINTS - 1);
+                           g->saveHighscore();
+                           g->saveProgress();
+                       }),
+              0);
+    const std::filesystem::path stores = dirs.documents() / "prepared";
+    std::filesystem::create_directories(stores);
+    for (const auto& entry : std::filesystem::directory_iterator(dirs.documents())) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), stores / entry.path().filename());
+        }
+    }
+    return stores;
 }
 
 TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
@@ -173,10 +239,15 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     musicFolderIs = folder.music();
     const std::filesystem::path inProcess = dirs.documents() / "in-process";
     std::filesystem::create_directories(inProcess);
+    const std::filesystem::path stores = prepareScreensPlayer(dirs);
     std::string script, pressedRow;
-    const std::vector<ScreenShot> shots = walkTheScreens(dirs, inProcess, script, pressedRow);
+    std::vector<int32_t> awards;
+    const std::vector<ScreenShot> shots =
+        walkTheScreens(dirs, inProcess, script, pressedRow, awards);
     musicFolderIs.clear();
-    ASSERT_EQ(shots.size(), 16u) << script;
+    // An achievement, the bike and the rider, in the order they are announced.
+    EXPECT_EQ(awards, (std::vector<int32_t>{12, 9, 10}));
+    ASSERT_EQ(shots.size(), 23u) << script;
 
     // The layouts against their goldens.
     const std::filesystem::path goldens = std::filesystem::path(VX_GOLDEN_DIR) / "screens";
@@ -200,6 +271,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         const std::filesystem::path out = work / run;
         std::filesystem::remove_all(out);
         std::filesystem::create_directories(out / "documents");
+        std::filesystem::copy(stores, out / "documents");
         std::string played = script;
         for (size_t at = played.find(inProcess.string()); at != std::string::npos;
              at = played.find(inProcess.string(), at)) {

@@ -72,6 +72,8 @@ class Walk {
     static constexpr int MAX_WAIT_FRAMES = 600;
     // Frames a new screen is left to settle (its transition lasts 11).
     static constexpr int SETTLE_FRAMES = 14;
+    // The launch picture has faded out by then, and the game's splash shows.
+    static constexpr int64_t SPLASH_SHOWN_MS = 4500;
 
     // Runs the game with `body` as the walk; answers the run's exit status.
     // `body` returns when the walk is over; the run then terminates unless
@@ -289,6 +291,28 @@ class Walk {
         return frames(2);
     }
     void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
+
+    // Runs frames until the game's splash (menu 0 or 1) is shown, the
+    // launch picture faded out and the screen settled.
+    bool waitSplash() {
+        for (int i = 0; i < MAX_WAIT_FRAMES; ++i) {
+            auto g = game();
+            if (g != nullptr && g->getState() == Game3d::STATE_SPLASH && menu() >= 0 &&
+                menu() <= Game3d::MENU_SPLASH_LANDSCAPE && nowMs() >= SPLASH_SHOWN_MS) {
+                return frames(SETTLE_FRAMES);
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        ADD_FAILURE() << "no splash";
+        return false;
+    }
+    // The splash confirmed by a tap: the main menu.
+    bool passSplash() {
+        return waitSplash() &&
+               tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
+    }
 
     bool tapClick(int32_t action, int32_t expectMenu, const char* what) {
         return tap(byClick(action), expectMenu, what);

@@ -40,18 +40,6 @@ constexpr int32_t RIDE_WALK_MENU_BRIEFING = 14;
 // Frames a whole ride may take (48 ms each).
 constexpr int RIDE_WALK_RIDE_FRAMES = 3000;
 
-bool rideWalkToMain(Walk& w) {
-    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-        if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.nowMs() > 4500) {
-            return w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash");
-        }
-        if (!w.frame()) {
-            return false;
-        }
-    }
-    return false;
-}
-
 // From the main menu to the briefing of mission 0, the bike changed by a
 // swipe in the selection's lower half.
 // A picture of the shown screen in shots (none when shots is empty).
@@ -99,7 +87,7 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     EXPECT_EQ(
         walk.run(dirs,
                  [&](Walk& w) {
-                     if (!rideWalkToMain(w) || !rideWalkToBriefing(w, shots) ||
+                     if (!w.passSplash() || !rideWalkToBriefing(w, shots) ||
                          !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
                          !rideWalkState(w, Game3d::STATE_RIDE, "riding")) {
                          return;
@@ -204,7 +192,7 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     std::filesystem::create_directories(shots);
     EXPECT_EQ(walk.run(dirs,
                        [&](Walk& w) {
-                           if (!rideWalkToMain(w)) {
+                           if (!w.passSplash()) {
                                return;
                            }
                            constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
@@ -274,7 +262,7 @@ TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
     EXPECT_EQ(
         first.run(dirs,
                   [&](Walk& w) {
-                      if (rideWalkToMain(w) && rideWalkToBriefing(w) &&
+                      if (w.passSplash() && rideWalkToBriefing(w) &&
                           w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
                           w.frames(30);
                           rideWalkState(w, Game3d::STATE_RIDE, "riding");
