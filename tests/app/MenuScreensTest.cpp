@@ -1,14 +1,17 @@
-// A picture of every main screen of the menus and of the ride's first ones
-// (selection, briefing, ride, pause), taken by the program itself:
-// a walk by touch (in process, with a music folder of generated clips) writes
-// its steps and a dump line per screen as a headless script, and
-// `vaultrix --headless --script` plays it twice. Each screen's laid-out tree
+// A picture of every main screen of the menus and of the ride's (a stage,
+// selection, briefing, ride, pause, the result of a ride left to finish, the
+// first screen of each award it earns, the after-ride menu, the next
+// mission's intro), taken by the program itself: a walk by touch (in
+// process, with a music folder of generated clips, for a player whose stores
+// make mission 0's finish earn a bike and a rider) writes its steps and a
+// dump line per screen as a headless script, and `vaultrix --headless
+// --script` plays it twice from the same stores. Each screen's laid-out tree
 // is checked against its committed golden (tests/app/golden/screens; set
-// VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change), the
-// pictures are probed (the title band's blue, the back softkey's arrow, the
-// pressed row in font 2's yellow), no two screens look the same, and the two
-// runs give the same files byte for byte. To keep the pictures, name a folder
-// in VX_MENU_SCREENS.
+// VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change) and
+// for the softkeys' sides, the pictures are probed (the title band's blue,
+// the softkeys' arrows, the pressed row in font 2's yellow), no two screens
+// look the same, and the two runs give the same files byte for byte. To keep
+// the pictures, name a folder in VX_MENU_SCREENS.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +37,7 @@ constexpr int32_t SCREENS_MENU_RESULT = 30;
 constexpr int32_t SCREENS_MENU_INTRO = 23;
 constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
 constexpr int32_t SCREENS_ACTION_NEXT = 29;
+constexpr int32_t SCREENS_ACTION_MAIN_MENU = 33;
 // Frames a whole ride may take (48 ms each).
 constexpr int SCREENS_RIDE_FRAMES = 3000;
 
@@ -262,6 +266,24 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         EXPECT_EQ(layout, readScreensFile(golden)) << s.name;
     }
 
+    // Every screen keeps the softkeys' sides: back and leave in the left
+    // slot (drawn bottom right), whatever leads on in the right one.
+    for (const ScreenShot& s : shots) {
+        std::istringstream lines(s.layout);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t type = line.find("type 1");
+            const size_t click = line.find(" click ");
+            if (type == std::string::npos || click == std::string::npos ||
+                (line.compare(type, 8, "type 14 ") != 0 &&
+                 line.compare(type, 8, "type 15 ") != 0)) {
+                continue;
+            }
+            const int action = std::atoi(line.c_str() + click + 7);
+            const bool leaves = action == ACTION_POP || action == SCREENS_ACTION_MAIN_MENU;
+            EXPECT_EQ(leaves, line.compare(type, 8, "type 14 ") == 0) << s.name << ": " << line;
+        }
+    }
+
     // The program plays the walk's script twice.
     const char* keep = std::getenv("VX_MENU_SCREENS");
     const std::filesystem::path work =
@@ -310,14 +332,25 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     };
     EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
     EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
-    for (const char* name : {"stages", "statistics", "achievements", "about", "help", "jukebox",
-                             "options", "reset", "briefing"}) {
-        const auto argb = picture(name);
-        // The title band on both sides, below its sheen.
-        EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << name;
-        EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << name;
-        // The back softkey's arrow: white at its middle, bottom right.
-        EXPECT_TRUE(isWhite(screensPixel(argb, 438, 292))) << name;
+    // The title band on both sides, below its sheen; the back softkey's
+    // arrow white at its middle, bottom right; the on softkey's, bottom left.
+    const struct {
+        const char* name;
+        bool back, on;
+    } banded[] = {
+        {"stages", true, false},  {"statistics", true, false}, {"achievements", true, false},
+        {"about", true, false},   {"help", true, false},       {"jukebox", true, false},
+        {"options", true, false}, {"reset", true, false},      {"briefing", true, true},
+        {"stage", true, false},   {"result", false, true},     {"award-12", false, true},
+        {"award-9", false, true}, {"award-10", false, true},   {"after-ride", false, false},
+        {"intro", false, true},
+    };
+    for (const auto& b : banded) {
+        const auto argb = picture(b.name);
+        EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << b.name;
+        EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << b.name;
+        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 438, 292))) << b.name;
+        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 40, 292))) << b.name;
     }
     // The pause menu's title band (it has no softkey: its rows lead on).
     const auto pause = picture("pause");
