@@ -9,12 +9,15 @@
 // the screens go to VX_RIDE_SCREENS when it names a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MenuWalk.h"
+#include "core/tables/Tables.h"
+#include "game3d/Bike.h"
 
 namespace {
 
@@ -176,10 +179,88 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     EXPECT_TRUE(replayed);
 }
 
+// The item the next screen of award menu `menu` announces when every award
+// is due: the kinds' items in rising order (of the stages, only stage 2 is
+// announced), after those of `shown`, the award screens before it.
+int32_t rideWalkAwardItem(int32_t menu, const std::vector<int32_t>& shown) {
+    constexpr int32_t MENU_STAGE = 11, FIRST_ANNOUNCED_STAGE = 2;
+    const auto nth = int32_t(std::count(shown.begin(), shown.end(), menu));
+    return menu == MENU_STAGE ? FIRST_ANNOUNCED_STAGE + nth : nth;
+}
+
+// The texts the screen shows, a line per text widget.
+void rideWalkScreenTexts(const WidgetRef& w, std::vector<std::string>& out) {
+    if (w->isVisible() && w->getText() >= 0) {
+        out.push_back(javaText(localization::Text::t(w->getText())));
+    }
+    for (int32_t i = 0; i < w->getNumChildren(); ++i) {
+        rideWalkScreenTexts(w->getChild(i), out);
+    }
+}
+
+// Whether the shown award screen presents `item`: its name among the
+// screen's texts (the achievement's, the trick's, the bike's, the stage's),
+// the rider's model on the rider's screen; and the screen's own record of
+// the item on show.
+bool rideWalkShowsAward(Walk& w, int32_t menu, int32_t item) {
+    using core::tables::Tables;
+    auto g = w.game();
+    int32_t nameText = -1;
+    switch (menu) {
+        case 12:
+            nameText = Tables::getValue(Game3d::TABLE_ACHIEVEMENTS, item, 0);
+            break;
+        case 13:
+            nameText = Tables::getValue(Game3d::TRICK_TABLE, item, game3d::Bike::TRICK_NAME);
+            break;
+        case 9:
+            nameText = Tables::getValue(game3d::Bike::BIKES, item, 0);
+            break;
+        case 11:
+            nameText = Tables::getValue(Game3d::TABLE_STAGES, item, 1);
+            break;
+        case 10:
+            return g->awardOnShow == item && g->characterShowcaseIds != nullptr &&
+                   (*g->characterShowcaseIds)[0] == item;
+        default:
+            return false;
+    }
+    const std::string name = javaText(localization::Text::t(nameText));
+    std::vector<std::string> texts;
+    rideWalkScreenTexts(g->getGuiRoot(), texts);
+    const bool named = !name.empty() && std::any_of(texts.begin(), texts.end(), [&](auto& t) {
+        return t.find(name) != std::string::npos;
+    });
+    if (menu == 11 && item >= Tables::getHeight(Game3d::TABLE_STAGES)) {
+        return g->awardOnShow == item;  // the cheat announces stages to come
+    }
+    if (menu == 11) {
+        // The stages table holds a name and no second line or picture: the
+        // screen reads "New location" over the stage's name.
+        constexpr int32_t NEW_LOCATION = 354, FIRST_LINE = 355, SECOND_LINE = 356;
+        return named && g->awardOnShow == item && g->awardPicture < 0 &&
+               javaText(localization::Text::t(FIRST_LINE)) ==
+                   javaText(localization::Text::t(NEW_LOCATION)) &&
+               javaText(localization::Text::t(SECOND_LINE)) == name;
+    }
+    if (menu != 13) {
+        return named && g->awardOnShow == item;
+    }
+    // The trick book after a ride lists the new trick alone.
+    int32_t listed = 0;
+    for (int32_t t = 0; t < Tables::getHeight(Game3d::TRICK_TABLE); ++t) {
+        const std::string trick = javaText(localization::Text::t(
+            Tables::getValue(Game3d::TRICK_TABLE, t, game3d::Bike::TRICK_NAME)));
+        listed += std::count(texts.begin(), texts.end(), trick) > 0 ? 1 : 0;
+    }
+    return named && listed == 1;
+}
+
 // With cheat 2 (every award) set by the test, a finished ride announces
 // everything: the award screens come in checkAward's order, achievements
 // (12), tricks (13), bikes (9), riders (10), stages (11), each screen built
-// anew for its item, and the chain ends on the after-ride menu.
+// anew for its item and showing it (its name, or the rider's model), and the
+// chain ends on the after-ride menu.
 TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     ShellDirs dirs;
     copyGameBundle(dirs);
@@ -217,7 +298,15 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
                                    return;
                                }
                                if (at != RIDE_WALK_MENU_AFTER) {
+                                   const int32_t item = rideWalkAwardItem(at, awards);
                                    awards.push_back(at);
+                                   const std::string name = "award-" + std::to_string(at) +
+                                                            "-item-" + std::to_string(item);
+                                   EXPECT_TRUE(rideWalkShowsAward(w, at, item)) << name << "\n"
+                                                                                << w.describe();
+                                   if (awards.size() < 2 || awards[awards.size() - 2] != at) {
+                                       rideWalkShoot(w, shots, name);
+                                   }
                                }
                            }
                            after = at == RIDE_WALK_MENU_AFTER;
