@@ -28,6 +28,7 @@
 #include "game/Game.h"
 #include "game3d/Game3d.h"
 #include "gui/Widget.h"
+#include "javax/microedition/rms/RecordStore.h"
 #include "localization/Text.h"
 #include "platform/HeadlessFrameSink.h"
 
@@ -86,6 +87,11 @@ class Walk {
         // An earlier run in this process leaves its texts (the options'
         // states among them): each run starts as a new process would.
         localization::Text::resetForTests(nullptr);
+        // Nor its saves: the mirrored stores and the store objects of an
+        // earlier run (another documents folder) would stand in for this
+        // run's files.
+        core::RM::forgetRMS();
+        javax::microedition::rms::RecordStore::forgetAllStores();
         shelltest::Scenario scenario;
         shelltest::ShellRun local;
         shelltest::ShellRun& run = shellRun != nullptr ? *shellRun : local;
