@@ -254,16 +254,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     ASSERT_EQ(shots.size(), 23u) << script;
 
     // The layouts against their goldens.
-    const std::filesystem::path goldens = std::filesystem::path(VX_GOLDEN_DIR) / "screens";
-    const bool update = std::getenv("VX_UPDATE_SCREEN_GOLDENS") != nullptr;
     for (const ScreenShot& s : shots) {
-        const std::filesystem::path golden = goldens / (s.name + ".txt");
-        const std::string layout = "menu " + std::to_string(s.menu) + "\n" + s.layout;
-        if (update) {
-            std::filesystem::create_directories(goldens);
-            std::ofstream(golden, std::ios::binary) << layout;
-        }
-        EXPECT_EQ(layout, readScreensFile(golden)) << s.name;
+        expectScreenGolden(s.name, s.menu, s.layout);
     }
 
     // Every screen keeps the softkeys' sides: back and leave in the left

@@ -15,8 +15,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +57,22 @@ inline void copyGameBundle(const shelltest::ShellDirs& dirs) {
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }
+}
+
+// Checks a screen's laid-out tree (Walk::describe) against its golden,
+// tests/app/golden/screens/NAME.txt; VX_UPDATE_SCREEN_GOLDENS=1 rewrites the
+// golden after a deliberate change.
+inline void expectScreenGolden(const std::string& name, int32_t menu, const std::string& layout) {
+    const std::filesystem::path golden =
+        std::filesystem::path(VX_GOLDEN_DIR) / "screens" / (name + ".txt");
+    const std::string got = "menu " + std::to_string(menu) + "\n" + layout;
+    if (std::getenv("VX_UPDATE_SCREEN_GOLDENS") != nullptr) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << got;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, want) << name;
 }
 
 inline std::string javaText(const JavaPtr<java::lang::String>& s) {
