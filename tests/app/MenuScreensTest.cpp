@@ -33,13 +33,10 @@ using shelltest::ShellDirs;
 
 constexpr uint32_t SCREENS_HEADER_RGB = 0x2A4470;  // the title band below its sheen
 constexpr uint32_t SCREENS_PANEL_RGB = 0x14203A;   // the splash panel
-constexpr int32_t SCREENS_MENU_RESULT = 30;
 constexpr int32_t SCREENS_MENU_INTRO = 23;
 constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
 constexpr int32_t SCREENS_ACTION_NEXT = 29;
 constexpr int32_t SCREENS_ACTION_MAIN_MENU = 33;
-// Frames a whole ride may take (48 ms each).
-constexpr int SCREENS_RIDE_FRAMES = 3000;
 
 struct ScreenShot {
     std::string name;
@@ -168,17 +165,11 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                      if (!w.tapClick(actionWord(31), Game3d::MENU_RIDE, "resume")) {
                          return;
                      }
-                     for (int i = 0; i < SCREENS_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE;
-                          ++i) {
-                         if (!w.frame()) {
-                             return;
-                         }
-                     }
-                     if (!w.waitMenu(SCREENS_MENU_RESULT)) {
+                     if (!w.rideToResult()) {
                          return;
                      }
                      take(w, "result");
-                     for (int32_t at = SCREENS_MENU_RESULT, shown = at;
+                     for (int32_t at = Walk::MENU_RESULT, shown = at;
                           at != Game3d::MENU_MISSION_OVER_BASE;) {
                          at = w.tapOn(w.byClick(actionWord(SCREENS_ACTION_CONTINUE)));
                          if (at < 0) {

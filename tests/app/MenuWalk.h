@@ -94,6 +94,9 @@ class Walk {
     static constexpr int SETTLE_FRAMES = 14;
     // The launch picture has faded out by then, and the game's splash shows.
     static constexpr int64_t SPLASH_SHOWN_MS = 4500;
+    // Frames a whole ride may take (48 ms each), and the screen after it.
+    static constexpr int MAX_RIDE_FRAMES = 3000;
+    static constexpr int32_t MENU_RESULT = 30;
 
     // Runs the game with `body` as the walk; answers the run's exit status.
     // `body` returns when the walk is over; the run then terminates unless
@@ -316,6 +319,17 @@ class Walk {
         return frames(2);
     }
     void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
+
+    // Lets the ride run to its finish untouched; true once the result
+    // screen shows and has settled.
+    bool rideToResult() {
+        for (int i = 0; i < MAX_RIDE_FRAMES && menu() == Game3d::MENU_RIDE; ++i) {
+            if (!frame()) {
+                return false;
+            }
+        }
+        return waitMenu(MENU_RESULT);
+    }
 
     // Runs frames until the game's splash (menu 0 or 1) is shown, the
     // launch picture faded out and the screen settled.
