@@ -38,6 +38,8 @@ constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
 constexpr int32_t SCREENS_ACTION_NEXT = 29;
 constexpr int32_t SCREENS_ACTION_MAIN_MENU = 33;
 
+// The walk and the probes serve only a build that makes the program.
+#ifdef VX_VAULTRIX
 struct ScreenShot {
     std::string name;
     int32_t menu;
@@ -222,6 +224,8 @@ std::filesystem::path prepareScreensPlayer(const ShellDirs& dirs) {
     }
     return stores;
 }
+
+#endif  // VX_VAULTRIX
 
 TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
 #ifndef VX_VAULTRIX
