@@ -155,8 +155,13 @@ void Game3d::enterLocationAwarded() {
         awardPicture = -1;  // no stale picture of another screen
         return;
     }
+    // A column the stages table lacks is absent (-1): read past its row's
+    // end, a cell would be the next row's index or name, or 0 (text 0, the
+    // version; image 0) after the last row.
     auto cell = [this](int32_t column) {
-        return Tables::getValue(TABLE_STAGES, awardOnShow, column);
+        return column < Tables::getWidth(TABLE_STAGES)
+                   ? Tables::getValue(TABLE_STAGES, awardOnShow, column)
+                   : -1;
     };
     if (cell(STAGE_SECOND_TEXT) < 0) {
         localization::Text::setString(TEXT_LOCATION_FIRST, TEXT_NEW_LOCATION);
