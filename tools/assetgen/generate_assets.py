@@ -226,7 +226,8 @@ METRES_PER_MESH_UNIT = 2.0
 # roll on this radius, and the game draws each hub this high over its
 # wheel's contact point.
 WHEEL_RADIUS = 2.0 / (2 * math.pi)
-# The bike's parts in metres, x forward from the rear wheel's contact point.
+# The bike's parts in metres, x forward from the rear wheel's contact point, as
+# content/physics/bike.json places them (times 16384 in physics units).
 BIKE_ENGINE = (0.6875, 0.25)
 BIKE_SEAT = (0.4375, 0.625)
 BIKE_BARS = (1.125, 0.75)
