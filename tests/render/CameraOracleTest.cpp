@@ -89,12 +89,15 @@ class FrustumModel {
     }
     double offset(int i) const { return i == 4 ? near : (i == 5 ? -far : 0); }
     // The bounding sphere of the frustum: centre halfway along the axis,
-    // through the far corners.
-    double sphereDistanceSq(const Vec3& c) const {
+    // through the far corners. How far the squared distance from its centre
+    // to c lies beyond (R + r)^2, where a sphere of radius r at c no longer
+    // meets it.
+    double sphereBeyondSq(const Vec3& c, double r) const {
         double mid = (near + far) / 2;
         Vec3 corner = {hx * far, hy * far, far - mid};
         Vec3 d = {c.x, c.y, c.z - mid};
-        return dot3(d, d) - dot3(corner, corner);
+        double reach = std::sqrt(dot3(corner, corner)) + r;
+        return dot3(d, d) - reach * reach;
     }
 
     Vec3 pos{};
@@ -170,7 +173,7 @@ TEST_F(CameraOracle, SphereClassificationAgreesAwayFromThePlanes) {
             for (double di : d) {
                 nearPlane = nearPlane || std::abs(std::abs(di) - r) <= MARGIN;
             }
-            double beyond = model.sphereDistanceSq(c) - r * r;
+            double beyond = model.sphereBeyondSq(c, r);
             // The frustum's bounding sphere is only as exact as its
             // truncated mid-depth and corner (about 0.2 % of its squared
             // radius): spheres near its surface are left out as well.
