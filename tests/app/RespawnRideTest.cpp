@@ -31,8 +31,8 @@ constexpr int32_t RESPAWN_ACTION_NEXT_MISSION = 29;
 constexpr int32_t RESPAWN_ACTION_REPLAY = 26;
 constexpr int32_t RESPAWN_MENU_INTRO = 23;
 constexpr int32_t RESPAWN_MENU_BRIEFING = 14;
-constexpr int32_t RESPAWN_WT_LEFT_SOFTKEY = 14;
-constexpr int32_t RESPAWN_WT_RIGHT_SOFTKEY = 15;
+// The softkey that leads on (ride, start, continue) on every screen.
+constexpr int32_t RESPAWN_WT_ON_SOFTKEY = 15;
 constexpr int32_t RESPAWN_TRICK_SCHOOL = 1;
 constexpr int RESPAWN_MAX_RIDE_FRAMES = 900;
 // Physics units: a wheel this far under the ground is in it; the lower
@@ -76,20 +76,20 @@ void respawnTilt(double dx) {
 // the briefing to the ride.
 bool respawnStartRide(Walk& w) {
     auto softkey = [&](int32_t type) { return w.game()->getGuiRoot()->findByWidgetType(type); };
-    int32_t at = w.tapOn(softkey(RESPAWN_WT_LEFT_SOFTKEY));
+    int32_t at = w.tapOn(softkey(RESPAWN_WT_ON_SOFTKEY));
     if (at == RESPAWN_MENU_INTRO) {
-        at = w.tapOn(softkey(RESPAWN_WT_LEFT_SOFTKEY));
+        at = w.tapOn(softkey(RESPAWN_WT_ON_SOFTKEY));
     }
     EXPECT_EQ(at, RESPAWN_MENU_BRIEFING);
     return at == RESPAWN_MENU_BRIEFING &&
-           w.tap(softkey(RESPAWN_WT_RIGHT_SOFTKEY), Game3d::MENU_RIDE, "start");
+           w.tap(softkey(RESPAWN_WT_ON_SOFTKEY), Game3d::MENU_RIDE, "start");
 }
 
 // The result and the award screens, each continued by its softkey, up to the
 // after-ride menu.
 bool respawnToAfterRideMenu(Walk& w) {
     for (int i = 0; i < 8 && w.menu() != Game3d::MENU_MISSION_OVER_BASE; ++i) {
-        if (w.tapOn(w.game()->getGuiRoot()->findByWidgetType(RESPAWN_WT_RIGHT_SOFTKEY)) < 0) {
+        if (w.tapOn(w.game()->getGuiRoot()->findByWidgetType(RESPAWN_WT_ON_SOFTKEY)) < 0) {
             return false;
         }
     }
