@@ -47,7 +47,6 @@ constexpr int32_t TEXT_NEW_LOCATION = 354;
 constexpr int32_t TEXT_DESCRIPTION_HIDDEN = 225;
 // The widget type that shows an achievement's text, the refresh action.
 constexpr int32_t WIDGET_AWARD_TEXT = 5;
-constexpr int32_t ACTION_REFRESH = 22;
 // Showcase view points: a bike or rider model, an achievement picture.
 constexpr int32_t MODEL_VIEW_Z = 20000;
 constexpr int32_t PICTURE_VIEW_Z = -312;
