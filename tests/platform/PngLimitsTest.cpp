@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "platform/Image.h"
 #include "platform/Png.h"
+#include "platform/Sanitizers.h"
 
 namespace {
 
@@ -103,6 +104,27 @@ TEST(PngLimits, FolderOrFifoAsAnImageIsRefusedWithoutBlocking) {
 }  // namespace
 
 // Counts allocations while a test watches; otherwise the plain allocator.
+// Under a sanitizer, whose runtime owns operator new, its allocation hook
+// sees every size instead.
+#if defined(VX_ASAN) || defined(VX_TSAN)
+// Declared here: not every compiler installs the sanitizer headers.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace {
+
+void onWatchedMalloc(const volatile void*, size_t size) {
+    if (watchingAllocations && size > largestAllocation) {
+        largestAllocation = size;
+    }
+}
+void onWatchedFree(const volatile void*) {}
+[[maybe_unused]] const int pngHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onWatchedMalloc, onWatchedFree);
+
+}  // namespace
+#else
 // Every form of new and delete is replaced, so that each pair meets (malloc
 // and free; GCC cannot see through that).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -153,3 +175,4 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
+#endif
