@@ -85,8 +85,9 @@ void useColourArray(int32_t& lastBound) {
 }  // namespace
 
 void Texture2DOver3DGL::install() {
-    static Texture2DOver3DGL screen;
-    Texture2DOver3D::setScreen(&screen);
+    // Never destroyed: a frame painted while the process exits still finds it.
+    static Texture2DOver3DGL* const screen = new Texture2DOver3DGL();
+    Texture2DOver3D::setScreen(screen);
 }
 
 void Texture2DOver3DGL::deleteQueuedNames() {
