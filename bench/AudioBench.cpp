@@ -120,6 +120,7 @@ void BM_DecodeMp3_48ms(benchmark::State& state) {
 BENCHMARK(BM_DecodeMp3_48ms);
 
 void BM_StartPrefetchedPlayer(benchmark::State& state) {
+    player_internalPF::install();  // what the program's start-up does
     platform::AudioDevice::openLoopback(RATE);
     JavaPtr<Player> player =
         Manager::createPlayer(vxtest::clipStream(tone(vxtest::CLIP_WAV16, 0.5)), nullptr);
@@ -143,6 +144,7 @@ void BM_StartPrefetchedPlayer(benchmark::State& state) {
 BENCHMARK(BM_StartPrefetchedPlayer)->UseRealTime();
 
 void BM_Tick16IdlePlayersAFrame(benchmark::State& state) {
+    player_internalPF::install();  // what the program's start-up does
     platform::AudioDevice::openLoopback(RATE);
     std::vector<uint8_t> clip = tone(vxtest::CLIP_WAV16, 0.1);
     std::vector<JavaPtr<Player>> players;

@@ -89,6 +89,7 @@ class RecordingListener : public java::lang::Object, public virtual PlayerListen
 class LoopbackAudio : public ::testing::Test {
   protected:
     void SetUp() override {
+        player_internalPF::install();  // what the program's start-up does
         platform::AudioSession::reset();
         player_internalPF::resetStatics();
         // No system back end is probed: the loopback device needs none.

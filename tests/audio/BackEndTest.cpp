@@ -171,6 +171,7 @@ TEST(AudioDeviceMissing, StartsFailAndNothingCrashes) {
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            player_internalPF::install();  // what the program's start-up does
             std::vector<uint8_t> clip = clipOf(vxtest::CLIP_WAV16, 2);
             JavaPtr<Player> p = Manager::createPlayer(vxtest::clipStream(clip), nullptr);
             bool failed = false;

@@ -5,17 +5,24 @@
 // screen graphics (no pixels) draws with GL: coloured strips for fills, lines,
 // textured strips for images and pixel arrays. Text is not drawn.
 //
-// The statics below (frame state, vertex arrays) belong to the one painting
-// thread, on which the GL view's context is current between openFrame and the
-// canvas flush. Textures may be made and dropped on any thread: the registry
-// is guarded, and GL names are only ever deleted at a frame opening, on the
-// painting thread with the context current.
+// This class keeps the textures (buffers, registry, GL names waiting to be
+// deleted); the drawing itself is the screen the GL binding's library
+// installs at start-up (Texture2DOver3DGL, through GLImp::install), so that
+// the runtime itself calls no GL. Without a screen the screen branches draw
+// nothing and no frame opens.
+//
+// The screen's frame state belongs to the one painting thread, on which the
+// GL view's context is current between openFrame and the canvas flush.
+// Textures may be made and dropped on any thread: the registry is guarded,
+// and GL names are only ever deleted at a frame opening, on the painting
+// thread with the context current.
 // Coordinates are surface pixels; GL units are pixels x 2 / the smaller screen
 // side, origin at the screen centre, y up.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "JArray.h"
 #include "JavaPtr.h"
@@ -53,14 +60,33 @@ class Texture2DOver3D : public java::lang::Object {
         maxTextureSide.store(side, std::memory_order_release);
     }
 
-    // ---- the screen branches (painting thread) ----
+    // What draws the screen branches over GL (painting thread). One object,
+    // installed at start-up and never destroyed.
+    class Screen {
+      public:
+        virtual ~Screen() = default;
+        virtual void openFrame() = 0;
+        virtual void closeFrame() = 0;
+        virtual bool isFrameOpen() = 0;
+        virtual void fill(const Graphics& g, const VLRect& r) = 0;
+        virtual void line(const Graphics& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+        virtual void blit(const VLRect& dst, const VLRect& src, Image& img, int32_t transform) = 0;
+        virtual void drawPixels(const int32_t* first, int64_t scanlength, int32_t x, int32_t y,
+                                int32_t width, int32_t height, bool processAlpha) = 0;
+    };
+    // Installs the screen (set before the painting thread runs); null removes it.
+    static void setScreen(Screen* screen) {
+        installedScreen.store(screen, std::memory_order_release);
+    }
+
+    // ---- the screen branches (painting thread), through the installed screen ----
     // Opens a frame unless one is open: the GL set-up on the first call, then
     // the view's context made current, textures of dropped images released,
     // queued GL names deleted, the colour buffer cleared.
     static void openFrame();
     // Closes an open frame (canvas flush): glFlush and EGLWaitGL.
     static void closeFrame();
-    static bool isFrameOpen() { return readyFor2DOver3D; }
+    static bool isFrameOpen();
     // Fills r (clipped, surface pixels) with g's colour.
     static void fill(const Graphics& g, const VLRect& r);
     // A one-pixel line between two clipped end points, in g's colour.
@@ -71,6 +97,20 @@ class Texture2DOver3D : public java::lang::Object {
     // Draws a clipped block of 0xAARRGGBB ints through a temporary texture.
     static void drawPixels(const int32_t* first, int64_t scanlength, int32_t x, int32_t y,
                            int32_t width, int32_t height, bool processAlpha);
+
+    // ---- for the screen ----
+    // A zero-filled texture for a w x h block, outside the registry; throws
+    // as createForImage does.
+    static JavaPtr<Texture2DOver3D> createTemporary(int32_t w, int32_t h);
+    // Drops the textures of destroyed images from the registry (their GL
+    // names join the queue), then hands out and empties the queue of GL names
+    // to delete. Painting thread, context current.
+    static std::vector<uint32_t> takeNamesToDelete();
+    // The buffer: textureWidth x textureHeight words, 0xAABBGGRR.
+    uint32_t* buffer() const { return pixels; }
+    // Whether the buffer changed since its last upload; markUploaded clears it.
+    bool isDirty() const { return dirty.load(std::memory_order_acquire); }
+    void markUploaded() { dirty.store(false, std::memory_order_release); }
 
     // Test observers: textures uploaded, textures in the registry.
     static inline std::atomic<int64_t> uploads{0};
@@ -84,21 +124,13 @@ class Texture2DOver3D : public java::lang::Object {
     Texture2DOver3D() = default;
     static JavaPtr<Texture2DOver3D> allocate(int32_t w, int32_t h);
     static void releaseMarked();
-    static void deleteQueuedNames();
-    // Binds this texture for a blit, uploading it when dirty (refreshing the
-    // buffer from rows of w x h words first when rows is not null). False
-    // when no GL name can be had.
-    bool bindForBlit(const uint32_t* rows, int32_t w, int32_t h);
-    void drawStrip(const VLRect& dst, const VLRect& src, int32_t transform) const;
 
     std::atomic<bool> dirty{true};
     std::atomic<bool> markedForRemoval{false};
     uint32_t* pixels = nullptr;  // textureWidth x textureHeight words; owned
 
     static inline std::atomic<int32_t> maxTextureSide{0};
-    static inline bool initialised3D = false;
-    static inline bool readyFor2DOver3D = false;
-    static inline int32_t lastBoundTexture = -1;
+    static inline std::atomic<Screen*> installedScreen{nullptr};
 };
 
 }  // namespace javax::microedition::lcdui

@@ -21,6 +21,9 @@ class AbstractPlatformPlayer {
     virtual int32_t getVolume() = 0;
     virtual void destroy() = 0;
     virtual bool canBeDeleted() = 0;
+    // The audio session's interruption: pauses, and marks the playback to be
+    // rebuilt when next started.
+    virtual void interrupt() = 0;
 };
 
 }  // namespace javax::microedition::media

@@ -10,12 +10,12 @@
 #include "java/lang/IllegalStateException.h"
 #include "java/lang/Long.h"
 #include "java/lang/String.h"
+#include "javax/microedition/media/AbstractPlatformPlayer.h"
 #include "javax/microedition/media/Manager.h"
 #include "javax/microedition/media/MediaException.h"
 #include "javax/microedition/media/PlayerListener.h"
 #include "javax/microedition/media/control/ToneControlImpl.h"
 #include "javax/microedition/media/control/VolumeControlImpl.h"
-#include "javax/microedition/media/player_internalPF.h"
 
 namespace javax::microedition::media {
 
@@ -23,6 +23,8 @@ using java::lang::Long;
 using java::lang::String;
 
 namespace {
+
+std::atomic<PlayerImpl::PlatformPlayerMaker> installedPlatformPlayerMaker{nullptr};
 
 JavaPtr<java::lang::Object> boxed(int64_t value) {
     return jnew<Long>(value);
@@ -79,8 +81,15 @@ void PlayerImpl::init(int32_t heldBytes) {
     listeners = JavaPtr<JArray<JavaPtr<PlayerListener>>>(new JArray<JavaPtr<PlayerListener>>(0));
     toneControl = nullptr;
     volumeControl = nullptr;
-    platformPlayer = new player_internalPF();
-    platformPlayer->setSoundData(heldBytes > 0 ? data->data : nullptr, heldBytes);
+    PlatformPlayerMaker maker = installedPlatformPlayerMaker.load(std::memory_order_acquire);
+    platformPlayer = maker != nullptr ? maker() : nullptr;
+    if (platformPlayer != nullptr) {
+        platformPlayer->setSoundData(heldBytes > 0 ? data->data : nullptr, heldBytes);
+    }
+}
+
+void PlayerImpl::setPlatformPlayerMaker(PlatformPlayerMaker maker) {
+    installedPlatformPlayerMaker.store(maker, std::memory_order_release);
 }
 
 // Runs call under the player's monitor, then hands out the events it queued
@@ -490,9 +499,8 @@ void PlayerImpl::tick() {
 
 void PlayerImpl::pauseForInterruption() {
     serialised([&] {
-        if (auto* internal = dynamic_cast<player_internalPF*>(platformPlayer)) {
-            internal->pausePlayback();
-            internal->markInactive();
+        if (platformPlayer != nullptr) {
+            platformPlayer->interrupt();
         }
     });
 }

@@ -4,6 +4,12 @@
 // "endOfMedia" (the manager's tick), "volumeChanged" and "closed" go to the
 // listeners in list order, null slots skipped.
 //
+// The platform player comes from the maker the sound library installs at
+// start-up (player_internalPF::install, over OpenAL): the runtime itself
+// links no sound library. Without a maker a player has no platform player:
+// it realizes and prefetches, but starting it fails as it does without an
+// audio device.
+//
 // Threads: the game loop drives it, the service thread ticks it, the UI thread
 // pauses it at an interruption. Every operation runs under the player's own
 // monitor; events are queued under it and handed to the listeners after it
@@ -47,6 +53,12 @@ class PlayerImpl : public java::lang::Object, public virtual Player {
     ~PlayerImpl() override;
     VX_CLASS_ID("javax.microedition.media.PlayerImpl")
     void* castAsTypeID(int32_t id) override;
+
+    // Makes a platform player (owned by the caller). Set once at start-up,
+    // before any player is made.
+    using PlatformPlayerMaker = AbstractPlatformPlayer* (*)();
+    // Installs the maker; null removes it.
+    static void setPlatformPlayerMaker(PlatformPlayerMaker maker);
 
     // Reads the stream's available() bytes (what one read delivers) and hands
     // them to a new platform player. The stream's exceptions pass out.

@@ -2,7 +2,7 @@
 
 #include "java/lang/String.h"
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
-#include "javax/microedition/khronos/opengles/GLImp.h"
+#include "javax/microedition/khronos/opengles/GL.h"
 
 namespace javax::microedition::khronos::egl {
 
@@ -111,7 +111,7 @@ bool EGLImp::jeglWaitNative(int32_t, ObjectArg) {
 }
 
 JavaPtr<javax::microedition::khronos::opengles::GL> EGLImp::getGL() {
-    return jnew<javax::microedition::khronos::opengles::GLImp>();
+    return jEGLContext::makeGL();
 }
 
 void* EGLImp::castAsTypeID(int32_t id) {

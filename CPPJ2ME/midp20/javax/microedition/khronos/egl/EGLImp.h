@@ -69,7 +69,7 @@ class EGLImp : public java::lang::Object, public virtual jEGL10 {
     bool jeglWaitGL() override;
     // Runs the shell's EGLWaitNative.
     bool jeglWaitNative(int32_t engine, ObjectArg bindTarget) override;
-    // A new GLImp on every call.
+    // A new GL binding object on every call (jEGLContext::makeGL).
     virtual JavaPtr<javax::microedition::khronos::opengles::GL> getGL();
     void* castAsTypeID(int32_t id) override;
 };

@@ -1,7 +1,5 @@
 #include "javax/microedition/khronos/egl/jEGL10.h"
 
-#include "javax/microedition/khronos/opengles/GLImp.h"
-
 namespace javax::microedition::khronos::egl {
 
 StaticHolder<jEGL10::Statics> jEGL10::statics;
@@ -14,7 +12,6 @@ jEGL10::Statics::Statics()
 
 void jEGL10::jEGL10_staticInit() {
     statics.create();
-    javax::microedition::khronos::opengles::GLImp::GLImp_staticInit();
 }
 
 }  // namespace javax::microedition::khronos::egl

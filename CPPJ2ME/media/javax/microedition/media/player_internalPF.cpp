@@ -7,6 +7,7 @@
 
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/media/Manager.h"
+#include "javax/microedition/media/PlayerImpl.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
 #include "platform/Log.h"
@@ -28,7 +29,15 @@ float gainOf(uint16_t level) {
     return float(level) * 0.01f;
 }
 
+AbstractPlatformPlayer* makePlatformPlayer() {
+    return new player_internalPF();
+}
+
 }  // namespace
+
+void player_internalPF::install() {
+    PlayerImpl::setPlatformPlayerMaker(&makePlatformPlayer);
+}
 
 uint32_t audioSessionCategory(bool keepMp3sPlayingInBackground) {
     return keepMp3sPlayingInBackground ? AudioSession::CATEGORY_AMBIENT_SOUND
@@ -411,6 +420,11 @@ bool player_internalPF::canBeDeleted() {
         return queue == nullptr && !inactive.load() && ready.load();
     }
     return alSource == -1;
+}
+
+void player_internalPF::interrupt() {
+    pausePlayback();
+    markInactive();
 }
 
 void player_internalPF::interruptionListenerCallback(void*, uint32_t state) {

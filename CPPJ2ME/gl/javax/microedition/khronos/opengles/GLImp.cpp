@@ -21,7 +21,9 @@
 #include "java/nio/FloatBuffer.h"
 #include "java/nio/IntBuffer.h"
 #include "java/nio/ShortBuffer.h"
+#include "javax/microedition/khronos/egl/jEGLContext.h"
 #include "javax/microedition/khronos/opengles/CompressedTextureUpload.h"
+#include "javax/microedition/lcdui/Texture2DOver3DGL.h"
 #include "platform/Log.h"
 
 namespace javax::microedition::khronos::opengles {
@@ -481,6 +483,19 @@ GLImp* GLImp::VELMinvokeconstructor() {
 
 void GLImp::GLImp_staticInit() {
     bindingState.create();
+}
+
+namespace {
+
+JavaPtr<GL> makeGLImp() {
+    return jnew<GLImp>();
+}
+
+}  // namespace
+
+void GLImp::install() {
+    javax::microedition::khronos::egl::jEGLContext::setGLMaker(&makeGLImp);
+    javax::microedition::lcdui::Texture2DOver3DGL::install();
 }
 
 // The methods written by hand: the answers of the string query, the size

@@ -8,6 +8,11 @@
 // thread) pauses every media player and marks its platform player inactive; an
 // inactive platform player rebuilds its queue from the clip when next started.
 //
+// It lives in a library of its own over the runtime, so that only what plays
+// sound links OpenAL: install() (the program's start-up, the fixtures of tests
+// that play sound) makes it the platform player of every media player made
+// from then on.
+//
 // Threads: the media player calls it under the player's monitor (game loop,
 // service and UI threads, one at a time); the queue's callback runs on the
 // audio thread and touches only the atomic flags and its own queue. The clip's
@@ -34,6 +39,10 @@ class player_internalPF : public AbstractPlatformPlayer {
     // The stored volume while none was set.
     static constexpr uint16_t VOLUME_NOT_SET = 0xffff;
 
+    // Makes this the media players' platform player (PlayerImpl's maker). Any
+    // number of calls, before the players are made.
+    static void install();
+
     explicit player_internalPF(bool queueMode = true);
     ~player_internalPF() override;
     player_internalPF(const player_internalPF&) = delete;
@@ -56,6 +65,8 @@ class player_internalPF : public AbstractPlatformPlayer {
     int32_t getVolume() override;
     void destroy() override;
     bool canBeDeleted() override;
+    // pausePlayback, then markInactive.
+    void interrupt() override;
 
     // The interruption marks every platform player inactive (Manager::pauseAllSounds).
     void markInactive() { inactive.store(true); }

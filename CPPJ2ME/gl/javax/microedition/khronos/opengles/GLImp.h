@@ -12,6 +12,10 @@
 // jglCompressedTexImage2D takes whole PVR and DDS files, decodes S3TC and
 // stands in for PVRTC where GL lacks it (CompressedTextureUpload). The
 // instances carry no state: any number of them drive the same context.
+// This binding is a library of its own over the runtime, so that only what
+// draws links OpenGL ES: install() (the program's start-up, the fixtures of
+// tests that draw) makes it the GL of every context and lcdui's drawing over
+// GL (Texture2DOver3DGL).
 #pragma once
 
 #include "java/lang/Object.h"
@@ -36,6 +40,10 @@ class GLImp : public java::lang::Object,
 
     // Creates the binding's statics (kept buffers, loaded entry points).
     static void GLImp_staticInit();
+    // Fills the runtime's GL hooks: jEGLContext's GL maker and
+    // Texture2DOver3D's screen. Any number of calls, on any thread before the
+    // game thread draws.
+    static void install();
 
 #define VX_GL_WANT_GL10
 #define VX_GL_WANT_GL11
