@@ -19,6 +19,7 @@
 #include "GroundListener.h"
 #include "MathStatics.h"
 #include "TableStore.h"
+#include "ThreadedProcess.h"
 #include "TrickScript.h"
 #include "VerletFixtures.h"
 #include "game/HeightMapInts.h"
@@ -30,11 +31,6 @@ namespace {
 using game::HeightMapInts;
 using verletphysics3d::VerletSystem3d;
 using vx::test::TableStore;
-
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
 
 void setUpStatics() {
     vx::test::setUpMathStatics();

@@ -16,6 +16,7 @@
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "TableStore.h"
+#include "ThreadedProcess.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
@@ -27,11 +28,6 @@ using game::HeightMapInts;
 using game3d::Game3d;
 using verletphysics3d::VerletSystem3d;
 using vx::test::TableStore;
-
-const bool rideBenchThreads = [] {
-    std::thread([] {}).join();
-    return true;
-}();
 
 constexpr int32_t BENCH_MISSION_COLUMNS = 18;
 // Restart the ride before the bikes run off the test terrain.
