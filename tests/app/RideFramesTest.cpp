@@ -70,11 +70,7 @@ TEST(RideFrames, LevelZeroIsRiddenToItsFinishOnScreen) {
     game::Game::setFactory(nullptr);  // the game's own
     ShellDirs dirs;
     core::RM::dropAll();
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        if (entry.path().extension() == ".bin") {
-            std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
-        }
-    }
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     const char* keep = std::getenv("VX_RIDE_FRAMES_DIR");
     const std::filesystem::path frames =
         keep != nullptr ? std::filesystem::path(keep) : dirs.documents() / "frames";

@@ -262,6 +262,16 @@ class ShellDirs {
     }
     std::filesystem::path bundle() const { return root_ / "bundle"; }
     std::filesystem::path documents() const { return root_ / "documents"; }
+    // Copies the packs (*.bin) of the built bundle in `built` into bundle();
+    // a pack already there is kept.
+    void copyPacksFrom(const std::filesystem::path& built) const {
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            const auto target = bundle() / entry.path().filename();
+            if (entry.path().extension() == ".bin" && !std::filesystem::exists(target)) {
+                std::filesystem::copy_file(entry.path(), target);
+            }
+        }
+    }
 
   private:
     std::filesystem::path root_;
