@@ -120,10 +120,8 @@ void BM_CameraClearAndPresent(benchmark::State& state) {
 }
 
 void BM_CameraRideFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     CameraRide ride;
@@ -151,10 +149,8 @@ void BM_CameraRideFrame(benchmark::State& state) {
 
 // part 0: prepareCamera; 1: updateEffects; 2: prepareBikesForRendering.
 void BM_CameraFramePart(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     CameraRide ride;

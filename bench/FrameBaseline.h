@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,23 @@ inline bool hookedPresentsFailed() {
     return hookedPresentFailed;
 }
 
-// Clears to a colour that changes every frame (so nothing can pass for the
-// previous one) and presents it; answers the seconds a frame (0 when there is
-// no GL surface or a frame did not reach the sink: the run is skipped).
-inline double clearAndPresentSeconds(benchmark::State& state) {
+// The GL surface the frame benchmarks draw on; null, with the run skipped
+// and the reason given, when there is none.
+inline std::unique_ptr<platform::GLSurface> openSurfaceOrSkip(benchmark::State& state) {
     std::string error;
     auto surface = platform::GLSurface::create(error);
     if (!surface) {
         state.SkipWithError(("no GL surface: " + error).c_str());
+    }
+    return surface;
+}
+
+// Clears to a colour that changes every frame (so nothing can pass for the
+// previous one) and presents it; answers the seconds a frame (0 when there is
+// no GL surface or a frame did not reach the sink: the run is skipped).
+inline double clearAndPresentSeconds(benchmark::State& state) {
+    auto surface = openSurfaceOrSkip(state);
+    if (!surface) {
         return 0;
     }
     platform::HeadlessFrameSink sink;

@@ -39,10 +39,8 @@ bool serveBundle() {
 
 void BM_RendererEmptyFrame(benchmark::State& state) {
     using render3d::opengles::RendererGLES;
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();

@@ -46,10 +46,8 @@ bool serveGameBundle() {
 void BM_MainMenuFrame(benchmark::State& state) {
     using game3d::Game3d;
     using render3d::opengles::RendererGLES;
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();

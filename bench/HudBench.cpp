@@ -56,10 +56,8 @@ class HudBenchGame : public game3d::Game3d {
 // score mission, ready to draw; a skipped run leaves ok false.
 struct HudScene {
     explicit HudScene(benchmark::State& state) {
-        std::string error;
-        surface = platform::GLSurface::create(error);
+        surface = vxbench::openSurfaceOrSkip(state);
         if (!surface) {
-            state.SkipWithError(("no GL surface: " + error).c_str());
             return;
         }
         vx::test::setUpMathStatics();

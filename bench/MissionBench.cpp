@@ -53,10 +53,8 @@ void BM_MissionClearAndPresent(benchmark::State& state) {
 }
 
 void BM_MissionStart(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();

@@ -80,10 +80,8 @@ void drawOverlayLoad(OGLGraphics& g, int32_t sheet, int sheetW, int sheetH, uint
 }
 
 void BM_OverlayFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();

@@ -55,10 +55,8 @@ void BM_ShowcaseClearAndPresent(benchmark::State& state) {
 
 // kind 0: GL executes; 1: the fake GL records (the renderer's own CPU time).
 void BM_ShowcaseFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     if (!showcaseBundle()) {

@@ -140,10 +140,8 @@ void BM_ShowcaseSimulation(benchmark::State& state) {
 
 // The whole frame over GL with the bundle loaded through core::RM.
 void BM_ShowcaseFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
