@@ -327,10 +327,7 @@ void rideAndWinMission(int32_t m) {
     // The first ride's achievement on its award screen: its picture (an
     // object) stands under the description, over the cleared backdrop.
     ASSERT_GT(ride.awardFrame, 0u) << "the mission over's continue shows the award screen";
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png",
-                  static_cast<unsigned long long>(ride.awardFrame));
-    EXPECT_GT(missionWinCoverage(frames / name, 110, 265, 30, 120, 470), 25)
+    EXPECT_GT(missionWinCoverage(dumpedFrame(frames, ride.awardFrame), 110, 265, 30, 120, 470), 25)
         << "the achievement's picture is drawn";
     ASSERT_EQ(progress.size(), 130u) << "the progress store was saved";
     EXPECT_EQ(missionWinStat(progress, MISSION_WIN_STAT_JUDGED), 1) << "one judged ride";
