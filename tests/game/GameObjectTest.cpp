@@ -146,10 +146,7 @@ class GameObject : public ::testing::Test {
         vxtest::setUpFramework();
         gui::Widget::resetScrollIndicators();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        dir.write("types.json", menuSetTypes());
-        dir.write("trees.json", menuSetTrees());
-        dir.write("menus.json", gameMenus());
-        loadMenuBundle(dir, menuSetManifest());
+        loadMenuSet(dir, gameMenus(), menuSetManifest());
         recordShell();
         game = jnew<ProbeGame>();
         game->setViewPort(0, 0, 320, 480);
