@@ -128,10 +128,7 @@ class Ride : public ::testing::Test {
   protected:
     void SetUp() override {
         setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        GameBike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, rideMissionCells());
         std::vector<int32_t> level(22, 0);
@@ -178,6 +175,22 @@ class Ride : public ::testing::Test {
         for (int32_t t = 0; t < ticks; ++t) {
             game->physicsTick();
         }
+    }
+
+    // Pauses and leaves the ride as the program does when it ends, then
+    // resumes the stored ride in a new game object that keeps `best` as
+    // mission m's finished ride (its ghost).
+    void leaveAndResume(int32_t m, const RideBytes& best) {
+        game->changeState(Game3d::STATE_PAUSED);
+        game->onExitGame();
+        const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+        ASSERT_FALSE(stored.empty());
+
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        game->keepFinishedRide(m, best, true);
+        game->lostRide = rideBytes(stored);
+        game->resumeLostGame();
     }
 
     TableStore store;
@@ -392,16 +405,7 @@ TEST_F(Ride, AResumedRideAndItsGhostStandWhereTheRideWasLeft) {
         game->physicsTick();
         ghostHashes.push_back(rideHash(*game->ghost));
     }
-    game->changeState(Game3d::STATE_PAUSED);
-    game->onExitGame();
-    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
-    ASSERT_FALSE(stored.empty());
-
-    game = jnew<RideGame>(terrain);
-    game->renderer = jnew<testsupport::RecordingBackEnd>();
-    game->keepFinishedRide(0, best, true);
-    game->lostRide = rideBytes(stored);
-    game->resumeLostGame();
+    ASSERT_NO_FATAL_FAILURE(leaveAndResume(0, best));
     EXPECT_EQ(game->state, Game3d::STATE_PAUSED);
     EXPECT_EQ(game->log, (std::vector<std::string>{"push 19", "push 27"}));
     EXPECT_TRUE(storeBytes(Game3d::STORE_INTERRUPTED_RIDE).empty());
@@ -703,16 +707,7 @@ TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
     ASSERT_EQ(respawns, 2);
     const int32_t LEFT_AT = static_cast<int32_t>(ghostHashes.size());
     ASSERT_EQ(LEFT_AT, leftAt);
-    game->changeState(Game3d::STATE_PAUSED);
-    game->onExitGame();
-    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
-    ASSERT_FALSE(stored.empty());
-
-    game = jnew<RideGame>(terrain);
-    game->renderer = jnew<testsupport::RecordingBackEnd>();
-    game->keepFinishedRide(1, best, true);
-    game->lostRide = rideBytes(stored);
-    game->resumeLostGame();
+    ASSERT_NO_FATAL_FAILURE(leaveAndResume(1, best));
     ASSERT_EQ(game->state, Game3d::STATE_PAUSED);
     ASSERT_NE(game->ghost, nullptr);
     EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);
