@@ -34,10 +34,7 @@ using vx::test::TableStore;
 
 void setUpStatics() {
     vx::test::setUpMathStatics();
-    VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
 }
 
 void BM_BikeTick(benchmark::State& state) {

@@ -32,10 +32,7 @@ struct RecordingBenchRide {
 
     bool setUp() {
         vx::test::setUpMathStatics();
-        VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        Bike::Bike_globalStaticCreate();
-        VerletSystem3d::setBulletTime(1024);
+        vx::test::setUpBikeStatics();
         if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
             return false;
         }

@@ -35,10 +35,7 @@ constexpr int32_t RIDE_LENGTH = 900;
 
 void setUpRideStatics() {
     vx::test::setUpMathStatics();
-    VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
 }
 
 // Mission 0 is a time mission on level 0 (the ghost rides along).

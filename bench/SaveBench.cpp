@@ -81,10 +81,7 @@ double saveBenchMedian(std::vector<double> v) {
 
 void BM_MissionOverSave(benchmark::State& state) {
     vx::test::setUpMathStatics();
-    verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    verletphysics3d::VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
     if (!serveSaveBenchBundle()) {
         state.SkipWithError("the bundle could not be loaded");
         return;

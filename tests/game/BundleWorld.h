@@ -32,10 +32,7 @@ class BundleWorld : public ::testing::Test {
 
     void SetUp() override {
         setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         vxtest::setUpFramework({});
         std::string pattern =

@@ -56,10 +56,7 @@ class GlRideFixture : public ::testing::Test {
         vxtest::setUpFramework();
         render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
         RendererGLES::RendererGLES_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(core::RM::loadFailed());
     }

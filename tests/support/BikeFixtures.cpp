@@ -54,6 +54,13 @@ bool loadSnapshot(const char* bundleDir, std::map<int32_t, Snapshot>& out) {
 
 }  // namespace
 
+void setUpBikeStatics() {
+    VerletSystem3d::VerletSystem3d_globalStaticCreate();
+    game::IHeightMap::IHeightMap_globalStaticCreate();
+    game3d::Bike::Bike_globalStaticCreate();
+    VerletSystem3d::setBulletTime(1024);
+}
+
 bool copyBundleTables(TableStore& store, const char* bundleDir) {
     static std::map<int32_t, Snapshot> tables;
     static bool loaded = false;

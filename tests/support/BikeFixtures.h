@@ -26,6 +26,10 @@
 
 namespace vx::test {
 
+// The statics a bundle bike riding a height map needs (its physics, the
+// height map's and the bike's), at full speed: bullet time 1024.
+void setUpBikeStatics();
+
 // Loads the bundle in bundleDir once per process through core::RM and puts
 // every int and short table of it into store at its own id (the loaded
 // resources are then dropped). False when the bundle cannot be loaded.
