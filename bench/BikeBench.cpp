@@ -44,9 +44,7 @@ void BM_BikeTick(benchmark::State& state) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<HeightMapInts> terrain = vx::test::testTerrainUnderContact();
     JavaPtr<game3d::Bike> bike = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
     int32_t t = 0;
     for (auto _ : state) {
@@ -70,9 +68,7 @@ struct BikeBenchRide {
         if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
             return false;
         }
-        terrain = jnew<HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         bike = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
         return true;
     }

@@ -69,9 +69,7 @@ struct CameraRide {
         }
         core::math::FM::setRandomSeed(5);
         game = jnew<Game3d>();
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        verletphysics3d::VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         renderer = jnew<RendererGLES>();
         renderer->setViewport(0, 0, 480, 320);
         game->renderer = renderer;

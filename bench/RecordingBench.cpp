@@ -36,9 +36,7 @@ struct RecordingBenchRide {
         if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
             return false;
         }
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         return true;
     }
     ~RecordingBenchRide() { VerletSystem3d::setListener(nullptr); }

@@ -127,9 +127,7 @@ void BM_TwoBareBikeTicks(benchmark::State& state) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<HeightMapInts> terrain = vx::test::testTerrainUnderContact();
     JavaPtr<game3d::Bike> a = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
     JavaPtr<game3d::Bike> b = jnew<game3d::Bike>(1, game3d::Bike::Renderer(), 0, 0, 0);
     a->respawnAt(0, terrain);

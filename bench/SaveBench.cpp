@@ -86,9 +86,7 @@ void BM_MissionOverSave(benchmark::State& state) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<game::HeightMapInts> terrain = jnew<game::HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    verletphysics3d::VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<game::HeightMapInts> terrain = vx::test::testTerrainUnderContact();
 
     std::string pattern = (std::filesystem::temp_directory_path() / "vx-savebench-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {

@@ -24,9 +24,7 @@ class Bike : public ::testing::Test {
         setUpMathStatics();
         setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
-        verletphysics3d::VerletSystem3d::setListener(jnew<BikeContactListener>(terrain));
+        terrain = testTerrainUnderContact();
     }
     void TearDown() override { verletphysics3d::VerletSystem3d::setListener(nullptr); }
 

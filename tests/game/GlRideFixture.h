@@ -63,9 +63,7 @@ class GlRideFixture : public ::testing::Test {
     // The game object on the test terrain, drawing through a GL renderer.
     void createGameOnTerrain() {
         game = jnew<ViewGame>();
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
-        verletphysics3d::VerletSystem3d::setListener(jnew<BikeContactListener>(terrain));
+        terrain = testTerrainUnderContact();
         renderer = jnew<RendererGLES>();
         game->renderer = renderer;
         game->heightMap = terrain;

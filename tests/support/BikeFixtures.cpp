@@ -61,6 +61,13 @@ void setUpBikeStatics() {
     VerletSystem3d::setBulletTime(1024);
 }
 
+JavaPtr<game::HeightMapInts> testTerrainUnderContact() {
+    auto terrain = jnew<game::HeightMapInts>(true);
+    terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
+    VerletSystem3d::setListener(jnew<BikeContactListener>(terrain));
+    return terrain;
+}
+
 bool copyBundleTables(TableStore& store, const char* bundleDir) {
     static std::map<int32_t, Snapshot> tables;
     static bool loaded = false;
