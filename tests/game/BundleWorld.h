@@ -40,12 +40,7 @@ class BundleWorld : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_" + worldName + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
+        nameStores();
     }
 
     void TearDown() override {
@@ -55,6 +50,17 @@ class BundleWorld : public ::testing::Test {
         ::setAppPaths(nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+    }
+
+    // Opens the record stores under this world's names (again after a
+    // forgetRMS, as the next launch does).
+    void nameStores() {
+        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
+        for (int32_t i = 0; i < 4; ++i) {
+            (*names)[i] = JavaPtr<java::lang::String>(
+                new java::lang::String(("VX_" + worldName + std::to_string(i)).c_str()));
+        }
+        core::RM::initRMS(names);
     }
 
     TableStore store;

@@ -13,6 +13,7 @@
 
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
+#include "BundleWorld.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "RideHarness.h"
@@ -124,49 +125,29 @@ class RideGame : public Game3d {
     std::vector<uint64_t> tickHashes;
 };
 
-class Ride : public ::testing::Test {
+class Ride : public BundleWorld {
   protected:
+    Ride() : BundleWorld("ride") {}
     void SetUp() override {
-        setUpMathStatics();
-        setUpBikeStatics();
-        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, rideMissionCells());
         std::vector<int32_t> level(22, 0);
         level[7] = TEST_TERRAIN;
         store.putInts(Game3d::LEVEL_TABLE, 22, level);
-        vxtest::setUpFramework({});
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-ride-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setAppPaths(root.c_str(), root.c_str());
-        nameStores();
         terrain = jnew<game::HeightMapInts>(true);
         terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
         game = jnew<RideGame>(terrain);
         game->renderer = jnew<testsupport::RecordingBackEnd>();
     }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
-        ::setAppPaths(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    static void nameStores() {
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_ride" + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
-    }
     // A store's bytes as the next launch reads them.
-    static std::vector<uint8_t> storeBytes(int32_t store) {
+    std::vector<uint8_t> storeBytes(int32_t storeId) {
         core::RM::forgetRMS();
         javax::microedition::rms::RecordStore::forgetAllStores();
         nameStores();
-        return rideVector(core::RM::getRMS(store, false));
+        return rideVector(core::RM::getRMS(storeId, false));
     }
     // The player rides mission m interactively for ticks ticks in state 9.
     void rideInteractive(int32_t m, int32_t ticks) {
@@ -193,8 +174,6 @@ class Ride : public ::testing::Test {
         game->resumeLostGame();
     }
 
-    TableStore store;
-    std::filesystem::path root;
     JavaPtr<game::IHeightMap> terrain;
     JavaPtr<RideGame> game;
 };
