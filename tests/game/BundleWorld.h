@@ -15,6 +15,7 @@
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
 #include "MathStatics.h"
+#include "RecordStoreNames.h"
 #include "TableStore.h"
 #include "core/RM.h"
 #include "game/IHeightMap.h"
@@ -54,14 +55,7 @@ class BundleWorld : public ::testing::Test {
 
     // Opens the record stores under this world's names (again after a
     // forgetRMS, as the next launch does).
-    void nameStores() {
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_" + worldName + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
-    }
+    void nameStores() { testsupport::nameRecordStores("VX_" + worldName); }
 
     TableStore store;
     std::filesystem::path root;
