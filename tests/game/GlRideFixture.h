@@ -17,6 +17,7 @@
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
 #include "BundleFolder.h"
+#include "GlRendererSetUp.h"
 #include "GoldenImage.h"
 #include "RideViewFixture.h"
 #include "core/RM.h"
@@ -50,9 +51,7 @@ class GlRideFixture : public ::testing::Test {
     // Opens the surface, starts the runtime and the ride's statics and loads
     // every pack of the bundle.
     void openSurfaceAndBundle() {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlSurface(surface));
         vxtest::setUpFramework();
         render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
         RendererGLES::RendererGLES_globalStaticCreate();

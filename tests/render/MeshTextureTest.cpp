@@ -379,13 +379,7 @@ class MeshPixels : public MeshGL {
         glViewport(0, 0, side, side);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScalef(1.0f / 1024, 1.0f / 1024, 1.0f / 1024);
-        renderer->applyDefaultUVScale(GL_TEXTURE1);
-        renderer->applyDefaultUVScale(GL_TEXTURE0);
+        testsupport::drawFixedPointUnitsOnViewport(*renderer);
         drawWith(row, material);
         glFinish();
     }

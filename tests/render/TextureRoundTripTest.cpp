@@ -128,13 +128,7 @@ class TextureRoundTrip : public testing::Test {
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScalef(1.0f / 1024, 1.0f / 1024, 1.0f / 1024);
-        renderer->applyDefaultUVScale(GL_TEXTURE1);
-        renderer->applyDefaultUVScale(GL_TEXTURE0);
+        testsupport::drawFixedPointUnitsOnViewport(*renderer);
         EXPECT_NE(renderer->vlptr_bindTexture(texture, 0, GL_TEXTURE0), nullptr);
         renderer->getMesh(0)->render(renderer.get());
         std::vector<uint8_t> pixels(size_t(w) * h * 4);
