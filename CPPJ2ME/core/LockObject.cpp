@@ -3,8 +3,9 @@
 #include <new>
 
 #include "java/lang/Monitor.h"
+#include "platform/Sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VX_ASAN)
 #include <sanitizer/asan_interface.h>
 #define VX_GUARD_POISON(p) ASAN_POISON_MEMORY_REGION((p), sizeof(LockObject))
 #define VX_GUARD_UNPOISON(p) ASAN_UNPOISON_MEMORY_REGION((p), sizeof(LockObject))

@@ -29,17 +29,13 @@ constexpr int32_t MODE_GHOST = 2;
 constexpr int32_t MODE_DEMO = 3;
 // Tables, their columns, stores and statistic rows.
 constexpr int32_t STAGE_NAME = 1;
-constexpr int32_t MISSION_TUTORIAL = 6;
-constexpr int32_t MISSION_INTRO_TEXT = 17;
 constexpr int32_t MISSION_TRICK_MASK = 9;
 constexpr int32_t STAT_DISTANCE = 1;
 constexpr int32_t STAT_RESTARTS = 8;
 constexpr int32_t STAT_RIDES_WATCHED = 12;
 constexpr int32_t STAT_TRICK_POINTS = 24;
-constexpr int32_t STORE_PROGRESS = 1;
 constexpr int32_t STORE_HIGHSCORE = 2;
 constexpr int32_t MISSION_INFO_RESTARTS = 4;
-constexpr int32_t TEXT_STAGE_NAME = 54;
 constexpr int32_t SOUND_MENU_MUSIC = 1;
 constexpr int32_t STATE_SOUND_QUESTION = 5;
 

@@ -47,7 +47,6 @@ constexpr int32_t TEXT_NEW_LOCATION = 354;
 constexpr int32_t TEXT_DESCRIPTION_HIDDEN = 225;
 // The widget type that shows an achievement's text, the refresh action.
 constexpr int32_t WIDGET_AWARD_TEXT = 5;
-constexpr int32_t ACTION_REFRESH = 22;
 // Showcase view points: a bike or rider model, an achievement picture.
 constexpr int32_t MODEL_VIEW_Z = 20000;
 constexpr int32_t PICTURE_VIEW_Z = -312;
@@ -155,8 +154,13 @@ void Game3d::enterLocationAwarded() {
         awardPicture = -1;  // no stale picture of another screen
         return;
     }
+    // A column the stages table lacks is absent (-1): read past its row's
+    // end, a cell would be the next row's index or name, or 0 (text 0, the
+    // version; image 0) after the last row.
     auto cell = [this](int32_t column) {
-        return Tables::getValue(TABLE_STAGES, awardOnShow, column);
+        return column < Tables::getWidth(TABLE_STAGES)
+                   ? Tables::getValue(TABLE_STAGES, awardOnShow, column)
+                   : -1;
     };
     if (cell(STAGE_SECOND_TEXT) < 0) {
         localization::Text::setString(TEXT_LOCATION_FIRST, TEXT_NEW_LOCATION);

@@ -42,7 +42,6 @@ constexpr int32_t STAT_SETTLED_SCORE = 20;
 constexpr int32_t TRANSITION_SCORE_CRASH = 16;
 constexpr int32_t ANCHOR_CENTRE = 3;
 constexpr int32_t ANCHOR_TOP_HCENTRE = 17;
-constexpr int32_t ANCHOR_TOP_RIGHT = 24;
 constexpr int32_t SCORE_DIGITS = 8;
 constexpr int32_t HINT_ALPHA = 127;
 constexpr int32_t HINT_SHOWN_ALPHA = 47;

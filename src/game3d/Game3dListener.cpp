@@ -1,7 +1,8 @@
 // game3d::Game3d as the listener of every Verlet system: it keeps the
 // bikes' systems on the terrain (contact counters and the contact vector in
 // the bike system's user data, friction, dust), spins the wheels for
-// drawing and handles a rider that came to rest. Runs inside Bike::tick on
+// drawing (each on its hub, a rolling radius over its contact point) and
+// handles a rider that came to rest. Runs inside Bike::tick on
 // the game loop thread; allocates nothing per call. Positions are physics
 // units (1024 = 1.0, render units << 5).
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 // Handles (definition rows) of a bike's systems.
 constexpr int32_t SYSTEM_BIKE = Bike::HANDLE_BIKE;
 constexpr int32_t SYSTEM_RIDER = Bike::HANDLE_RIDER;
+constexpr int32_t SYSTEM_CRASH_COPY = Bike::HANDLE_CRASH_COPY;
 // Stiffness of the terrain projection in the contact round and before it.
 constexpr int32_t CONTACT_STIFFNESS = 850;
 constexpr int32_t SETTLE_STIFFNESS = 1024;
@@ -27,6 +29,10 @@ constexpr int32_t SETTLE_PARTS[2] = {0, 3};
 constexpr int32_t MESH_FRONT_WHEEL = 1;
 constexpr int32_t MESH_REAR_WHEEL = 2;
 constexpr int32_t WHEEL_SPIN_SHIFT = 5;
+// The radius a wheel rolls on at that spin (32768 / 2 pi): a wheel's part is
+// its contact point on the ground, and its mesh turns about its hub, drawn
+// this high over the part along the bike's up axis.
+constexpr int32_t WHEEL_HUB_HEIGHT = 5215;
 // Friction of a flagged part (x from user data), of any other part.
 constexpr int32_t GROUND_FRICTION_X = 1024;
 constexpr int32_t GROUND_FRICTION_Y = 1024;
@@ -164,10 +170,15 @@ void Game3d::onSatisfy(const SystemRef& s, const Ints& parts, const Ints& partFl
 
 bool Game3d::preDraw(const SystemRef& s, int32_t meshRow, const PointRef& position,
                      const JavaPtr<core::Matrix33>& orientation) {
+    const bool bikeBody = s->getIdx() == SYSTEM_BIKE || s->getIdx() == SYSTEM_CRASH_COPY;
+    const bool wheel = meshRow == MESH_FRONT_WHEEL || meshRow == MESH_REAR_WHEEL;
+    if (bikeBody && wheel && position != nullptr && orientation != nullptr) {
+        position->addScaled(orientation->axisY, WHEEL_HUB_HEIGHT);
+    }
     if (s->getIdx() != SYSTEM_BIKE || position == nullptr) {
         return false;
     }
-    if ((meshRow == MESH_FRONT_WHEEL || meshRow == MESH_REAR_WHEEL) && orientation != nullptr) {
+    if (wheel && orientation != nullptr) {
         spin->setRotationZ(-position->x >> WHEEL_SPIN_SHIFT);
         orientation->prepend(spin);
     }

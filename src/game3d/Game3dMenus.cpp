@@ -65,7 +65,6 @@ constexpr int32_t MEDAL_IMAGE = 1;
 constexpr int32_t INTRO = 327;
 constexpr int32_t MISSION_KIND = 0;
 constexpr int32_t MISSION_FLAG = 5;
-constexpr int32_t MISSION_TRICKS = 9;
 constexpr int32_t MISSION_COUNT = 7;
 constexpr int32_t LABEL = 0;
 constexpr int32_t STAT_FORMAT = 2;
@@ -86,11 +85,13 @@ constexpr int32_t TEXT_VERSION = 0;
 constexpr int32_t TEXT_ACHIEVED = 132;
 constexpr int32_t TEXT_NOT_ACHIEVED = 133;
 constexpr int32_t TEXT_INTRO_TITLE = 345;
-constexpr int32_t TEXT_SCORE_MISSION = 43;
-constexpr int32_t TEXT_SCORE_MISSION_TRICKS = 41;
-constexpr int32_t TEXT_FLAGGED_MISSION = 44;
-constexpr int32_t TEXT_RACE_MISSION = 45;
-constexpr int32_t TEXT_RACE_MISSION_TRICKS = 42;
+// A mission row's kind: a timed qualification run (with tricks to show), a
+// timed show run, a score run (with tricks to show).
+constexpr int32_t TEXT_QUALIFIER_ROW = 43;
+constexpr int32_t TEXT_QUALIFIER_TRICKS_ROW = 41;
+constexpr int32_t TEXT_SHOW_RACE_ROW = 44;
+constexpr int32_t TEXT_SCORE_RUN_ROW = 45;
+constexpr int32_t TEXT_SCORE_RUN_TRICKS_ROW = 42;
 // Menus, actions, conditions and sounds.
 constexpr int32_t MENU_LOADING = 5;
 constexpr int32_t LOADING_BACKGROUND = 13;
@@ -102,9 +103,6 @@ constexpr int32_t CONDITION_STATISTIC = 16;
 constexpr int32_t MAX_JUKEBOX_HOSTS = 4;
 constexpr int32_t SOUND_MENU_FROM_MAIN = 1;
 constexpr int32_t SOUND_MENU = 4;
-constexpr int32_t OPTION_BIKE = 0;
-constexpr int32_t OPTION_CHARACTER = 1;
-constexpr int32_t OPTION_TILT = 3;
 constexpr int32_t OVERLAY_END = 47 << 10;  // fixed point
 constexpr int32_t OVERLAY_FRAMES = 15;
 constexpr int32_t OVERLAY_STEP = OVERLAY_END / OVERLAY_FRAMES;
@@ -397,12 +395,14 @@ void Game3d::createMissionsMenu(const WidgetRef& screen) {
         const int32_t kind = core::RM::getValue(TABLE_MISSIONS, m, MISSION_KIND);
         const bool tricks = core::RM::getValue(TABLE_MISSIONS, m, MISSION_TRICKS) != 0;
         const bool flagged = core::RM::getValue(TABLE_MISSIONS, m, MISSION_FLAG) != 0;
+        // Kind 1 is a race against the clock, 2 a score run; the jumps' rows
+        // carry their own texts.
         if (kind == 1) {
-            label->setText(flagged  ? TEXT_FLAGGED_MISSION
-                           : tricks ? TEXT_SCORE_MISSION_TRICKS
-                                    : TEXT_SCORE_MISSION);
+            label->setText(flagged  ? TEXT_SHOW_RACE_ROW
+                           : tricks ? TEXT_QUALIFIER_TRICKS_ROW
+                                    : TEXT_QUALIFIER_ROW);
         } else if (kind == 2) {
-            label->setText(tricks ? TEXT_RACE_MISSION_TRICKS : TEXT_RACE_MISSION);
+            label->setText(tricks ? TEXT_SCORE_RUN_TRICKS_ROW : TEXT_SCORE_RUN_ROW);
         }
     }
 }

@@ -45,8 +45,7 @@ constexpr int32_t LEVEL_FLARES = 17;
 constexpr int32_t LEVEL_FOG = 18;
 constexpr int32_t LEVEL_GRADIENT = 20;
 constexpr int32_t LEVEL_SOUND = 21;
-// The object table of the scenes, the terrain's scale.
-constexpr int32_t OBJECT_TABLE = 330;
+// The terrain's scale.
 constexpr int32_t TERRAIN_SCALE = 32;
 // The start object of a qualification run, the object every ride shows.
 constexpr int32_t OBJECT_START = 9;

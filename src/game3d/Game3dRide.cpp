@@ -61,8 +61,6 @@ constexpr int32_t RECORD_STARTS = 2;
 constexpr int32_t RECORD_CRASHES = 5;
 // Trick-table columns of the gesture overlay.
 constexpr int32_t TRICK_OVERLAY = 2;
-constexpr int32_t TRICK_ANIMATION = 4;
-constexpr int32_t TUTORIAL_GESTURES = 1;
 // The cheat that shows the last gesture's codes, the unlock-all cheat.
 constexpr int32_t CHEAT_GESTURE_CODES = 11;
 constexpr int32_t CHEAT_UNLOCK_ALL = 1;

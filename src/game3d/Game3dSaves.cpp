@@ -30,10 +30,6 @@ namespace {
 
 constexpr int32_t RIDE_ENTRY_MARKER = 0x4E4F5553;  // "NOUS"
 constexpr int32_t SAVED_MISSION_COUNT_FIELD = 7;
-constexpr int32_t BIKE_TABLE = 353;
-constexpr int32_t CHARACTER_TABLE = 354;
-constexpr int32_t OPTION_BIKE = 0;
-constexpr int32_t OPTION_CHARACTER = 1;
 
 std::string savedStoreName(int32_t store) {
     JavaPtr<core::RM::Names> names = core::RM::getStoreNames();

@@ -47,8 +47,6 @@ constexpr int32_t BUTTON = 64;
 constexpr int32_t RIDE_ENLARGEMENT = 8;
 // Drawn under a pressed button.
 constexpr int32_t IMAGE_PRESSED = 64;
-// The key-release action type of the game canvas.
-constexpr int32_t ACTION_RELEASE_KEYS = 7;
 // The steering keys and the texts of their names.
 constexpr int32_t STEERING_KEYS[] = {32, 64, 128, 256};
 constexpr int32_t STEERING_KEY_FIRST_TEXT = 295;

@@ -1,5 +1,6 @@
 #include "render3d/VCamera.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "JavaInt.h"
@@ -197,12 +198,26 @@ int64_t VCamera::worldSide(int32_t plane, const Vec& p) {
     return (dot64((*worldNormals)[plane], p->x, p->y, p->z) >> FM::FIX) - (*worldDistances)[plane];
 }
 
+// Two spheres miss each other when d > r + R, that is d^2 - r^2 - R^2 > 2rR,
+// compared squared while the left side is positive (all squares >> FM::FIX,
+// as dSq). d^2 > r^2 + R^2 alone would throw away spheres that reach into
+// the view near its far corners, which lie on the frustum's sphere.
+bool VCamera::outsideFrustumSphere(int64_t dSq, int32_t radiusSq) const {
+    const int64_t r2 = std::max(radiusSq, 0);
+    const int64_t excess = dSq - r2 - frustumRadiusSq;
+    if (excess <= 0) {
+        return false;
+    }
+    return static_cast<__int128>(excess) * excess >
+           static_cast<__int128>(4 * r2) * std::max(frustumRadiusSq, 0);
+}
+
 signed char VCamera::sphereInFrustum(const Vec& centre, int32_t radiusSq, signed char hint) {
     int64_t dx = frustumCentre->x - static_cast<int64_t>(centre->x);
     int64_t dy = frustumCentre->y - static_cast<int64_t>(centre->y);
     int64_t dz = frustumCentre->z - static_cast<int64_t>(centre->z);
     int64_t dSq = (dx * dx + dy * dy + dz * dz) >> FM::FIX;
-    if (dSq > static_cast<int64_t>(radiusSq) + frustumRadiusSq) {
+    if (outsideFrustumSphere(dSq, radiusSq)) {
         return hint < 0 ? hint : OUTSIDE_SPHERE;
     }
     // Only -1 .. -6 name a plane; any other negative hint tests them all.

@@ -159,6 +159,9 @@ class VCamera : public java::lang::Object {
   private:
     // (n_i . p) >> 10 - d_i in 64 bits, world planes.
     int64_t worldSide(int32_t plane, const Vec& p);
+    // Whether a sphere dSq (squared distance >> FM::FIX) from the frustum's
+    // centre, of squared radius radiusSq, misses the frustum's sphere.
+    bool outsideFrustumSphere(int64_t dSq, int32_t radiusSq) const;
     // The box's extent across world plane i.
     int32_t boxExtent(int32_t plane, const Vec& halfSize);
     // Whether vertex record v lies in the vertex array.

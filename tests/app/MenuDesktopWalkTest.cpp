@@ -28,27 +28,19 @@ std::vector<TapStep> desktopWalkTaps() {
     ShellDirs dirs;
     copyGameBundle(dirs);
     Walk walk;
-    EXPECT_EQ(
-        walk.run(dirs,
-                 [](Walk& w) {
-                     while (w.menu() != Game3d::MENU_SPLASH_PORTRAIT &&
-                            w.menu() != Game3d::MENU_SPLASH_LANDSCAPE) {
-                         if (!w.frame()) {
-                             return;
-                         }
-                     }
-                     w.frames(Walk::SETTLE_FRAMES);
-                     if (!w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash")) {
-                         return;
-                     }
-                     for (int32_t menu : {15, 25, 2, 4, 6, 5, 20}) {
-                         if (!w.tapClick(actionWord(ACTION_PUSH, menu), menu, "entry") ||
-                             !w.back(Game3d::MENU_MAIN)) {
-                             return;
-                         }
-                     }
-                 }),
-        0);
+    EXPECT_EQ(walk.run(dirs,
+                       [](Walk& w) {
+                           if (!w.passSplash()) {
+                               return;
+                           }
+                           for (int32_t menu : {15, 25, 2, 4, 6, 5, 20}) {
+                               if (!w.tapClick(actionWord(ACTION_PUSH, menu), menu, "entry") ||
+                                   !w.back(Game3d::MENU_MAIN)) {
+                                   return;
+                               }
+                           }
+                       }),
+              0);
     return walk.taps();
 }
 

@@ -1,14 +1,17 @@
-// A picture of every main screen of the menus and of the ride's first ones
-// (selection, briefing, ride, pause), taken by the program itself:
-// a walk by touch (in process, with a music folder of generated clips) writes
-// its steps and a dump line per screen as a headless script, and
-// `vaultrix --headless --script` plays it twice. Each screen's laid-out tree
+// A picture of every main screen of the menus and of the ride's (a stage,
+// selection, briefing, ride, pause, the result of a ride left to finish, the
+// first screen of each award it earns, the after-ride menu, the next
+// mission's intro), taken by the program itself: a walk by touch (in
+// process, with a music folder of generated clips, for a player whose stores
+// make mission 0's finish earn a bike and a rider) writes its steps and a
+// dump line per screen as a headless script, and `vaultrix --headless
+// --script` plays it twice from the same stores. Each screen's laid-out tree
 // is checked against its committed golden (tests/app/golden/screens; set
-// VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change), the
-// pictures are probed (the title band's blue, the back softkey's arrow, the
-// pressed row in font 2's yellow), no two screens look the same, and the two
-// runs give the same files byte for byte. To keep the pictures, name a folder
-// in VX_MENU_SCREENS.
+// VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change) and
+// for the softkeys' sides, the pictures are probed (the title band's blue,
+// the softkeys' arrows, the pressed row in font 2's yellow), no two screens
+// look the same, and the two runs give the same files byte for byte. To keep
+// the pictures, name a folder in VX_MENU_SCREENS.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,9 +33,13 @@ using shelltest::ShellDirs;
 
 constexpr uint32_t SCREENS_HEADER_RGB = 0x2A4470;  // the title band below its sheen
 constexpr uint32_t SCREENS_PANEL_RGB = 0x14203A;   // the splash panel
-// The launch picture has faded out by then, and the game's splash is shown.
-constexpr int64_t SCREENS_SPLASH_SHOWN_MS = 4500;
+constexpr int32_t SCREENS_MENU_INTRO = 23;
+constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
+constexpr int32_t SCREENS_ACTION_NEXT = 29;
+constexpr int32_t SCREENS_ACTION_MAIN_MENU = 33;
 
+// The walk and the probes serve only a build that makes the program.
+#ifdef VX_VAULTRIX
 struct ScreenShot {
     std::string name;
     int32_t menu;
@@ -72,7 +79,8 @@ bool isWhite(uint32_t rgb) {
 
 // The in-process walk: every main screen, with its layout.
 std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesystem::path& shots,
-                                       std::string& script, std::string& pressedRow) {
+                                       std::string& script, std::string& pressedRow,
+                                       std::vector<int32_t>& awards) {
     std::vector<ScreenShot> taken;
     Walk walk;
     auto take = [&](Walk& w, const std::string& name) {
@@ -82,14 +90,8 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
     EXPECT_EQ(
         walk.run(dirs,
                  [&](Walk& w) {
-                     for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-                         auto g = w.game();
-                         if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
-                             w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.menu() >= 0 &&
-                             w.nowMs() >= SCREENS_SPLASH_SHOWN_MS) {
-                             break;
-                         }
-                         w.frame();
+                     if (!w.waitSplash()) {
+                         return;
                      }
                      take(w, "splash");
                      if (!w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash")) {
@@ -136,10 +138,14 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                      if (!w.back(Game3d::MENU_MAIN)) {
                          return;
                      }
-                     // The ride's screens: selection, briefing, ride, pause.
+                     // The ride's screens: a stage, the selection, briefing,
+                     // ride, pause.
                      if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
-                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
-                         !w.tapClick(actionWord(25), 8, "mission")) {
+                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage")) {
+                         return;
+                     }
+                     take(w, "stage");
+                     if (!w.tapClick(actionWord(25), 8, "mission")) {
                          return;
                      }
                      take(w, "selection");
@@ -155,12 +161,71 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                          return;
                      }
                      take(w, "pause");
-                     w.tapClick(actionWord(33), Game3d::MENU_MAIN, "quit");
+                     // Resumed, the ride runs to its finish untouched; the
+                     // result, the first screen of each award it earns, the
+                     // after-ride menu, and the next mission's intro.
+                     if (!w.tapClick(actionWord(31), Game3d::MENU_RIDE, "resume")) {
+                         return;
+                     }
+                     if (!w.rideToResult()) {
+                         return;
+                     }
+                     take(w, "result");
+                     for (int32_t at = Walk::MENU_RESULT, shown = at;
+                          at != Game3d::MENU_MISSION_OVER_BASE;) {
+                         at = w.tapOn(w.byClick(actionWord(SCREENS_ACTION_CONTINUE)));
+                         if (at < 0) {
+                             return;
+                         }
+                         if (at != shown && at != Game3d::MENU_MISSION_OVER_BASE) {
+                             take(w, "award-" + std::to_string(at));
+                             awards.push_back(at);
+                         }
+                         shown = at;
+                     }
+                     take(w, "after-ride");
+                     if (!w.tapClick(actionWord(SCREENS_ACTION_NEXT),
+                                     Game3d::MENU_CHARACTER_SELECTION, "next") ||
+                         !w.tapClick(actionWord(41), SCREENS_MENU_INTRO, "ride the next")) {
+                         return;
+                     }
+                     take(w, "intro");
                  }),
         0);
     script = walk.script();
     return taken;
 }
+
+// A player one ride short of a new bike and a new rider: mission 3's medal
+// opens mission 4 (whose bike is still locked) and the reward points stand one
+// below the first rider's, so that mission 0's finish earns both. Answers a
+// copy of the stores, for the program's runs to start from.
+std::filesystem::path prepareScreensPlayer(const ShellDirs& dirs) {
+    constexpr int32_t MEDAL_SLOT = 1, REWARD_POINTS = 1, FIRST_RIDER_POINTS = 251;
+    Walk prep;
+    EXPECT_EQ(prep.run(dirs,
+                       [](Walk& w) {
+                           if (!w.waitSplash()) {
+                               return;
+                           }
+                           auto g = w.game();
+                           g->setMissionRecord(3, MEDAL_SLOT, 1);
+                           g->setStatistic(REWARD_POINTS, FIRST_RIDER_POINTS - 1);
+                           g->saveHighscore();
+                           g->saveProgress();
+                       }),
+              0);
+    const std::filesystem::path stores = dirs.documents() / "prepared";
+    std::filesystem::create_directories(stores);
+    for (const auto& entry : std::filesystem::directory_iterator(dirs.documents())) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), stores / entry.path().filename());
+        }
+    }
+    return stores;
+}
+
+#endif  // VX_VAULTRIX
 
 TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
 #ifndef VX_VAULTRIX
@@ -173,22 +238,37 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     musicFolderIs = folder.music();
     const std::filesystem::path inProcess = dirs.documents() / "in-process";
     std::filesystem::create_directories(inProcess);
+    const std::filesystem::path stores = prepareScreensPlayer(dirs);
     std::string script, pressedRow;
-    const std::vector<ScreenShot> shots = walkTheScreens(dirs, inProcess, script, pressedRow);
+    std::vector<int32_t> awards;
+    const std::vector<ScreenShot> shots =
+        walkTheScreens(dirs, inProcess, script, pressedRow, awards);
     musicFolderIs.clear();
-    ASSERT_EQ(shots.size(), 16u) << script;
+    // An achievement, the bike and the rider, in the order they are announced.
+    EXPECT_EQ(awards, (std::vector<int32_t>{12, 9, 10}));
+    ASSERT_EQ(shots.size(), 23u) << script;
 
     // The layouts against their goldens.
-    const std::filesystem::path goldens = std::filesystem::path(VX_GOLDEN_DIR) / "screens";
-    const bool update = std::getenv("VX_UPDATE_SCREEN_GOLDENS") != nullptr;
     for (const ScreenShot& s : shots) {
-        const std::filesystem::path golden = goldens / (s.name + ".txt");
-        const std::string layout = "menu " + std::to_string(s.menu) + "\n" + s.layout;
-        if (update) {
-            std::filesystem::create_directories(goldens);
-            std::ofstream(golden, std::ios::binary) << layout;
+        expectScreenGolden(s.name, s.menu, s.layout);
+    }
+
+    // Every screen keeps the softkeys' sides: back and leave in the left
+    // slot (drawn bottom right), whatever leads on in the right one.
+    for (const ScreenShot& s : shots) {
+        std::istringstream lines(s.layout);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t type = line.find("type 1");
+            const size_t click = line.find(" click ");
+            if (type == std::string::npos || click == std::string::npos ||
+                (line.compare(type, 8, "type 14 ") != 0 &&
+                 line.compare(type, 8, "type 15 ") != 0)) {
+                continue;
+            }
+            const int action = std::atoi(line.c_str() + click + 7);
+            const bool leaves = action == ACTION_POP || action == SCREENS_ACTION_MAIN_MENU;
+            EXPECT_EQ(leaves, line.compare(type, 8, "type 14 ") == 0) << s.name << ": " << line;
         }
-        EXPECT_EQ(layout, readScreensFile(golden)) << s.name;
     }
 
     // The program plays the walk's script twice.
@@ -200,6 +280,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         const std::filesystem::path out = work / run;
         std::filesystem::remove_all(out);
         std::filesystem::create_directories(out / "documents");
+        std::filesystem::copy(stores, out / "documents");
         std::string played = script;
         for (size_t at = played.find(inProcess.string()); at != std::string::npos;
              at = played.find(inProcess.string(), at)) {
@@ -238,14 +319,25 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     };
     EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
     EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
-    for (const char* name : {"stages", "statistics", "achievements", "about", "help", "jukebox",
-                             "options", "reset", "briefing"}) {
-        const auto argb = picture(name);
-        // The title band on both sides, below its sheen.
-        EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << name;
-        EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << name;
-        // The back softkey's arrow: white at its middle, bottom right.
-        EXPECT_TRUE(isWhite(screensPixel(argb, 438, 292))) << name;
+    // The title band on both sides, below its sheen; the back softkey's
+    // arrow white at its middle, bottom right; the on softkey's, bottom left.
+    const struct {
+        const char* name;
+        bool back, on;
+    } banded[] = {
+        {"stages", true, false},  {"statistics", true, false}, {"achievements", true, false},
+        {"about", true, false},   {"help", true, false},       {"jukebox", true, false},
+        {"options", true, false}, {"reset", true, false},      {"briefing", true, true},
+        {"stage", true, false},   {"result", false, true},     {"award-12", false, true},
+        {"award-9", false, true}, {"award-10", false, true},   {"after-ride", false, false},
+        {"intro", false, true},
+    };
+    for (const auto& b : banded) {
+        const auto argb = picture(b.name);
+        EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << b.name;
+        EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << b.name;
+        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 438, 292))) << b.name;
+        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 40, 292))) << b.name;
     }
     // The pause menu's title band (it has no softkey: its rows lead on).
     const auto pause = picture("pause");

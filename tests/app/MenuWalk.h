@@ -15,8 +15,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "game/Game.h"
 #include "game3d/Game3d.h"
 #include "gui/Widget.h"
+#include "javax/microedition/rms/RecordStore.h"
 #include "localization/Text.h"
 #include "platform/HeadlessFrameSink.h"
 
@@ -55,6 +59,22 @@ inline void copyGameBundle(const shelltest::ShellDirs& dirs) {
     }
 }
 
+// Checks a screen's laid-out tree (Walk::describe) against its golden,
+// tests/app/golden/screens/NAME.txt; VX_UPDATE_SCREEN_GOLDENS=1 rewrites the
+// golden after a deliberate change.
+inline void expectScreenGolden(const std::string& name, int32_t menu, const std::string& layout) {
+    const std::filesystem::path golden =
+        std::filesystem::path(VX_GOLDEN_DIR) / "screens" / (name + ".txt");
+    const std::string got = "menu " + std::to_string(menu) + "\n" + layout;
+    if (std::getenv("VX_UPDATE_SCREEN_GOLDENS") != nullptr) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << got;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, want) << name;
+}
+
 inline std::string javaText(const JavaPtr<java::lang::String>& s) {
     return s == nullptr || s->val() == nullptr ? std::string() : std::string(s->val());
 }
@@ -72,6 +92,11 @@ class Walk {
     static constexpr int MAX_WAIT_FRAMES = 600;
     // Frames a new screen is left to settle (its transition lasts 11).
     static constexpr int SETTLE_FRAMES = 14;
+    // The launch picture has faded out by then, and the game's splash shows.
+    static constexpr int64_t SPLASH_SHOWN_MS = 4500;
+    // Frames a whole ride may take (48 ms each), and the screen after it.
+    static constexpr int MAX_RIDE_FRAMES = 3000;
+    static constexpr int32_t MENU_RESULT = 30;
 
     // Runs the game with `body` as the walk; answers the run's exit status.
     // `body` returns when the walk is over; the run then terminates unless
@@ -84,6 +109,11 @@ class Walk {
         // An earlier run in this process leaves its texts (the options'
         // states among them): each run starts as a new process would.
         localization::Text::resetForTests(nullptr);
+        // Nor its saves: the mirrored stores and the store objects of an
+        // earlier run (another documents folder) would stand in for this
+        // run's files.
+        core::RM::forgetRMS();
+        javax::microedition::rms::RecordStore::forgetAllStores();
         shelltest::Scenario scenario;
         shelltest::ShellRun local;
         shelltest::ShellRun& run = shellRun != nullptr ? *shellRun : local;
@@ -289,6 +319,39 @@ class Walk {
         return frames(2);
     }
     void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
+
+    // Lets the ride run to its finish untouched; true once the result
+    // screen shows and has settled.
+    bool rideToResult() {
+        for (int i = 0; i < MAX_RIDE_FRAMES && menu() == Game3d::MENU_RIDE; ++i) {
+            if (!frame()) {
+                return false;
+            }
+        }
+        return waitMenu(MENU_RESULT);
+    }
+
+    // Runs frames until the game's splash (menu 0 or 1) is shown, the
+    // launch picture faded out and the screen settled.
+    bool waitSplash() {
+        for (int i = 0; i < MAX_WAIT_FRAMES; ++i) {
+            auto g = game();
+            if (g != nullptr && g->getState() == Game3d::STATE_SPLASH && menu() >= 0 &&
+                menu() <= Game3d::MENU_SPLASH_LANDSCAPE && nowMs() >= SPLASH_SHOWN_MS) {
+                return frames(SETTLE_FRAMES);
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        ADD_FAILURE() << "no splash";
+        return false;
+    }
+    // The splash confirmed by a tap: the main menu.
+    bool passSplash() {
+        return waitSplash() &&
+               tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
+    }
 
     bool tapClick(int32_t action, int32_t expectMenu, const char* what) {
         return tap(byClick(action), expectMenu, what);

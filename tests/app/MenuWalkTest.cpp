@@ -84,24 +84,6 @@ std::filesystem::path walkShots(const ShellDirs& dirs) {
     return dir;
 }
 
-// Waits for the splash (menu 0 or 1) and confirms it with a tap.
-bool passSplash(Walk& w) {
-    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-        auto g = w.game();
-        if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
-            (w.menu() == Game3d::MENU_SPLASH_PORTRAIT ||
-             w.menu() == Game3d::MENU_SPLASH_LANDSCAPE)) {
-            return w.frames(Walk::SETTLE_FRAMES) &&
-                   w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
-        }
-        if (!w.frame()) {
-            return false;
-        }
-    }
-    ADD_FAILURE() << "no splash";
-    return false;
-}
-
 TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     ShellDirs dirs;
     copyGameBundle(dirs);
@@ -115,7 +97,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     const int status = walk.run(
         dirs,
         [&](Walk& w) {
-            if (!passSplash(w)) {
+            if (!w.passSplash()) {
                 return;
             }
             w.dump(shots / "main.png");
@@ -155,10 +137,11 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
                 if (!w.drag(list, -60)) {
                     return;
                 }
+                // Neither list fits the screen (25 statistics, 14
+                // achievements): the drag moved it up.
+                EXPECT_LT(list->getScrollPositionY(), before) << "menu " << menu << "\n"
+                                                              << w.describe();
                 if (menu == MENU_ACHIEVEMENTS) {
-                    // Fourteen rows do not fit: the list moved up. (The
-                    // statistics shown fit on the screen.)
-                    EXPECT_LT(list->getScrollPositionY(), before);
                     const WidgetRef row = centredRow(list);
                     if (!w.tap(row, MENU_ACHIEVEMENTS, "an achievement")) {
                         return;
@@ -290,7 +273,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
         again.run(
             dirs,
             [&](Walk& w) {
-                if (!passSplash(w)) {
+                if (!w.passSplash()) {
                     return;
                 }
                 relaunchTurned = w.game()->getLogicalScreenOrientation();
@@ -345,7 +328,7 @@ TEST(MenuWalk, TheJukeboxEntryWithAMusicFolder) {
     Walk walk;
     EXPECT_EQ(walk.run(dirs,
                        [&](Walk& w) {
-                           if (!passSplash(w)) {
+                           if (!w.passSplash()) {
                                return;
                            }
                            const WidgetRef row =

@@ -23,9 +23,9 @@ constexpr int32_t PLAY_ACTION_START_MISSION = 25;
 constexpr int32_t PLAY_MENU_INTRO = 23;
 constexpr int32_t PLAY_MENU_BRIEFING = 14;
 
-constexpr int32_t PLAY_WT_LEFT_SOFTKEY = 14;
 constexpr int32_t PLAY_WT_PAIR_ROW = 26;
-constexpr int32_t PLAY_WT_RIGHT_SOFTKEY = 15;
+// The softkey that leads on (ride, start, continue) on every screen.
+constexpr int32_t PLAY_WT_ON_SOFTKEY = 15;
 constexpr int32_t PLAY_MENU_RESULT = 30;
 constexpr int32_t PLAY_TEXT_BEST = 6;
 
@@ -38,23 +38,6 @@ void collectPlayRows(const WidgetRef& w, std::vector<WidgetRef>& out) {
     }
 }
 
-bool playPassSplash(Walk& w) {
-    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-        auto g = w.game();
-        if (g != nullptr && g->getState() == Game3d::STATE_SPLASH &&
-            (w.menu() == Game3d::MENU_SPLASH_PORTRAIT ||
-             w.menu() == Game3d::MENU_SPLASH_LANDSCAPE)) {
-            return w.frames(Walk::SETTLE_FRAMES) &&
-                   w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash");
-        }
-        if (!w.frame()) {
-            return false;
-        }
-    }
-    ADD_FAILURE() << "no splash";
-    return false;
-}
-
 TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheReplay) {
     ShellDirs dirs;
     copyGameBundle(dirs);
@@ -63,7 +46,7 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
     const int status = walk.run(
         dirs,
         [&](Walk& w) {
-            if (!playPassSplash(w)) {
+            if (!w.passSplash()) {
                 return;
             }
             // The splash's tap is over: the main menu stays, no entry opened.
@@ -89,7 +72,7 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
                                                             << w.describe();
             // The selection's ride softkey leads to the briefing (mission 0
             // has no intro), whose rows each show on a line of their own.
-            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_LEFT_SOFTKEY),
+            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY),
                        PLAY_MENU_BRIEFING, "ride")) {
                 return;
             }
@@ -103,7 +86,7 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
             }
             // Started, the ride is left alone: it finishes on its own (the
             // quarry's qualification run, with a medal by time).
-            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_RIGHT_SOFTKEY),
+            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY),
                        Game3d::MENU_RIDE, "start")) {
                 return;
             }
@@ -115,8 +98,7 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
             // The result and the award screens, each continued by its softkey.
             for (int i = 0; i < 6 && w.menu() != Game3d::MENU_MISSION_OVER_BASE; ++i) {
                 const int32_t at = w.menu();
-                const WidgetRef next =
-                    w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_RIGHT_SOFTKEY);
+                const WidgetRef next = w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY);
                 ASSERT_NE(next, nullptr) << "menu " << at << " has no way on";
                 ASSERT_TRUE(w.press(next));
                 w.release();

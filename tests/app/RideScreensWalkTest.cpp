@@ -9,12 +9,15 @@
 // the screens go to VX_RIDE_SCREENS when it names a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MenuWalk.h"
+#include "core/tables/Tables.h"
+#include "game3d/Bike.h"
 
 namespace {
 
@@ -33,24 +36,9 @@ constexpr int32_t RIDE_WALK_CONTINUE = 46;
 constexpr int32_t RIDE_WALK_REPLAY = 26;
 constexpr int32_t RIDE_WALK_NEXT = 29;
 constexpr int32_t RIDE_WALK_MENU_INTRO = 23;
-constexpr int32_t RIDE_WALK_MENU_RESULT = 30;
 constexpr int32_t RIDE_WALK_MENU_AFTER = 31;
 constexpr int32_t RIDE_WALK_MENU_SELECTION = 8;
 constexpr int32_t RIDE_WALK_MENU_BRIEFING = 14;
-// Frames a whole ride may take (48 ms each).
-constexpr int RIDE_WALK_RIDE_FRAMES = 3000;
-
-bool rideWalkToMain(Walk& w) {
-    for (int i = 0; i < Walk::MAX_WAIT_FRAMES; ++i) {
-        if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE && w.nowMs() > 4500) {
-            return w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "splash");
-        }
-        if (!w.frame()) {
-            return false;
-        }
-    }
-    return false;
-}
 
 // From the main menu to the briefing of mission 0, the bike changed by a
 // swipe in the selection's lower half.
@@ -99,7 +87,7 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     EXPECT_EQ(
         walk.run(dirs,
                  [&](Walk& w) {
-                     if (!rideWalkToMain(w) || !rideWalkToBriefing(w, shots) ||
+                     if (!w.passSplash() || !rideWalkToBriefing(w, shots) ||
                          !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
                          !rideWalkState(w, Game3d::STATE_RIDE, "riding")) {
                          return;
@@ -133,13 +121,7 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                          !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
                          return;
                      }
-                     for (int i = 0; i < RIDE_WALK_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE;
-                          ++i) {
-                         if (!w.frame()) {
-                             return;
-                         }
-                     }
-                     if (!w.waitMenu(RIDE_WALK_MENU_RESULT)) {
+                     if (!w.rideToResult()) {
                          return;
                      }
                      // Continue through the result and the awards it earns.
@@ -181,17 +163,95 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     }
     RecordProperty("menus", seen);
     ASSERT_FALSE(afterFinish.empty());
-    EXPECT_EQ(afterFinish.front(), RIDE_WALK_MENU_RESULT) << seen;
+    EXPECT_EQ(afterFinish.front(), Walk::MENU_RESULT) << seen;
     for (size_t i = 1; i < afterFinish.size(); ++i) {
         EXPECT_TRUE(afterFinish[i] >= 9 && afterFinish[i] <= 13) << "an award screen: " << seen;
     }
     EXPECT_TRUE(replayed);
 }
 
+// The item the next screen of award menu `menu` announces when every award
+// is due: the kinds' items in rising order (of the stages, only stage 2 is
+// announced), after those of `shown`, the award screens before it.
+int32_t rideWalkAwardItem(int32_t menu, const std::vector<int32_t>& shown) {
+    constexpr int32_t MENU_STAGE = 11, FIRST_ANNOUNCED_STAGE = 2;
+    const auto nth = int32_t(std::count(shown.begin(), shown.end(), menu));
+    return menu == MENU_STAGE ? FIRST_ANNOUNCED_STAGE + nth : nth;
+}
+
+// The texts the screen shows, a line per text widget.
+void rideWalkScreenTexts(const WidgetRef& w, std::vector<std::string>& out) {
+    if (w->isVisible() && w->getText() >= 0) {
+        out.push_back(javaText(localization::Text::t(w->getText())));
+    }
+    for (int32_t i = 0; i < w->getNumChildren(); ++i) {
+        rideWalkScreenTexts(w->getChild(i), out);
+    }
+}
+
+// Whether the shown award screen presents `item`: its name among the
+// screen's texts (the achievement's, the trick's, the bike's, the stage's),
+// the rider's model on the rider's screen; and the screen's own record of
+// the item on show.
+bool rideWalkShowsAward(Walk& w, int32_t menu, int32_t item) {
+    using core::tables::Tables;
+    auto g = w.game();
+    int32_t nameText = -1;
+    switch (menu) {
+        case 12:
+            nameText = Tables::getValue(Game3d::TABLE_ACHIEVEMENTS, item, 0);
+            break;
+        case 13:
+            nameText = Tables::getValue(Game3d::TRICK_TABLE, item, game3d::Bike::TRICK_NAME);
+            break;
+        case 9:
+            nameText = Tables::getValue(game3d::Bike::BIKES, item, 0);
+            break;
+        case 11:
+            nameText = Tables::getValue(Game3d::TABLE_STAGES, item, 1);
+            break;
+        case 10:
+            return g->awardOnShow == item && g->characterShowcaseIds != nullptr &&
+                   (*g->characterShowcaseIds)[0] == item;
+        default:
+            return false;
+    }
+    const std::string name = javaText(localization::Text::t(nameText));
+    std::vector<std::string> texts;
+    rideWalkScreenTexts(g->getGuiRoot(), texts);
+    const bool named = !name.empty() && std::any_of(texts.begin(), texts.end(), [&](auto& t) {
+        return t.find(name) != std::string::npos;
+    });
+    if (menu == 11 && item >= Tables::getHeight(Game3d::TABLE_STAGES)) {
+        return g->awardOnShow == item;  // the cheat announces stages to come
+    }
+    if (menu == 11) {
+        // The stages table holds a name and no second line or picture: the
+        // screen reads "New location" over the stage's name.
+        constexpr int32_t NEW_LOCATION = 354, FIRST_LINE = 355, SECOND_LINE = 356;
+        return named && g->awardOnShow == item && g->awardPicture < 0 &&
+               javaText(localization::Text::t(FIRST_LINE)) ==
+                   javaText(localization::Text::t(NEW_LOCATION)) &&
+               javaText(localization::Text::t(SECOND_LINE)) == name;
+    }
+    if (menu != 13) {
+        return named && g->awardOnShow == item;
+    }
+    // The trick book after a ride lists the new trick alone.
+    int32_t listed = 0;
+    for (int32_t t = 0; t < Tables::getHeight(Game3d::TRICK_TABLE); ++t) {
+        const std::string trick = javaText(localization::Text::t(
+            Tables::getValue(Game3d::TRICK_TABLE, t, game3d::Bike::TRICK_NAME)));
+        listed += std::count(texts.begin(), texts.end(), trick) > 0 ? 1 : 0;
+    }
+    return named && listed == 1;
+}
+
 // With cheat 2 (every award) set by the test, a finished ride announces
 // everything: the award screens come in checkAward's order, achievements
 // (12), tricks (13), bikes (9), riders (10), stages (11), each screen built
-// anew for its item, and the chain ends on the after-ride menu.
+// anew for its item and showing it (its name, or the rider's model), and the
+// chain ends on the after-ride menu.
 TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     ShellDirs dirs;
     copyGameBundle(dirs);
@@ -204,7 +264,7 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     std::filesystem::create_directories(shots);
     EXPECT_EQ(walk.run(dirs,
                        [&](Walk& w) {
-                           if (!rideWalkToMain(w)) {
+                           if (!w.passSplash()) {
                                return;
                            }
                            constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
@@ -213,23 +273,32 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
                                                                      Game3d::MENU_RIDE, "start")) {
                                return;
                            }
-                           for (int i = 0;
-                                i < RIDE_WALK_RIDE_FRAMES && w.menu() == Game3d::MENU_RIDE; ++i) {
-                               if (!w.frame()) {
-                                   return;
-                               }
-                           }
-                           if (!w.waitMenu(RIDE_WALK_MENU_RESULT)) {
+                           if (!w.rideToResult()) {
                                return;
                            }
-                           int32_t at = RIDE_WALK_MENU_RESULT;
+                           int32_t at = Walk::MENU_RESULT;
                            for (int i = 0; i < 100 && at != RIDE_WALK_MENU_AFTER; ++i) {
                                at = w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE)));
                                if (at < 0) {
                                    return;
                                }
                                if (at != RIDE_WALK_MENU_AFTER) {
+                                   const int32_t item = rideWalkAwardItem(at, awards);
                                    awards.push_back(at);
+                                   const std::string name = "award-" + std::to_string(at) +
+                                                            "-item-" + std::to_string(item);
+                                   EXPECT_TRUE(rideWalkShowsAward(w, at, item)) << name << "\n"
+                                                                                << w.describe();
+                                   if (awards.size() < 2 || awards[awards.size() - 2] != at) {
+                                       rideWalkShoot(w, shots, name);
+                                       // The stage and trick award screens a
+                                       // player's own first rides do not
+                                       // reach: their layouts here.
+                                       if (at == 11 || at == 13) {
+                                           expectScreenGolden("award-" + std::to_string(at), at,
+                                                              w.describe());
+                                       }
+                                   }
                                }
                            }
                            after = at == RIDE_WALK_MENU_AFTER;
@@ -274,7 +343,7 @@ TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
     EXPECT_EQ(
         first.run(dirs,
                   [&](Walk& w) {
-                      if (rideWalkToMain(w) && rideWalkToBriefing(w) &&
+                      if (w.passSplash() && rideWalkToBriefing(w) &&
                           w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
                           w.frames(30);
                           rideWalkState(w, Game3d::STATE_RIDE, "riding");

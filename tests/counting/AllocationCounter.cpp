@@ -3,12 +3,9 @@
 #include <atomic>
 #include <cstddef>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VX_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "platform/Sanitizers.h"
+
+#if defined(VX_ASAN) || defined(VX_TSAN)
 #define VX_SANITIZED 1
 #endif
 

@@ -18,6 +18,7 @@
 #include "core/tables/Tables.h"
 #include "game3d/BuildFingerprint.h"
 #include "game3d/RecordingCheck.h"
+#include "platform/Sanitizers.h"
 
 namespace vx::test {
 namespace {
@@ -524,7 +525,7 @@ constexpr int32_t RESUME_RIDE_TICKS = 800;
 // Under ThreadSanitizer, where each tick costs about twenty times as much and
 // this one-thread test has no race to show, fewer points; the test still
 // asserts that they hold every kind of moment.
-#if defined(__SANITIZE_THREAD__)
+#if defined(VX_TSAN)
 constexpr size_t RESUME_POINTS = 20;
 #else
 constexpr size_t RESUME_POINTS = 50;

@@ -1,6 +1,7 @@
 // Ride frames drawn by the game object on Mesa: a bundle bike riding the
-// test terrain over a ground plane, with its blob shadow, dust and the course
-// lights, seen through the ride camera. Compared with committed pictures
+// test terrain (the tests' terrain contact, the game's drawing hook) over a
+// ground plane, with its blob shadow, dust and the course lights, seen
+// through the ride camera. Compared with committed pictures
 // (each channel within 2, under 0.1 % of pixels outside that), and probes
 // that hold whatever the pictures: the shadow darkens the ground under the
 // bike and the light colour follows the gradient.
@@ -39,6 +40,26 @@ int brightness(uint32_t argb) {
     return frameChannel(argb, 16) + frameChannel(argb, 8) + frameChannel(argb, 0);
 }
 
+// The tests' terrain contact, drawing as the game draws: its wheels spun
+// and stood on their hubs.
+class RideImagesContact : public BikeContactListener {
+  public:
+    VX_CLASS_ID("test.RideImagesContact")
+    RideImagesContact* VELMinvokeconstructor(const JavaPtr<game::IHeightMap>& map,
+                                             const JavaPtr<game3d::Game3d>& drawing) {
+        BikeContactListener::VELMinvokeconstructor(map);
+        game = drawing;
+        return this;
+    }
+    bool preDraw(const System& s, int32_t row, const JavaPtr<core::Point3D>& at,
+                 const JavaPtr<core::Matrix33>& turn) override {
+        return game->preDraw(s, row, at, turn);
+    }
+
+  private:
+    JavaPtr<game3d::Game3d> game;
+};
+
 class RideImages : public GlRideFixture {
   protected:
     void SetUp() override {
@@ -51,6 +72,8 @@ class RideImages : public GlRideFixture {
         core::math::FM::setRandomSeed(FRAME_SEED);
 
         createGameOnTerrain();
+        // The ride's own drawing hook on the tests' terrain contact.
+        verletphysics3d::VerletSystem3d::setListener(jnew<RideImagesContact>(terrain, game));
         renderer->setViewport(0, 0, 480, 320);
         game->initRenderer();
         renderer->addParticleSystem(game->particleSystem);

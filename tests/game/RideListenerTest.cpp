@@ -247,5 +247,33 @@ TEST_F(Listener, TheWheelsSpinByTheDistanceTravelledAndTheSideOffsetMovesThemDra
     }
 }
 
+// A wheel's part is its contact point: its mesh is drawn on its hub, a
+// rolling radius (32768 / 2 pi) up the bike's tilted up axis, for the bike
+// and its crash copy alike; the frame and the rider stay where they are.
+TEST_F(Listener, TheWheelsAreDrawnOnTheirHubsARollingRadiusUpTheBike) {
+    constexpr int32_t HUB = 5215;
+    JavaPtr<core::Matrix33> tilt = jnew<core::Matrix33>();
+    tilt->setRotationZ(100);  // about 35 degrees nose up
+    struct Case {
+        JavaPtr<VerletSystem3d> body;
+        int32_t row;
+        bool lifted;
+    };
+    const Case cases[] = {{bike->bike, 0, false},     {bike->bike, 1, true},
+                          {bike->bike, 2, true},      {bike->crashCopy, 1, true},
+                          {bike->crashCopy, 2, true}, {bike->crashCopy, 0, false},
+                          {bike->rider, 1, false}};
+    for (const Case& c : cases) {
+        JavaPtr<core::Point3D> at = jnew<core::Point3D>(100000, 2000, 0);
+        JavaPtr<core::Matrix33> turned = jnew<core::Matrix33>();
+        turned->set(tilt);
+        game->preDraw(c.body, c.row, at, turned);
+        const int32_t dx = c.lifted ? (tilt->axisY->x * HUB) >> 10 : 0;
+        const int32_t dy = c.lifted ? (tilt->axisY->y * HUB) >> 10 : 0;
+        EXPECT_EQ(at->x, 100000 + dx) << "system " << c.body->getIdx() << " row " << c.row;
+        EXPECT_EQ(at->y, 2000 + dy) << "system " << c.body->getIdx() << " row " << c.row;
+    }
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -510,9 +510,9 @@ TEST_F(TrickDeterminism, TrickScriptGivesTheGoldenHash) {
         settled += b->getLastSettledScore() > 0 && b->queryStateTransition(GameBike::FLAG_SCORED);
     }
     std::printf(
-        "trick script: %d trick ticks, %d crashed, %d crashes, score %d, wheelie %d, "
-        "hash 0x%016" PRIx64 "\n",
-        trickTicks, crashedTicks, crashes, b->getScore(), b->getLongestWheelie(), h);
+        "trick script: %d trick ticks, %d crashed, %d crashes, %d settled, score %d, "
+        "wheelie %d, hash 0x%016" PRIx64 "\n",
+        trickTicks, crashedTicks, crashes, settled, b->getScore(), b->getLongestWheelie(), h);
     // The script does what it says: tricks play, landings score, crashes happen.
     EXPECT_GT(trickTicks, 20);
     EXPECT_GE(crashes, 2);

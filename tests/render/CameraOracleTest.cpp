@@ -89,12 +89,15 @@ class FrustumModel {
     }
     double offset(int i) const { return i == 4 ? near : (i == 5 ? -far : 0); }
     // The bounding sphere of the frustum: centre halfway along the axis,
-    // through the far corners.
-    double sphereDistanceSq(const Vec3& c) const {
+    // through the far corners. How far the squared distance from its centre
+    // to c lies beyond (R + r)^2, where a sphere of radius r at c no longer
+    // meets it.
+    double sphereBeyondSq(const Vec3& c, double r) const {
         double mid = (near + far) / 2;
         Vec3 corner = {hx * far, hy * far, far - mid};
         Vec3 d = {c.x, c.y, c.z - mid};
-        return dot3(d, d) - dot3(corner, corner);
+        double reach = std::sqrt(dot3(corner, corner)) + r;
+        return dot3(d, d) - reach * reach;
     }
 
     Vec3 pos{};
@@ -116,8 +119,14 @@ class CameraOracle : public ::testing::Test {
     FrustumModel aim(int k) {
         std::mt19937 random(1000 + k);
         std::uniform_int_distribution<int32_t> offset(-4096, 4096);
-        auto from = jnew<Point3D>(offset(random), offset(random), offset(random));
-        auto to = jnew<Point3D>(offset(random) * 4, offset(random), 20480 + offset(random) * 4);
+        // One draw per statement: the order of a call's arguments is the
+        // compiler's choice, and the cameras must be the same under every one.
+        int32_t draws[6];
+        for (int32_t& d : draws) {
+            d = offset(random);
+        }
+        auto from = jnew<Point3D>(draws[0], draws[1], draws[2]);
+        auto to = jnew<Point3D>(draws[3] * 4, draws[4], 20480 + draws[5] * 4);
         if (k % 2 == 1) {
             to->set(-to->x, to->y, -to->z);
         }
@@ -170,7 +179,7 @@ TEST_F(CameraOracle, SphereClassificationAgreesAwayFromThePlanes) {
             for (double di : d) {
                 nearPlane = nearPlane || std::abs(std::abs(di) - r) <= MARGIN;
             }
-            double beyond = model.sphereDistanceSq(c) - r * r;
+            double beyond = model.sphereBeyondSq(c, r);
             // The frustum's bounding sphere is only as exact as its
             // truncated mid-depth and corner (about 0.2 % of its squared
             // radius): spheres near its surface are left out as well.
@@ -277,7 +286,12 @@ TEST_F(CameraOracle, ClippedLinesEndOnTheTrueIntersections) {
             Vec3 wb = model.toWorld({ca.x + e.x * t1, ca.y + e.y * t1, ca.z + e.z * t1});
             for (auto [got, want] : {std::pair{world(*a), wa}, std::pair{world(*b), wb}}) {
                 Vec3 d = {got.x - want.x, got.y - want.y, got.z - want.z};
-                ASSERT_LE(std::sqrt(dot3(d, d)), MARGIN) << "camera " << k << " sample " << n;
+                // The FM normals tilt each plane by up to about a thousandth,
+                // which moves a crossing by that much of its distance from the
+                // eye: at the far corners the rounding alone is 0.25.
+                const Vec3 eye = model.toCamera(got);
+                const double reach = MARGIN + std::sqrt(dot3(eye, eye)) / UNIT;
+                ASSERT_LE(std::sqrt(dot3(d, d)), reach) << "camera " << k << " sample " << n;
             }
             ++kept;
         }

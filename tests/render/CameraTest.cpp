@@ -4,8 +4,10 @@
 // arrays that are full.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneFixture.h"
@@ -144,6 +146,26 @@ TEST_F(CameraHints, SpheresGiveThePlaneTheyLieBehindOrStraddle) {
     EXPECT_EQ(sphere(0, 0, -400000, 16, 5), -128);
     EXPECT_EQ(sphere(0, 0, -400000, 16, -2), -2) << "keeps an old negative hint";
     EXPECT_EQ(sphere(0, 0, 20480, 1024, -3), 0) << "the hinted plane no longer excludes it";
+}
+
+// A sphere that reaches into the view by a far corner is kept: each holds a
+// point just inside a far corner, its centre 4 units beyond that point (away
+// from the frustum's centre) and its radius 5. The squared distance between
+// its centre and the frustum's exceeds the sum of the two squared radii,
+// though the distance stays under the sum of the radii.
+TEST_F(CameraHints, SpheresReachingInByAFarCornerAreKept) {
+    view(10240, 65536);
+    const double hx = camera->halfFovX / 1024.0, hy = camera->halfFovY / 1024.0;
+    const double z = 63.7, mid = 37.0;  // just before the far plane (64); the centre
+    for (const auto& [sx, sy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+        const double x = 0.97 * sx * hx * z, y = 0.97 * sy * hy * z;
+        const double out = 4.0 / std::sqrt(x * x + y * y + (z - mid) * (z - mid));
+        auto fixedUnits = [](double v) { return int32_t(std::lround(v * 1024)); };
+        const signed char seen = sphere(fixedUnits(x * (1 + out)), fixedUnits(y * (1 + out)),
+                                        fixedUnits(z + (z - mid) * out), 25 * 1024, 0);
+        EXPECT_GE(seen, 0) << "corner " << sx << " " << sy;
+        EXPECT_NE(seen & (1 << VCamera::PLANE_FAR), 0) << "it straddles the far plane";
+    }
 }
 
 TEST_F(CameraHints, HintsThatNameNoPlaneTestAllSix) {

@@ -324,7 +324,11 @@ TEST_F(GLRenderer, GLsProjectionAgreesWithTheCamera) {
     std::uniform_int_distribution<int32_t> coordinate(-6000, 6000);
     int checked = 0;
     for (int i = 0; i < 400 && checked < 60; ++i) {
-        auto world = point(coordinate(random), coordinate(random), coordinate(random));
+        // One draw per statement: a call's arguments go in the compiler's order.
+        const int32_t x = coordinate(random);
+        const int32_t y = coordinate(random);
+        const int32_t z = coordinate(random);
+        auto world = point(x, y, z);
         auto screen = point(0, 0, 0);
         renderer->projectVertex(world, screen);
         const double sx = screen->x / 1024.0, sy = screen->y / 1024.0;

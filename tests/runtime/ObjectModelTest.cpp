@@ -16,6 +16,7 @@
 #include "java/lang/OutOfMemoryError.h"
 #include "java/lang/Runnable.h"
 #include "java/lang/String.h"
+#include "platform/Sanitizers.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TEST(ObjectModel, ConstructorBodyThatThrowsLeavesNothingBehind) {
 // storage. A child process limits its address space to 4 GiB and asks for
 // 8 GiB of ints, 32 GiB of references and a resize to 8 GiB.
 TEST(ObjectModel, ArrayStorageThatCannotBeHadThrowsOutOfMemoryError) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX_ASAN) || defined(VX_TSAN)
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

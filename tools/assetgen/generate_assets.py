@@ -147,22 +147,29 @@ def beam_quad(width, length):
     return o
 
 
-def cylinder(segments, radius, half_width, axis_x=True, caps=True):
+def cylinder(segments, radius, half_width, axis="x", caps=True):
+    """A cylinder about the x, y or z axis through the origin."""
     o = Obj("cylinder of %d segments" % segments)
+    # The axis' own slot, then the two slots the circle runs through.
+    along, c0, c1 = {"x": (0, 1, 2), "y": (1, 0, 2), "z": (2, 0, 1)}[axis]
+
+    def place(a, b, w):
+        p = [0.0, 0.0, 0.0]
+        p[c0], p[c1], p[along] = a, b, w
+        return tuple(p)
 
     def at(a, side):
-        y, z = radius * math.cos(a), radius * math.sin(a)
-        return (side * half_width, y, z) if axis_x else (y, side * half_width, z)
+        return place(radius * math.cos(a), radius * math.sin(a), side * half_width)
 
     for s in range(segments):
         a0, a1 = 2 * math.pi * s / segments, 2 * math.pi * (s + 1) / segments
         am = (a0 + a1) / 2
-        n = (0, math.cos(am), math.sin(am)) if axis_x else (math.cos(am), 0, math.sin(am))
+        n = place(math.cos(am), math.sin(am), 0)
         u0, u1 = s / segments, (s + 1) / segments
         o.quad([at(a0, -1), at(a1, -1), at(a1, 1), at(a0, 1)], n, ((u0, 0), (u1, 0), (u1, 1), (u0, 1)))
     if caps:
         for side in (-1, 1):
-            n = o.normal((side, 0, 0) if axis_x else (0, side, 0))
+            n = o.normal(place(0, 0, side))
             corners = []
             order = range(segments) if side > 0 else reversed(range(segments))
             for s in order:
@@ -209,40 +216,110 @@ def ramp(length, height, width):
     return o
 
 
-def bike_frame():
-    o = Obj("bike frame: a triangular frame, fork, seat and a head plate")
-    box(o, (0, 0.55, 0.05), (0.05, 0.05, 0.45))   # top tube
-    box(o, (0, 0.35, -0.25), (0.05, 0.25, 0.05))  # seat tube
-    box(o, (0, 0.45, 0.55), (0.04, 0.3, 0.04))    # fork
-    box(o, (0, 0.68, -0.25), (0.08, 0.03, 0.16))  # seat
-    # The plate is one triangle: the frame's index count is odd.
-    n = o.normal((1, 0, 0))
-    o.face([(o.vertex((0.06, 0.2, -0.2)), o.uv(0, 0), n), (o.vertex((0.06, 0.2, 0.4)), o.uv(1, 0), n),
-            (o.vertex((0.06, 0.5, 0.4)), o.uv(1, 1), n)])
+# The bike and its rider are drawn on the Verlet bodies of
+# content/physics/bike.json and rider.json: each mesh at a part, turned by a
+# frame whose x axis runs along the bike (rear wheel to front wheel) or along
+# a bone, y up from it and z across the track. Their shapes are laid out here
+# in metres and written in mesh units (two metres each, as the tracks).
+METRES_PER_MESH_UNIT = 2.0
+# The wheels turn once per 32768 physics units (two metres) travelled: they
+# roll on this radius, and the game draws each hub this high over its
+# wheel's contact point.
+WHEEL_RADIUS = 2.0 / (2 * math.pi)
+# The bike's parts in metres, x forward from the rear wheel's contact point, as
+# content/physics/bike.json places them (times 16384 in physics units).
+BIKE_ENGINE = (0.6875, 0.25)
+BIKE_SEAT = (0.4375, 0.625)
+BIKE_BARS = (1.125, 0.75)
+BIKE_TAIL = (0.125, 0.5625)
+BIKE_WHEELBASE = 1.375
+
+
+def in_mesh_units(o):
+    o.v = [(tuple(c / METRES_PER_MESH_UNIT for c in p), colour) for p, colour in o.v]
     return o
+
+
+def beam(o, a, b, half_thick, half_wide):
+    """A box from a to b (points in the x-y plane) of the given half
+    thickness in that plane and half width across it (z)."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length = math.hypot(dx, dy)
+    u = (dx / length, dy / length, 0.0)
+    v = (-u[1], u[0], 0.0)
+    w = (0.0, 0.0, 1.0)
+    centre = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0.0)
+    half = (length / 2, half_thick, half_wide)
+    axes = (u, v, w)
+    for k in range(3):
+        for side in (-1, 1):
+            n = tuple(side * c for c in axes[k])
+            i, j = [m for m in range(3) if m != k]
+            corners = []
+            for si, sj in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                corners.append(tuple(centre[c] + side * half[k] * axes[k][c] + si * half[i] * axes[i][c]
+                                     + sj * half[j] * axes[j][c] for c in range(3)))
+            o.quad(corners, n)
+
+
+def bike_frame():
+    o = Obj("bike frame at the engine, x forward: engine, tubes, fork, seat, bars and a plate")
+    ex, ey = BIKE_ENGINE
+
+    def at(p):
+        return (p[0] - ex, p[1] - ey)
+
+    rear_hub = at((0.0, WHEEL_RADIUS))
+    front_hub = at((BIKE_WHEELBASE, WHEEL_RADIUS))
+    head = at((BIKE_BARS[0] - 0.05, BIKE_BARS[1] - 0.07))
+    seat_front = at((BIKE_SEAT[0] + 0.12, BIKE_SEAT[1] - 0.05))
+    box(o, (0, 0, 0), (0.16, 0.11, 0.09))                       # engine
+    beam(o, (-0.05, 0.0), rear_hub, 0.025, 0.07)                # swing arm
+    beam(o, (0.08, 0.05), head, 0.03, 0.03)                     # down tube
+    beam(o, seat_front, head, 0.03, 0.03)                       # top tube
+    beam(o, at(BIKE_BARS), front_hub, 0.025, 0.06)              # fork
+    beam(o, at((BIKE_SEAT[0] - 0.05, BIKE_SEAT[1] - 0.04)), at(BIKE_TAIL), 0.02, 0.08)  # tail
+    seat = at(BIKE_SEAT)
+    box(o, (seat[0], seat[1] - 0.03, 0), (0.22, 0.03, 0.09))    # seat, under the rider
+    bars = at(BIKE_BARS)
+    box(o, (bars[0], bars[1], 0), (0.02, 0.02, 0.2))            # handlebar, under the hands
+    # The plate is one triangle (on the side the ride camera sees): the
+    # frame's index count is odd.
+    n = o.normal((0, 0, -1))
+    o.face([(o.vertex((-0.3, -0.05, -0.1)), o.uv(0, 0), n), (o.vertex((0.1, -0.05, -0.1)), o.uv(1, 0), n),
+            (o.vertex((0.1, 0.2, -0.1)), o.uv(1, 1), n)])
+    return in_mesh_units(o)
+
+
+def bike_wheel():
+    o = cylinder(16, WHEEL_RADIUS, 0.05, axis="z")
+    o.comment = "bike wheel: about z through its hub, radius %.4f m" % WHEEL_RADIUS
+    return in_mesh_units(o)
 
 
 def rider_part(comment, half, colour):
+    """A limb from its joint along the bone (x): half its length, depth (y)
+    and width (z), in metres."""
     o = Obj(comment)
-    box(o, (0, half[1], 0), half, colour)
-    return o
+    box(o, (half[0], 0, 0), half, colour)
+    return in_mesh_units(o)
 
 
 MESHES = {
     "plane": (plane(8, 16.0, 8.0), ),
     "box": (None, ),
-    "cylinder": (cylinder(12, 0.5, 0.5, axis_x=False), ),
+    "cylinder": (cylinder(12, 0.5, 0.5, axis="y"), ),
     "ramp": (ramp(4.0, 1.5, 3.0), ),
     "sky": (sphere(8, 16, 60.0, inward=True), ),
     "sphere": (sphere(6, 12, 0.5, inward=False), ),
     "bike-frame": (bike_frame(), ),
-    "bike-wheel": (cylinder(16, 0.35, 0.05), ),
-    "rider-torso": (rider_part("rider torso", (0.18, 0.3, 0.1), (0.2, 0.3, 0.8)), ),
-    "rider-head": (rider_part("rider head (helmet)", (0.12, 0.13, 0.13), (0.9, 0.2, 0.1)), ),
-    "rider-arm": (rider_part("rider arm", (0.05, 0.28, 0.05), (0.2, 0.3, 0.8)), ),
-    "rider-thigh": (rider_part("rider thigh", (0.07, 0.22, 0.07), (0.15, 0.15, 0.2)), ),
-    "rider-shin": (rider_part("rider shin", (0.06, 0.22, 0.06), (0.15, 0.15, 0.2)), ),
-    "blob": (blob_quad(1.6, 0.1), ),
+    "bike-wheel": (bike_wheel(), ),
+    "rider-torso": (rider_part("rider torso", (0.3, 0.1, 0.18), (0.2, 0.3, 0.8)), ),
+    "rider-head": (rider_part("rider head (helmet)", (0.13, 0.12, 0.13), (0.9, 0.2, 0.1)), ),
+    "rider-arm": (rider_part("rider arm", (0.28, 0.05, 0.05), (0.2, 0.3, 0.8)), ),
+    "rider-thigh": (rider_part("rider thigh", (0.22, 0.07, 0.07), (0.15, 0.15, 0.2)), ),
+    "rider-shin": (rider_part("rider shin", (0.22, 0.06, 0.06), (0.15, 0.15, 0.2)), ),
+    "blob": (blob_quad(1.6 / METRES_PER_MESH_UNIT, 0.1), ),  # 1.6 m across, under the bike
     "flare": (flare_quad(0.6), ),
     "beam": (beam_quad(0.5, 8.0), ),
 }

@@ -23,19 +23,13 @@
 #include "javax/microedition/midlet/MIDlet.h"
 #include "platform/Log.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/Sanitizers.h"
+
+#if defined(VX_ASAN)
 #define VX_ASAN_FIBERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_ASAN_FIBERS 1
 #endif
-#endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(VX_TSAN)
 #define VX_TSAN_FIBERS 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VX_TSAN_FIBERS 1
-#endif
 #endif
 #if defined(VX_ASAN_FIBERS)
 #include <sanitizer/common_interface_defs.h>

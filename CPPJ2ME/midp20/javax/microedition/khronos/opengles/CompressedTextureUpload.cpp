@@ -26,7 +26,6 @@ constexpr int32_t PVRTC_RGB_2BPP = 0x8C01;
 constexpr int32_t PVRTC_RGBA_4BPP = 0x8C02;
 constexpr int32_t PVRTC_RGBA_2BPP = 0x8C03;
 constexpr int32_t DXT1_RGB = 0x83F0;
-constexpr int32_t DXT1_RGBA = 0x83F1;
 constexpr int32_t DXT3_RGBA = 0x83F2;
 constexpr int32_t DXT5_RGBA = 0x83F3;
 
