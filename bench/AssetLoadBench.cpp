@@ -14,6 +14,7 @@
 #include <chrono>
 #include <string>
 
+#include "BundleFolder.h"
 #include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "core/RM.h"
@@ -37,11 +38,7 @@ bool serveBundle() {
     vx::test::setUpMathStatics();
     render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
     RendererGLES::RendererGLES_globalStaticCreate();
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    RM::dropAll();
-    while (RM::load()) {
-    }
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     return !RM::loadFailed() && RM::getInts(OBJECT_TABLE) != nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "GroundListener.h"
 #include "MathStatics.h"
 #include "TableStore.h"
+#include "ThreadedProcess.h"
 #include "TrickScript.h"
 #include "VerletFixtures.h"
 #include "game/HeightMapInts.h"
@@ -31,17 +32,9 @@ using game::HeightMapInts;
 using verletphysics3d::VerletSystem3d;
 using vx::test::TableStore;
 
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
-
 void setUpStatics() {
     vx::test::setUpMathStatics();
-    VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
 }
 
 void BM_BikeTick(benchmark::State& state) {
@@ -51,9 +44,7 @@ void BM_BikeTick(benchmark::State& state) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<HeightMapInts> terrain = vx::test::testTerrainUnderContact();
     JavaPtr<game3d::Bike> bike = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
     int32_t t = 0;
     for (auto _ : state) {
@@ -77,9 +68,7 @@ struct BikeBenchRide {
         if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
             return false;
         }
-        terrain = jnew<HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         bike = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
         return true;
     }

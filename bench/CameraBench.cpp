@@ -20,6 +20,8 @@
 #include <string>
 
 #include "BikeFixtures.h"
+#include "BundleFolder.h"
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "core/Matrix33.h"
 #include "core/RM.h"
@@ -29,7 +31,6 @@
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
 #include "java/lang/Class.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
 #include "render3d/ParticleSystem3D.h"
@@ -48,24 +49,6 @@ constexpr int32_t CAMERA_START_X = 16384;
 const bool cameraThreadsSet = setenv("LP_NUM_THREADS", "2", 0) == 0;
 double cameraBaselineSeconds = 0;
 
-template <class F>
-double cameraMeasure(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double frames = static_cast<double>(state.iterations());
-    return frames > 0 ? seconds / frames : 0;
-}
-
-platform::GLSurface* cameraSurface = nullptr;
-platform::HeadlessFrameSink* cameraSink = nullptr;
-void cameraPresent() {
-    cameraSurface->present(*cameraSink);
-}
-
 // The game object with the renderer, the terrain, a ground plane, the shadow
 // and a riding bundle bike; null when the bundle cannot be loaded.
 struct CameraRide {
@@ -80,19 +63,13 @@ struct CameraRide {
         StaticProxy::initialiseAllStatics();
         render3d::ParticleSystem3D::setBulletFactor(1024);
         verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        core::RM::dropAll();
-        while (core::RM::load()) {
-        }
+        testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         if (core::RM::loadFailed() || core::RM::getInts(Game3d::CAMERA_TABLE) == nullptr) {
             return false;
         }
         core::math::FM::setRandomSeed(5);
         game = jnew<Game3d>();
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        verletphysics3d::VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         renderer = jnew<RendererGLES>();
         renderer->setViewport(0, 0, 480, 320);
         game->renderer = renderer;
@@ -137,27 +114,12 @@ struct CameraRide {
 };
 
 void BM_CameraClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    cameraBaselineSeconds = cameraMeasure(state, [&] {
-        ++step;
-        glClearColor(float(step & 0xff) / 255.0f, 0.25f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        surface->present(sink);
-    });
+    cameraBaselineSeconds = vxbench::clearAndPresentSeconds(state);
 }
 
 void BM_CameraRideFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     CameraRide ride;
@@ -166,19 +128,16 @@ void BM_CameraRideFrame(benchmark::State& state) {
         return;
     }
     platform::HeadlessFrameSink sink;
-    cameraSurface = surface.get();
-    cameraSink = &sink;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &cameraPresent, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     for (int32_t i = 0; i < 8; ++i) {  // warm: textures uploaded
         ride.tick();
         ride.frame(0);
     }
-    const double seconds = cameraMeasure(state, [&] {
+    const double seconds = vxbench::secondsPerIteration(state, [&] {
         ride.tick();
         ride.frame(0);
     });
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     ride.tearDown();
     state.counters["ms_per_frame"] = seconds * 1000.0;
     state.counters["share_of_48ms_frame"] = seconds / CAMERA_FRAME_SECONDS;
@@ -188,10 +147,8 @@ void BM_CameraRideFrame(benchmark::State& state) {
 
 // part 0: prepareCamera; 1: updateEffects; 2: prepareBikesForRendering.
 void BM_CameraFramePart(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     CameraRide ride;
@@ -203,7 +160,7 @@ void BM_CameraFramePart(benchmark::State& state) {
     ride.frame(1);
     const int64_t part = state.range(0);
     int32_t ticks = 0;
-    const double seconds = cameraMeasure(state, [&] {
+    const double seconds = vxbench::secondsPerIteration(state, [&] {
         if (++ticks % 8 == 0) {  // the ride moves on, as between frames
             ride.tick();
         }

@@ -20,7 +20,6 @@
 #include "MemoryBundle.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
 #include "render3d/opengles/RendererGLES.h"
@@ -28,15 +27,6 @@
 namespace {
 
 double baselineSecondsPerFrame = 0;
-
-// What the shell's EGLWaitGL does: present the frame into the sink.
-platform::GLSurface* presentSurface = nullptr;
-platform::HeadlessFrameSink* presentSink = nullptr;
-bool presentsFailed = false;
-
-void presentFrame() {
-    presentsFailed = !presentSurface->present(*presentSink) || presentsFailed;
-}
 
 void BM_ClearAndPresent(benchmark::State& state) {
     baselineSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
@@ -49,10 +39,8 @@ bool serveBundle() {
 
 void BM_RendererEmptyFrame(benchmark::State& state) {
     using render3d::opengles::RendererGLES;
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
@@ -61,10 +49,7 @@ void BM_RendererEmptyFrame(benchmark::State& state) {
         return;
     }
     platform::HeadlessFrameSink sink;
-    presentSurface = surface.get();
-    presentSink = &sink;
-    presentsFailed = false;
-    javax::microedition::khronos::egl::setEGLShellHooks({nullptr, nullptr, &presentFrame, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
     auto renderer = jnew<RendererGLES>();
     renderer->setViewport(0, 0, 480, 320);
@@ -82,9 +67,10 @@ void BM_RendererEmptyFrame(benchmark::State& state) {
         renderer->end2D();
         renderer->end(0);
     });
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     testsupport::MemoryBundle::install({});
-    if (presentsFailed || sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
+    if (vxbench::hookedPresentsFailed() ||
+        sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
         state.SkipWithError("a present failed");
         return;
     }

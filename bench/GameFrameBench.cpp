@@ -21,7 +21,6 @@
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
 #include "game3d/Game3d.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
 #include "render3d/opengles/RendererGLES.h"
@@ -33,15 +32,6 @@ namespace {
 constexpr double LOOP_FRAME_SECONDS = 0.048;
 
 double baselineSecondsPerFrame = 0;
-
-// What the shell's EGLWaitGL does: present the frame into the sink.
-platform::GLSurface* presentSurface = nullptr;
-platform::HeadlessFrameSink* presentSink = nullptr;
-bool presentsFailed = false;
-
-void presentGameFrame() {
-    presentsFailed = !presentSurface->present(*presentSink) || presentsFailed;
-}
 
 void BM_ClearAndPresent(benchmark::State& state) {
     baselineSecondsPerFrame = vxbench::clearAndPresentSeconds(state);
@@ -56,10 +46,8 @@ bool serveGameBundle() {
 void BM_MainMenuFrame(benchmark::State& state) {
     using game3d::Game3d;
     using render3d::opengles::RendererGLES;
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
@@ -69,11 +57,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
         return;
     }
     platform::HeadlessFrameSink sink;
-    presentSurface = surface.get();
-    presentSink = &sink;
-    presentsFailed = false;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &presentGameFrame, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     JavaPtr<Game3d> game = jnew<Game3d>();
     game->setViewPort(0, 0, 480, 320);
     JavaPtr<RendererGLES> renderer = jnew<RendererGLES>();
@@ -92,10 +76,10 @@ void BM_MainMenuFrame(benchmark::State& state) {
         game->draw(game->getTargetGraphics());
     });
     const uint64_t presented = sink.frameCount() - before;
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     verletphysics3d::VerletSystem3d::setListener(nullptr);
     testsupport::MemoryBundle::install({});
-    if (presentsFailed || presented != static_cast<uint64_t>(state.iterations())) {
+    if (vxbench::hookedPresentsFailed() || presented != static_cast<uint64_t>(state.iterations())) {
         state.SkipWithError("a frame was not presented");
         return;
     }

@@ -22,7 +22,6 @@
 #include "game/IHeightMap.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "localization/Text.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
@@ -42,14 +41,6 @@ constexpr int32_t HUD_BARE_IMAGE = 236;
 constexpr int32_t HUD_TEST_TERRAIN = 399;
 
 double hudBareSeconds = 0;
-platform::GLSurface* hudSurface = nullptr;
-platform::HeadlessFrameSink* hudSink = nullptr;
-bool hudPresentsFailed = false;
-
-void hudPresent() {
-    hudPresentsFailed = !hudSurface->present(*hudSink) || hudPresentsFailed;
-}
-
 // The game with its options in place (tilt off: the buttons' mode).
 class HudBenchGame : public game3d::Game3d {
   public:
@@ -65,10 +56,8 @@ class HudBenchGame : public game3d::Game3d {
 // score mission, ready to draw; a skipped run leaves ok false.
 struct HudScene {
     explicit HudScene(benchmark::State& state) {
-        std::string error;
-        surface = platform::GLSurface::create(error);
+        surface = vxbench::openSurfaceOrSkip(state);
         if (!surface) {
-            state.SkipWithError(("no GL surface: " + error).c_str());
             return;
         }
         vx::test::setUpMathStatics();
@@ -83,11 +72,7 @@ struct HudScene {
         localization::Text::resetForTests(stringTables);
         localization::Text::setLocale(0);
         localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
-        hudSurface = surface.get();
-        hudSink = &sink;
-        hudPresentsFailed = false;
-        javax::microedition::khronos::egl::setEGLShellHooks(
-            {nullptr, nullptr, &hudPresent, nullptr});
+        vxbench::installPresentHook(*surface, sink);
         render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
         RendererGLES::RendererGLES_globalStaticCreate();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
@@ -124,7 +109,7 @@ struct HudScene {
         ok = true;
     }
     ~HudScene() {
-        javax::microedition::khronos::egl::setEGLShellHooks({});
+        vxbench::removePresentHook();
         testsupport::MemoryBundle::install({});
     }
     // One frame: the HUD (every label kept flying) or the one bare image.
@@ -148,7 +133,7 @@ struct HudScene {
     double measure(benchmark::State& state, bool hud) {
         const uint64_t before = sink.frameCount();
         const double seconds = vxbench::measureFrames(state, [&] { frame(hud); });
-        if (hudPresentsFailed ||
+        if (vxbench::hookedPresentsFailed() ||
             sink.frameCount() - before != static_cast<uint64_t>(state.iterations())) {
             state.SkipWithError("a present failed");
             return 0;

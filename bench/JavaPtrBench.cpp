@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "JavaPtr.h"
+#include "ThreadedProcess.h"
 #include "java/lang/Object.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace {
 struct Plain {
     int value = 0;
 };
-
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
 
 void BM_JavaPtrCopyRelease(benchmark::State& state) {
     JavaPtr<java::lang::Object> source = jnew<java::lang::Object>();

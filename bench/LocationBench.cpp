@@ -11,25 +11,15 @@
 #include <mutex>
 #include <thread>
 
+#include "ThreadedProcess.h"
 #include "javax/microedition/location/LocationProvider.h"
 
 namespace {
 
 using javax::microedition::location::LocationProvider;
 
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
-
 void BM_MutexLockUnlock(benchmark::State& state) {
-    std::mutex mutex;
-    int64_t counter = 0;
-    for (auto _ : state) {
-        std::lock_guard lock(mutex);
-        ++counter;
-        benchmark::DoNotOptimize(counter);
-    }
+    vxbench::lockAndUnlockUncontended(state);
 }
 BENCHMARK(BM_MutexLockUnlock);
 

@@ -23,7 +23,6 @@
 #include "core/math/FM.h"
 #include "core/tables/Tables.h"
 #include "game3d/Game3d.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "render3d/ParticleSystem3D.h"
 #include "render3d/opengles/RendererGLES.h"
 #include "staticproxy/StaticProxy.h"
@@ -37,12 +36,6 @@ using render3d::opengles::RendererGLES;
 constexpr double MISSION_TWO_FRAMES_SECONDS = 2 * 0.048;
 const bool missionThreadsSet = setenv("LP_NUM_THREADS", "2", 0) == 0;
 double missionBaselineSeconds = 0;
-
-platform::GLSurface* missionSurface = nullptr;
-platform::HeadlessFrameSink* missionSink = nullptr;
-void missionPresent() {
-    missionSurface->present(*missionSink);
-}
 
 // The first mission of the table that rides level `level`, -1 when none.
 int32_t missionOnLevel(int32_t level) {
@@ -60,10 +53,8 @@ void BM_MissionClearAndPresent(benchmark::State& state) {
 }
 
 void BM_MissionStart(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
@@ -89,10 +80,7 @@ void BM_MissionStart(benchmark::State& state) {
     game->state = Game3d::STATE_RIDE;
     auto graphics = jnew<core::graphics::MIDP20Graphics>();
     platform::HeadlessFrameSink sink;
-    missionSurface = surface.get();
-    missionSink = &sink;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &missionPresent, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     auto start = [&] {
         game->initMission(m, Game3d::RIDE_INTERACTIVE, 0, 0);
         game->handlePhysicsInput();
@@ -103,7 +91,7 @@ void BM_MissionStart(benchmark::State& state) {
     };
     start();  // warm: textures uploaded
     const double seconds = vxbench::measureFrames(state, start);
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     verletphysics3d::VerletSystem3d::setListener(nullptr);
     state.counters["mission"] = m;
     state.counters["ms_per_start"] = seconds * 1000.0;

@@ -15,14 +15,10 @@
 
 #include "JavaPtr.h"
 #include "LockObject.h"
+#include "ThreadedProcess.h"
 #include "java/lang/Object.h"
 
 namespace {
-
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
 
 // Shared by the threads of one contended benchmark; never destroyed.
 struct Shared {
@@ -48,13 +44,7 @@ void BM_SynchronizedUncontended(benchmark::State& state) {
 BENCHMARK(BM_SynchronizedUncontended);
 
 void BM_MutexUncontended(benchmark::State& state) {
-    std::mutex mutex;
-    int64_t counter = 0;
-    for (auto _ : state) {
-        std::lock_guard lock(mutex);
-        ++counter;
-        benchmark::DoNotOptimize(counter);
-    }
+    vxbench::lockAndUnlockUncontended(state);
 }
 BENCHMARK(BM_MutexUncontended);
 

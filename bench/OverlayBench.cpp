@@ -23,7 +23,6 @@
 #include "MemoryBundle.h"
 #include "RecordingGL.h"
 #include "core/RM.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "localization/Text.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
@@ -45,14 +44,6 @@ constexpr int OVERLAY_LINES = 20;
 constexpr int OVERLAY_CELL_W = 8, OVERLAY_CELL_H = 12;
 
 double overlayBaselineSeconds = 0;
-
-platform::GLSurface* overlaySurface = nullptr;
-platform::HeadlessFrameSink* overlaySink = nullptr;
-bool overlayPresentsFailed = false;
-
-void overlayPresent() {
-    overlayPresentsFailed = !overlaySurface->present(*overlaySink) || overlayPresentsFailed;
-}
 
 void BM_ClearAndPresent(benchmark::State& state) {
     overlayBaselineSeconds = vxbench::clearAndPresentSeconds(state);
@@ -89,10 +80,8 @@ void drawOverlayLoad(OGLGraphics& g, int32_t sheet, int sheetW, int sheetH, uint
 }
 
 void BM_OverlayFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
@@ -103,11 +92,7 @@ void BM_OverlayFrame(benchmark::State& state) {
     // The glyph image of font 0, wherever the font table puts it.
     const int32_t sheet = core::RM::getValue(localization::Text::FONT_TABLE, 0, 1);
     platform::HeadlessFrameSink sink;
-    overlaySurface = surface.get();
-    overlaySink = &sink;
-    overlayPresentsFailed = false;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &overlayPresent, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
     RendererGLES::RendererGLES_globalStaticCreate();
     auto renderer = jnew<RendererGLES>();
@@ -134,9 +119,9 @@ void BM_OverlayFrame(benchmark::State& state) {
     const uint64_t before = sink.frameCount();
     uint32_t step = 0;
     const double seconds = vxbench::measureFrames(state, [&] { frame(++step); });
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     testsupport::MemoryBundle::install({});
-    if (overlayPresentsFailed ||
+    if (vxbench::hookedPresentsFailed() ||
         sink.frameCount() - before != static_cast<uint64_t>(state.iterations())) {
         state.SkipWithError("a present failed");
         return;

@@ -32,16 +32,11 @@ struct RecordingBenchRide {
 
     bool setUp() {
         vx::test::setUpMathStatics();
-        VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        Bike::Bike_globalStaticCreate();
-        VerletSystem3d::setBulletTime(1024);
+        vx::test::setUpBikeStatics();
         if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
             return false;
         }
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-        VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+        terrain = vx::test::testTerrainUnderContact();
         return true;
     }
     ~RecordingBenchRide() { VerletSystem3d::setListener(nullptr); }

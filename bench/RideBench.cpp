@@ -16,6 +16,7 @@
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "TableStore.h"
+#include "ThreadedProcess.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
@@ -28,21 +29,13 @@ using game3d::Game3d;
 using verletphysics3d::VerletSystem3d;
 using vx::test::TableStore;
 
-const bool rideBenchThreads = [] {
-    std::thread([] {}).join();
-    return true;
-}();
-
 constexpr int32_t BENCH_MISSION_COLUMNS = 18;
 // Restart the ride before the bikes run off the test terrain.
 constexpr int32_t RIDE_LENGTH = 900;
 
 void setUpRideStatics() {
     vx::test::setUpMathStatics();
-    VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
 }
 
 // Mission 0 is a time mission on level 0 (the ghost rides along).
@@ -134,9 +127,7 @@ void BM_TwoBareBikeTicks(benchmark::State& state) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<HeightMapInts> terrain = vx::test::testTerrainUnderContact();
     JavaPtr<game3d::Bike> a = jnew<game3d::Bike>(0, game3d::Bike::Renderer(), 0, 0, 0);
     JavaPtr<game3d::Bike> b = jnew<game3d::Bike>(1, game3d::Bike::Renderer(), 0, 0, 0);
     a->respawnAt(0, terrain);

@@ -81,17 +81,12 @@ double saveBenchMedian(std::vector<double> v) {
 
 void BM_MissionOverSave(benchmark::State& state) {
     vx::test::setUpMathStatics();
-    verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    game::IHeightMap::IHeightMap_globalStaticCreate();
-    game3d::Bike::Bike_globalStaticCreate();
-    verletphysics3d::VerletSystem3d::setBulletTime(1024);
+    vx::test::setUpBikeStatics();
     if (!serveSaveBenchBundle()) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
-    JavaPtr<game::HeightMapInts> terrain = jnew<game::HeightMapInts>(true);
-    terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
-    verletphysics3d::VerletSystem3d::setListener(jnew<vx::test::BikeContactListener>(terrain));
+    JavaPtr<game::HeightMapInts> terrain = vx::test::testTerrainUnderContact();
 
     std::string pattern = (std::filesystem::temp_directory_path() / "vx-savebench-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {

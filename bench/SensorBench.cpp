@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "JavaPtr.h"
+#include "ThreadedProcess.h"
 #include "javax/microedition/sensor/SensorManager.h"
 #include "javax/microedition/sensor/TiltSample.h"
 #include "sensor/Accelerometer.h"
@@ -24,19 +25,8 @@ namespace {
 
 std::atomic<int64_t> allocations{0};
 
-const bool multiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
-
 void BM_MutexLockUnlock(benchmark::State& state) {
-    std::mutex mutex;
-    int64_t counter = 0;
-    for (auto _ : state) {
-        std::lock_guard lock(mutex);
-        ++counter;
-        benchmark::DoNotOptimize(counter);
-    }
+    vxbench::lockAndUnlockUncontended(state);
 }
 BENCHMARK(BM_MutexLockUnlock);
 

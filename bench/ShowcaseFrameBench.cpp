@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "BundleFolder.h"
+#include "FrameBaseline.h"
 #include "MathStatics.h"
 #include "RecordingGL.h"
 #include "RideFrame.h"
@@ -24,7 +26,6 @@
 #include "core/graphics/MIDP20Graphics.h"
 #include "core/math/FM.h"
 #include "java/lang/Class.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
 #include "render3d/ParticleSystem3D.h"
@@ -38,61 +39,24 @@ using render3d::opengles::RendererGLES;
 const bool showcaseThreadsSet = setenv("LP_NUM_THREADS", "2", 0) == 0;
 double showcaseBaselineSeconds = 0;
 
-template <class F>
-double showcaseMeasure(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double frames = static_cast<double>(state.iterations());
-    return frames > 0 ? seconds / frames : 0;
-}
-
-platform::GLSurface* showcaseSurface = nullptr;
-platform::HeadlessFrameSink* showcaseSink = nullptr;
-void showcasePresent() {
-    showcaseSurface->present(*showcaseSink);
-}
-
 bool showcaseBundle() {
     vx::test::setUpMathStatics();
     render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
     RendererGLES::RendererGLES_globalStaticCreate();
     ParticleSystem3D::ParticleSystem3D_globalStaticCreate();
     ParticleSystem3D::setBulletFactor(1024);
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    core::RM::dropAll();
-    while (core::RM::load()) {
-    }
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     return !core::RM::loadFailed() && core::RM::getInts(357) != nullptr;
 }
 
 void BM_ShowcaseClearAndPresent(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
-        return;
-    }
-    platform::HeadlessFrameSink sink;
-    uint32_t step = 0;
-    showcaseBaselineSeconds = showcaseMeasure(state, [&] {
-        ++step;
-        glClearColor(float(step & 0xff) / 255.0f, 0.25f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        surface->present(sink);
-    });
+    showcaseBaselineSeconds = vxbench::clearAndPresentSeconds(state);
 }
 
 // kind 0: GL executes; 1: the fake GL records (the renderer's own CPU time).
 void BM_ShowcaseFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     if (!showcaseBundle()) {
@@ -100,10 +64,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
         return;
     }
     platform::HeadlessFrameSink sink;
-    showcaseSurface = surface.get();
-    showcaseSink = &sink;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &showcasePresent, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     auto renderer = jnew<RendererGLES>();
     testsupport::RideFrame frame;
     frame.setUp(*renderer);
@@ -117,14 +78,14 @@ void BM_ShowcaseFrame(benchmark::State& state) {
         renderer->gl = fake;
     }
     size_t calls = 0;
-    const double seconds = showcaseMeasure(state, [&] {
+    const double seconds = vxbench::secondsPerIteration(state, [&] {
         frame.draw(*renderer, graphics, 1, recorded ? 1 : 0);
         if (recorded) {
             calls = fake->calls.size();
             fake->clear();
         }
     });
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    vxbench::removePresentHook();
     core::RM::dropAll();
     state.counters["ms_per_frame"] = seconds * 1000.0;
     if (recorded) {
@@ -148,7 +109,7 @@ void BM_ParticleTickAndEnumerate(benchmark::State& state) {
     }
     ParticleSystem3D::setBulletFactor(0);
     int64_t drawn = 0;
-    const double seconds = showcaseMeasure(state, [&] {
+    const double seconds = vxbench::secondsPerIteration(state, [&] {
         pool->tick();
         pool->resetEnumeration();
         while (pool->vlptr_enumerate() != nullptr) {

@@ -21,17 +21,19 @@
 #include <thread>
 
 #include "BikeFixtures.h"
+#include "BundleFolder.h"
+#include "FrameBaseline.h"
 #include "GroundListener.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "TableStore.h"
+#include "ThreadedProcess.h"
 #include "VerletFixtures.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Game3d.h"
 #include "java/lang/Class.h"
-#include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "platform/GLSurface.h"
 #include "platform/HeadlessFrameSink.h"
 #include "render3d/ParticleSystem3D.h"
@@ -46,23 +48,7 @@ using verletphysics3d::VerletSystem3d;
 
 constexpr double SHOWCASE_FRAME_SECONDS = 0.048;
 const bool showcaseThreadsSet = setenv("LP_NUM_THREADS", "2", 0) == 0;
-const bool showcaseMultiThreaded = [] {
-    std::thread([] {}).join();
-    return true;
-}();
 double bikeTickSeconds = 0;
-
-template <class F>
-double showcaseMeasure(benchmark::State& state, F&& body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        body();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double n = static_cast<double>(state.iterations());
-    return n > 0 ? seconds / n : 0;
-}
 
 void reportFrame(benchmark::State& state, double seconds) {
     state.counters["us_per_frame"] = seconds * 1e6;
@@ -120,7 +106,7 @@ void BM_ShowcaseBikeSizedTick(benchmark::State& state) {
     JavaPtr<core::Point3D> start = jnew<core::Point3D>();
     s->getPhysicsPosition(start);
     int64_t ticks = 0;
-    bikeTickSeconds = showcaseMeasure(state, [&] {
+    bikeTickSeconds = vxbench::secondsPerIteration(state, [&] {
         s->tick();
         if (++ticks % 200 == 0) {
             s->moveTo(start);
@@ -147,34 +133,22 @@ void BM_ShowcaseSimulation(benchmark::State& state) {
     for (int32_t i = 0; i < 8; ++i) {
         tickShowcaseScreen(game);
     }
-    const double seconds = showcaseMeasure(state, [&] { tickShowcaseScreen(game); });
+    const double seconds = vxbench::secondsPerIteration(state, [&] { tickShowcaseScreen(game); });
     VerletSystem3d::setListener(nullptr);
     reportFrame(state, seconds);
 }
 
-platform::GLSurface* showcaseSurface = nullptr;
-platform::HeadlessFrameSink* showcaseSink = nullptr;
-void showcasePresent() {
-    showcaseSurface->present(*showcaseSink);
-}
-
 // The whole frame over GL with the bundle loaded through core::RM.
 void BM_ShowcaseFrame(benchmark::State& state) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
+    auto surface = vxbench::openSurfaceOrSkip(state);
     if (!surface) {
-        state.SkipWithError(("no GL surface: " + error).c_str());
         return;
     }
     vx::test::setUpMathStatics();
     StaticProxy::initialiseAllStatics();
     render3d::ParticleSystem3D::setBulletFactor(1024);
     VerletSystem3d::setBulletTime(1024);
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    core::RM::dropAll();
-    while (core::RM::load()) {
-    }
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     if (core::RM::loadFailed() || core::RM::getInts(Game3d::CAMERA_TABLE) == nullptr) {
         state.SkipWithError("no bundle with the camera table");
         return;
@@ -188,10 +162,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     auto graphics = jnew<core::graphics::MIDP20Graphics>();
     Game3d::GraphicsRef g = renderer->getGraphics(graphics);
     platform::HeadlessFrameSink sink;
-    showcaseSurface = surface.get();
-    showcaseSink = &sink;
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &showcasePresent, nullptr});
+    vxbench::installPresentHook(*surface, sink);
     const int32_t menu = static_cast<int32_t>(state.range(0));
     enterShowcaseScreen(game, menu);
     auto frame = [&] {
@@ -202,8 +173,8 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     for (int32_t i = 0; i < 8; ++i) {  // warm: meshes and textures uploaded
         frame();
     }
-    const double seconds = showcaseMeasure(state, frame);
-    javax::microedition::khronos::egl::setEGLShellHooks({});
+    const double seconds = vxbench::secondsPerIteration(state, frame);
+    vxbench::removePresentHook();
     VerletSystem3d::setListener(nullptr);
     core::RM::dropAll();
     reportFrame(state, seconds);

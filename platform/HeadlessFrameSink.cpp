@@ -9,6 +9,12 @@ namespace platform {
 
 HeadlessFrameSink::HeadlessFrameSink() = default;
 
+std::string HeadlessFrameSink::dumpedFramePath(const std::string& directory, uint64_t count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05llu.png", (unsigned long long)count);
+    return directory + name;
+}
+
 void HeadlessFrameSink::presentFrame(const uint32_t* topRowFirst) {
     std::string dumpPath;
     FrameCallback callback;
@@ -19,9 +25,7 @@ void HeadlessFrameSink::presentFrame(const uint32_t* topRowFirst) {
         count = frames_.load(std::memory_order_relaxed) + 1;
         frames_.store(count, std::memory_order_release);
         if (!dumpDirectory_.empty() && count <= lastDumped_) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame-%05llu.png", (unsigned long long)count);
-            dumpPath = dumpDirectory_ + name;
+            dumpPath = dumpedFramePath(dumpDirectory_, count);
         }
         callback = callback_;
     }

@@ -42,6 +42,8 @@ class HeadlessFrameSink : public FrameSink {
     // DIR/frame-NNNNN.png (NNNNN = its count). The first frame that cannot be
     // written stops the dumping and is kept as dumpError().
     void dumpEveryFrameTo(std::string directory, uint64_t last = UINT64_MAX);
+    // The file dumpEveryFrameTo writes frame `count` to in `directory`.
+    static std::string dumpedFramePath(const std::string& directory, uint64_t count);
     // Why a frame could not be dumped; nothing while every frame was.
     std::optional<std::string> dumpError() const;
     void setFrameCallback(FrameCallback callback);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/PixelBlend.h"
 #include "platform/QuarterTurn.h"
 
 namespace platform {
@@ -129,13 +130,7 @@ void SoftwareText::draw(uint32_t* canvas, std::string_view utf8, float x, float 
                     continue;
                 }
                 uint32_t& target = canvas[y * W + px];
-                uint32_t out = 0xFF000000u;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    float over = float((colour >> shift) & 0xFF);
-                    float under = float((target >> shift) & 0xFF);
-                    out |= uint32_t(std::lround(under + (over - under) * a)) << shift;
-                }
-                target = out;
+                target = platform::blendOver(target, colour, a);
             }
         }
         pen += glyph->advance.x;

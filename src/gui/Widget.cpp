@@ -349,28 +349,26 @@ int32_t Widget::getChildIndex() {
 
 // ------------------------------------------------------------ searches
 
-Widget::WidgetRef Widget::findByMenuItemID(int32_t id) {
-    if (getMenuItemID() == id) {
+template <class... Args>
+Widget::WidgetRef Widget::firstInTree(bool matchesHere, WidgetRef (Widget::*search)(Args...),
+                                      Args... args) {
+    if (matchesHere) {
         return WidgetRef(this);
     }
     for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findByMenuItemID(id); found != nullptr) {
+        if (WidgetRef found = ((*children)[i].get()->*search)(args...); found != nullptr) {
             return found;
         }
     }
     return nullptr;
 }
 
+Widget::WidgetRef Widget::findByMenuItemID(int32_t id) {
+    return firstInTree(getMenuItemID() == id, &Widget::findByMenuItemID, id);
+}
+
 Widget::WidgetRef Widget::findByClickAction(int32_t action) {
-    if (getClickAction() == action) {
-        return WidgetRef(this);
-    }
-    for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findByClickAction(action); found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    return firstInTree(getClickAction() == action, &Widget::findByClickAction, action);
 }
 
 Widget::WidgetRef Widget::findFirst(int32_t mask) {
@@ -378,51 +376,20 @@ Widget::WidgetRef Widget::findFirst(int32_t mask) {
 }
 
 Widget::WidgetRef Widget::findFirst(int32_t t, int32_t mask) {
-    if ((t == -1 || widgetType == t) && (mask == -1 || (flags & mask) == mask)) {
-        return WidgetRef(this);
-    }
-    for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findFirst(t, mask); found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    const bool matches = (t == -1 || widgetType == t) && (mask == -1 || (flags & mask) == mask);
+    return firstInTree<int32_t, int32_t>(matches, &Widget::findFirst, t, mask);
 }
 
 Widget::WidgetRef Widget::findByID(int32_t id) {
-    if (widgetID == id) {
-        return WidgetRef(this);
-    }
-    for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findByID(id); found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    return firstInTree(widgetID == id, &Widget::findByID, id);
 }
 
 Widget::WidgetRef Widget::findByType(int32_t t) {
-    if (type == t) {
-        return WidgetRef(this);
-    }
-    for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findByType(t); found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    return firstInTree(type == t, &Widget::findByType, t);
 }
 
 Widget::WidgetRef Widget::findByWidgetType(int32_t t) {
-    if (widgetType == t) {
-        return WidgetRef(this);
-    }
-    for (int32_t i = 0; i < getNumChildren(); ++i) {
-        if (WidgetRef found = (*children)[i]->findByWidgetType(t); found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
+    return firstInTree(widgetType == t, &Widget::findByWidgetType, t);
 }
 
 int32_t Widget::findWidgetsByWidgetType(int32_t t, const WidgetArray& out, int32_t n) {

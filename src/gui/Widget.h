@@ -342,6 +342,10 @@ class Widget : public java::lang::Object {
     // The vertical offset of the children's drawing: scroll position plus
     // the up indicator's height (scrollable widgets only).
     int32_t childOffsetY();
+    // The searches' walk: this widget when matchesHere, else the first hit of
+    // `search` called on each child in turn (so an override takes part).
+    template <class... Args>
+    WidgetRef firstInTree(bool matchesHere, WidgetRef (Widget::*search)(Args...), Args... args);
 
     int32_t widgetID = 0;
     int32_t menuItemID = 0;

@@ -28,24 +28,6 @@ constexpr int FRAMES = 30;
 std::atomic<int32_t> backgroundColour{0x0000FF};
 std::atomic<uint64_t> touchFrame{0};
 
-// Pixel (x, y) of a dumped frame as the sink stores words (0xAABBGGRR).
-uint32_t dumpedPixel(const std::filesystem::path& png, int x, int y) {
-    std::string error;
-    std::optional<platform::Png::Pixels> pixels = platform::Png::read(png.string(), error);
-    if (!pixels || x >= pixels->width || y >= pixels->height) {
-        ADD_FAILURE() << png << ": " << error;
-        return 0;
-    }
-    const uint8_t* p = &pixels->rgba[(static_cast<size_t>(y) * pixels->width + x) * 4];
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-}
-
-std::filesystem::path framePng(const std::filesystem::path& dir, uint64_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(n));
-    return dir / name;
-}
-
 TEST(DisplayModes, TheDemoScreenIsDrawnOverGLByTheRepaintThread) {
     ShellDirs dirs;
     const std::filesystem::path dump = dirs.documents() / "frames";
@@ -104,23 +86,23 @@ TEST(DisplayModes, TheDemoScreenIsDrawnOverGLByTheRepaintThread) {
     ASSERT_NE(sink, nullptr);
     ASSERT_GT(touchFrame.load(), 0u) << "the touch came before any frame";
     const uint64_t first = 1;
-    const std::filesystem::path before = framePng(dump, first);
+    const std::filesystem::path before = dumpedFrame(dump, first);
     ASSERT_TRUE(std::filesystem::exists(before));
-    EXPECT_EQ(dumpedPixel(before, 10, 10), 0xFF0000u);    // blue fill (0xBBGGRR)
-    EXPECT_EQ(dumpedPixel(before, 108, 108), 0x00FF00u);  // the image
-    EXPECT_EQ(dumpedPixel(before, 204, 204), 0x00FFFFu);  // the yellow drawRGB
-    EXPECT_EQ(dumpedPixel(before, 300, 400), 0xFF0000u);
+    EXPECT_EQ(dumpedFramePixel(before, 10, 10), 0xFF0000u);    // blue fill (0xBBGGRR)
+    EXPECT_EQ(dumpedFramePixel(before, 108, 108), 0x00FF00u);  // the image
+    EXPECT_EQ(dumpedFramePixel(before, 204, 204), 0x00FFFFu);  // the yellow drawRGB
+    EXPECT_EQ(dumpedFramePixel(before, 300, 400), 0xFF0000u);
 
     uint64_t firstRed = 0;
-    for (uint64_t n = first; std::filesystem::exists(framePng(dump, n)); ++n) {
-        if (dumpedPixel(framePng(dump, n), 10, 10) == 0x0000FFu) {
+    for (uint64_t n = first; std::filesystem::exists(dumpedFrame(dump, n)); ++n) {
+        if (dumpedFramePixel(dumpedFrame(dump, n), 10, 10) == 0x0000FFu) {
             firstRed = n;
             break;
         }
     }
     ASSERT_GT(firstRed, 0u) << "no frame showed the touch";
     EXPECT_LE(firstRed, touchFrame.load() + 1);
-    EXPECT_EQ(dumpedPixel(framePng(dump, firstRed), 108, 108), 0x00FF00u);
+    EXPECT_EQ(dumpedFramePixel(dumpedFrame(dump, firstRed), 108, 108), 0x00FF00u);
 }
 
 }  // namespace

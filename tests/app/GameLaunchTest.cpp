@@ -76,11 +76,7 @@ TEST(GameLaunch, ABlackFieldWhileLoadingThenTheSplashThenTheMainMenu) {
     game::Game::setFactory(nullptr);  // the game's own
     ShellDirs dirs;
     core::RM::dropAll();
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        if (entry.path().extension() == ".bin") {
-            std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
-        }
-    }
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     std::mutex lock;
     std::vector<LaunchFrame> frames;
     bool madeGame3d = true;

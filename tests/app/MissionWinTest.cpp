@@ -145,15 +145,6 @@ int32_t missionWinCoverage(const std::filesystem::path& png, int32_t cx, int32_t
     return differing * 100 / all;
 }
 
-void missionWinCopyBundle(const ShellDirs& dirs) {
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        const auto target = dirs.bundle() / entry.path().filename();
-        if (entry.path().extension() == ".bin" && !std::filesystem::exists(target)) {
-            std::filesystem::copy_file(entry.path(), target);
-        }
-    }
-}
-
 std::vector<uint8_t> missionWinStore(int32_t store) {
     JavaPtr<core::RM::Names> names = core::RM::getStoreNames();
     if (names == nullptr || store >= names->length) {
@@ -258,7 +249,7 @@ void rideAndWinMission(int32_t m) {
     game::Game::setFactory(nullptr);  // the game's own
     core::RM::dropAll();
     ShellDirs dirs;
-    missionWinCopyBundle(dirs);
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     const char* keep = std::getenv("VX_MISSION_FRAMES_DIR");
     const std::filesystem::path frames =
         keep != nullptr ? std::filesystem::path(keep) / ("mission-" + std::to_string(m))
@@ -336,10 +327,7 @@ void rideAndWinMission(int32_t m) {
     // The first ride's achievement on its award screen: its picture (an
     // object) stands under the description, over the cleared backdrop.
     ASSERT_GT(ride.awardFrame, 0u) << "the mission over's continue shows the award screen";
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png",
-                  static_cast<unsigned long long>(ride.awardFrame));
-    EXPECT_GT(missionWinCoverage(frames / name, 110, 265, 30, 120, 470), 25)
+    EXPECT_GT(missionWinCoverage(dumpedFrame(frames, ride.awardFrame), 110, 265, 30, 120, 470), 25)
         << "the achievement's picture is drawn";
     ASSERT_EQ(progress.size(), 130u) << "the progress store was saved";
     EXPECT_EQ(missionWinStat(progress, MISSION_WIN_STAT_JUDGED), 1) << "one judged ride";

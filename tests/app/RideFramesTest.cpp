@@ -48,12 +48,6 @@ std::vector<uint8_t> readFramePng(const std::filesystem::path& path, int& width,
     return png->rgba;
 }
 
-std::filesystem::path frameFile(const std::filesystem::path& dir, uint64_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(frame));
-    return dir / name;
-}
-
 // Share of pixels that differ between two frames of equal size, in 1/1000.
 int32_t framesDifferPerMille(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) {
@@ -70,11 +64,7 @@ TEST(RideFrames, LevelZeroIsRiddenToItsFinishOnScreen) {
     game::Game::setFactory(nullptr);  // the game's own
     ShellDirs dirs;
     core::RM::dropAll();
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        if (entry.path().extension() == ".bin") {
-            std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
-        }
-    }
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     const char* keep = std::getenv("VX_RIDE_FRAMES_DIR");
     const std::filesystem::path frames =
         keep != nullptr ? std::filesystem::path(keep) : dirs.documents() / "frames";
@@ -143,10 +133,10 @@ TEST(RideFrames, LevelZeroIsRiddenToItsFinishOnScreen) {
     EXPECT_LT(std::abs(seen.cameraFinishX - seen.riderFinishX), 4096);
     // Every ride frame was written; the picture moves along the ride.
     int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-    const auto first = readFramePng(frameFile(frames, seen.rideStart + 2), w0, h0);
+    const auto first = readFramePng(dumpedFrame(frames, seen.rideStart + 2), w0, h0);
     const auto middle =
-        readFramePng(frameFile(frames, (seen.rideStart + seen.finishCrossed) / 2), w1, h1);
-    const auto last = readFramePng(frameFile(frames, seen.finishCrossed), w1, h1);
+        readFramePng(dumpedFrame(frames, (seen.rideStart + seen.finishCrossed) / 2), w1, h1);
+    const auto last = readFramePng(dumpedFrame(frames, seen.finishCrossed), w1, h1);
     EXPECT_EQ(w0, w1);
     EXPECT_GT(framesDifferPerMille(first, middle), 50);
     EXPECT_GT(framesDifferPerMille(middle, last), 50);

@@ -35,12 +35,7 @@ int rideWalkRun(const ShellDirs& dirs, const std::string& script,
                 const std::function<void(platform::Application&, Game3d&)>& perFrame) {
     game::Game::setFactory(nullptr);  // the game's own
     core::RM::dropAll();
-    for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        const auto target = dirs.bundle() / entry.path().filename();
-        if (entry.path().extension() == ".bin" && !std::filesystem::exists(target)) {
-            std::filesystem::copy_file(entry.path(), target);
-        }
-    }
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     Scenario scenario;
     ShellRun run;
     run.ownMIDlet = true;

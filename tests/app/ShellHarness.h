@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "nativewrappers/iphone/xyzApp.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
 #include "platform/Application.h"
+#include "platform/HeadlessFrameSink.h"
 #include "platform/Png.h"
 
 namespace shelltest {
@@ -243,6 +245,24 @@ class DemoMIDlet : public javax::microedition::midlet::MIDlet {
     std::atomic<bool> stop_{false};
 };
 
+// The PNG the headless sink dumps frame n to in dir.
+inline std::filesystem::path dumpedFrame(const std::filesystem::path& dir, uint64_t n) {
+    return platform::HeadlessFrameSink::dumpedFramePath(dir.string(), n);
+}
+
+// Pixel (x, y) of a dumped frame as the sink stores words, 0xBBGGRR (a test
+// failure and 0 when the PNG cannot be read or is smaller).
+inline uint32_t dumpedFramePixel(const std::filesystem::path& png, int x, int y) {
+    std::string error;
+    std::optional<platform::Png::Pixels> pixels = platform::Png::read(png.string(), error);
+    if (!pixels || x >= pixels->width || y >= pixels->height) {
+        ADD_FAILURE() << png << ": " << error;
+        return 0;
+    }
+    const uint8_t* p = &pixels->rgba[(static_cast<size_t>(y) * pixels->width + x) * 4];
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+}
+
 // A bundle and a documents directory for one test, removed afterwards.
 class ShellDirs {
   public:
@@ -262,6 +282,16 @@ class ShellDirs {
     }
     std::filesystem::path bundle() const { return root_ / "bundle"; }
     std::filesystem::path documents() const { return root_ / "documents"; }
+    // Copies the packs (*.bin) of the built bundle in `built` into bundle();
+    // a pack already there is kept.
+    void copyPacksFrom(const std::filesystem::path& built) const {
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            const auto target = bundle() / entry.path().filename();
+            if (entry.path().extension() == ".bin" && !std::filesystem::exists(target)) {
+                std::filesystem::copy_file(entry.path(), target);
+            }
+        }
+    }
 
   private:
     std::filesystem::path root_;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "BundleFolder.h"
+#include "GlRendererSetUp.h"
 #include "GoldenImage.h"
 #include "MathStatics.h"
 #include "PngReader.h"
@@ -67,17 +69,8 @@ struct ShowcaseFrame {
 class Showcase : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        RM::dropAll();
-        while (RM::load()) {
-        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
+        testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(RM::loadFailed());
         for (int32_t table : SHOWCASE_TABLES) {
             RM::load(table);

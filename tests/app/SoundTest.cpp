@@ -91,11 +91,7 @@ double rmsOf(const std::vector<float>& s, int rate, int channels, double from, d
 
 TEST(GameSoundShell, SoundPlaysOnScheduleAndFallsSilentAfterTheSwitch) {
     ShellDirs dirs;
-    for (const auto& file : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-        if (file.path().extension() == ".bin") {
-            std::filesystem::copy_file(file.path(), dirs.bundle() / file.path().filename());
-        }
-    }
+    dirs.copyPacksFrom(VX_BUNDLE_DIR);
     const std::filesystem::path recording = dirs.documents() / "mix.wav";
     const std::filesystem::path conf = dirs.documents() / "alsoft.conf";
     std::ofstream(conf) << "drivers=wave\n[wave]\nfile=" << recording.string() << "\n";

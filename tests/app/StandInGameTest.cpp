@@ -59,11 +59,7 @@ void runGame(GameRun& result, int32_t screenOrientation, const std::string& scri
     core::RM::dropAll();  // each run reads its own bundle
     if (withBundle) {
         // The pack and the files it places beside it (meshes, textures).
-        for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-            if (entry.path().extension() == ".bin") {
-                std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
-            }
-        }
+        dirs.copyPacksFrom(VX_BUNDLE_DIR);
     }
     Scenario scenario;
     ShellRun run;

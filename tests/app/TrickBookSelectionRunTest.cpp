@@ -140,11 +140,7 @@ class BookRunFixture : public ::testing::Test {
     // One run from a fresh documents folder; the dumps go into frames.
     void runOnce(const ShellDirs& dirs, BookStart start, const std::string& script) {
         core::RM::dropAll();
-        for (const auto& entry : std::filesystem::directory_iterator(VX_BUNDLE_DIR)) {
-            if (entry.path().extension() == ".bin") {
-                std::filesystem::copy_file(entry.path(), dirs.bundle() / entry.path().filename());
-            }
-        }
+        dirs.copyPacksFrom(VX_BUNDLE_DIR);
         bookStart = start;
         bookOpened = false;
         game::Game::setFactory(&makeBookRunGame);

@@ -24,24 +24,6 @@ namespace {
 using namespace shelltest;
 using namespace javax::microedition::lcdui;
 
-// Pixel (x, y) of a dumped frame as 0xBBGGRR.
-uint32_t twoDDumpedPixel(const std::filesystem::path& png, int x, int y) {
-    std::string error;
-    std::optional<platform::Png::Pixels> pixels = platform::Png::read(png.string(), error);
-    if (!pixels || x >= pixels->width || y >= pixels->height) {
-        ADD_FAILURE() << png << ": " << error;
-        return 0;
-    }
-    const uint8_t* p = &pixels->rgba[(static_cast<size_t>(y) * pixels->width + x) * 4];
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-}
-
-std::filesystem::path twoDFrame(const std::filesystem::path& dir, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05d.png", n);
-    return dir / name;
-}
-
 // On the demo's loop thread: a box on black, flushed, then the same box in
 // another colour flushed at once, before the UI thread could show the first.
 void drawTwoBoxesAndFlushEach() {
@@ -80,12 +62,12 @@ TEST(TwoDPresentation, EachFlushedCanvasReachesTheDumpedFramesThroughTheImageVie
     DisplayModes::restoreDefaults();
 
     EXPECT_EQ(shownAtLaunch, 1) << "the image view is the screen";
-    ASSERT_TRUE(std::filesystem::exists(twoDFrame(dump, 2)));
-    EXPECT_FALSE(std::filesystem::exists(twoDFrame(dump, 3)));
-    EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 1), 110, 210), 0x0000FFu);  // red (0xBBGGRR)
-    EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 1), 50, 50), 0x000000u);
-    EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 2), 139, 229), 0xFF0000u);  // blue
-    EXPECT_EQ(twoDDumpedPixel(twoDFrame(dump, 2), 140, 230), 0x000000u);
+    ASSERT_TRUE(std::filesystem::exists(dumpedFrame(dump, 2)));
+    EXPECT_FALSE(std::filesystem::exists(dumpedFrame(dump, 3)));
+    EXPECT_EQ(dumpedFramePixel(dumpedFrame(dump, 1), 110, 210), 0x0000FFu);  // red (0xBBGGRR)
+    EXPECT_EQ(dumpedFramePixel(dumpedFrame(dump, 1), 50, 50), 0x000000u);
+    EXPECT_EQ(dumpedFramePixel(dumpedFrame(dump, 2), 139, 229), 0xFF0000u);  // blue
+    EXPECT_EQ(dumpedFramePixel(dumpedFrame(dump, 2), 140, 230), 0x000000u);
 }
 
 bool twoDWindowShows(const platform::View* view) {

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include "AudioFixture.h"
+#include "BundleFolder.h"
 #include "MathStatics.h"
 #include "core/RM.h"
 #include "java/lang/Class.h"
@@ -52,11 +53,7 @@ class SoundContent : public LoopbackAudio {
         vx::test::setUpMathStatics();
         core::RM::RM_globalStaticCreate();
         Sound::Sound_globalStaticCreate();
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        core::RM::dropAll();
-        while (core::RM::load()) {
-        }
+        testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(core::RM::loadFailed());
     }
     void TearDown() override {

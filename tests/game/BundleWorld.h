@@ -15,6 +15,7 @@
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
 #include "MathStatics.h"
+#include "RecordStoreNames.h"
 #include "TableStore.h"
 #include "core/RM.h"
 #include "game/IHeightMap.h"
@@ -32,10 +33,7 @@ class BundleWorld : public ::testing::Test {
 
     void SetUp() override {
         setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         vxtest::setUpFramework({});
         std::string pattern =
@@ -43,12 +41,7 @@ class BundleWorld : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_" + worldName + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
+        nameStores();
     }
 
     void TearDown() override {
@@ -59,6 +52,10 @@ class BundleWorld : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
+
+    // Opens the record stores under this world's names (again after a
+    // forgetRMS, as the next launch does).
+    void nameStores() { testsupport::nameRecordStores("VX_" + worldName); }
 
     TableStore store;
     std::filesystem::path root;

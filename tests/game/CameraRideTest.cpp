@@ -30,17 +30,9 @@ using game3d::Game3d;
 
 constexpr int32_t CAMERA_RIDE_TICK_LIMIT = 3000;
 
-class CameraRide : public BundleWorld {
+class CameraRide : public DemoRideWorld {
   protected:
-    CameraRide() : BundleWorld("camride") {}
-    void SetUp() override {
-        BundleWorld::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        game = jnew<DemoRideGame>();
-        game->renderer = jnew<testsupport::RecordingBackEnd>();
-    }
+    CameraRide() : DemoRideWorld("camride") {}
 
     // The modes a ride may show: riding, trick, crash, finish and every
     // trick's own camera.
@@ -52,8 +44,6 @@ class CameraRide : public BundleWorld {
         }
         return modes;
     }
-
-    JavaPtr<DemoRideGame> game;
 };
 
 TEST_F(CameraRide, EveryMissionKeepsTheRidesCamerasAndStaysOverTheTerrain) {

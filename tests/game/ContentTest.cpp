@@ -103,16 +103,14 @@ DemoBytes demoBytesFromFile(const std::string& path) {
     return bytes;
 }
 
-class Content : public BundleWorld {
+class Content : public DemoRideWorld {
   protected:
-    Content() : BundleWorld("content") {}
+    Content() : DemoRideWorld("content") {}
     void SetUp() override {
-        BundleWorld::SetUp();
+        DemoRideWorld::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        game = jnew<DemoRideGame>();
-        game->renderer = jnew<testsupport::RecordingBackEnd>();
         missions = Tables::getHeight(Game3d::MISSION_TABLE);
         for (int32_t m = 0; m < missions; ++m) {
             const int32_t demo = missionCellOf(m, Game3d::MISSION_DEMO);
@@ -140,7 +138,6 @@ class Content : public BundleWorld {
         return h;
     }
 
-    JavaPtr<DemoRideGame> game;
     int32_t missions = 0;
 };
 

@@ -1,5 +1,6 @@
-// The missions' demo rides: the game object without menus (DemoRideGame),
-// the scripted input each mission's demo is ridden with, and the ride itself
+// The missions' demo rides: the game object without menus (DemoRideGame)
+// and its fixture over the bundle's world (DemoRideWorld), the scripted
+// input each mission's demo is ridden with, and the ride itself
 // through the game in state 9, so that checkFinish, forceBrake and the
 // finish animations run as in a watched ride. ContentTest's demo maker
 // writes the recordings into content/demos/ (run by hand); its checks replay
@@ -7,8 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "BundleWorld.h"
+#include "RecordingBackEnd.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
 
@@ -44,6 +49,23 @@ class DemoRideGame : public game3d::Game3d {
     }
     int32_t keys = 0;
     std::vector<Bytes> demos;
+};
+
+// The bundle's world with a demo ride game that draws into the recording
+// back end, made in SetUp.
+class DemoRideWorld : public BundleWorld {
+  protected:
+    explicit DemoRideWorld(std::string name) : BundleWorld(std::move(name)) {}
+    void SetUp() override {
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        game = jnew<DemoRideGame>();
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+    }
+
+    JavaPtr<DemoRideGame> game;
 };
 
 // What a mission's demo rider does: a key held over a span of ticks, and

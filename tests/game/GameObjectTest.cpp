@@ -11,6 +11,7 @@
 
 #include "../framework/FakeLoopClock.h"
 #include "../menu/MenuFixture.h"
+#include "RecordStoreNames.h"
 #include "RecordingBackEnd.h"
 #include "RecordingGraphics.h"
 #include "core/ShellBridge.h"
@@ -146,10 +147,7 @@ class GameObject : public ::testing::Test {
         vxtest::setUpFramework();
         gui::Widget::resetScrollIndicators();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        dir.write("types.json", menuSetTypes());
-        dir.write("trees.json", menuSetTrees());
-        dir.write("menus.json", gameMenus());
-        loadMenuBundle(dir, menuSetManifest());
+        loadMenuSet(dir, gameMenus(), menuSetManifest());
         recordShell();
         game = jnew<ProbeGame>();
         game->setViewPort(0, 0, 320, 480);
@@ -396,12 +394,7 @@ class GameObjectExit : public GameObject {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::setAppPaths(root.c_str(), root.c_str());
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_exit" + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
+        testsupport::nameRecordStores("VX_exit");
     }
     void TearDown() override {
         core::RM::forgetRMS();
@@ -415,12 +408,7 @@ class GameObjectExit : public GameObject {
     JavaPtr<JArray<signed char>> storedRide() {
         core::RM::forgetRMS();
         javax::microedition::rms::RecordStore::forgetAllStores();
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_exit" + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
+        testsupport::nameRecordStores("VX_exit");
         return core::RM::getRMS(Game3d::STORE_INTERRUPTED_RIDE, false);
     }
 

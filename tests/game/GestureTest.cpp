@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AllocationCounter.h"
+#include "BundleFolder.h"
 #include "core/RM.h"
 #include "game/Gesture.h"
 #include "java/lang/Class.h"
@@ -252,11 +253,7 @@ constexpr int TEMPLATES = 20;
 // Every template of the game's content, drawn as a finger would at three
 // sizes, two sample spacings and three start points, is its own trick.
 TEST(GestureTemplates, EveryContentShapeIsRecognisedAsItsOwnTrick) {
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    core::RM::dropAll();
-    while (core::RM::load()) {
-    }
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     ASSERT_FALSE(core::RM::loadFailed());
     std::ifstream file(std::string(VX_CONTENT_DIR) + "/gestures/tricks.json");
     nlohmann::ordered_json shapes = nlohmann::ordered_json::parse(file);

@@ -14,89 +14,47 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../framework/FakeLoopClock.h"
-#include "../framework/TextFixture.h"
-#include "BikeFixtures.h"
-#include "GoldenImage.h"
-#include "RideViewFixture.h"
-#include "core/RM.h"
-#include "core/math/FM.h"
-#include "game/HeightMapInts.h"
-#include "java/lang/Class.h"
+#include "GlRideFixture.h"
 #include "localization/Text.h"
-#include "platform/GLSurface.h"
 #include "render3d/opengles/OGLGraphics.h"
-#include "render3d/opengles/RendererGLES.h"
 
 namespace vx::test {
 namespace {
 
-using render3d::opengles::RendererGLES;
-
 constexpr int HUD_WIDTH = 480;
 constexpr int HUD_HEIGHT = 320;
 
-struct HudImage {
-    std::vector<int32_t> argb;  // rows top first
-    uint32_t at(int x, int y) const { return uint32_t(argb[size_t(y * HUD_WIDTH + x)]); }
-};
+using HudImage = GlFrame;
 
-int hudChannel(uint32_t argb, int shift) {
-    return int(argb >> shift & 0xFF);
-}
 int hudRed(uint32_t c) {
-    return hudChannel(c, 16);
+    return frameChannel(c, 16);
 }
 int hudGreen(uint32_t c) {
-    return hudChannel(c, 8);
+    return frameChannel(c, 8);
 }
 int hudBlue(uint32_t c) {
-    return hudChannel(c, 0);
+    return frameChannel(c, 0);
 }
 
-class HudImages : public ::testing::Test {
+class HudImages : public GlRideFixture {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vxtest::setUpFramework();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        core::RM::dropAll();
-        while (core::RM::load()) {
+        openSurfaceAndBundle();
+        if (HasFatalFailure()) {
+            return;
         }
-        ASSERT_FALSE(core::RM::loadFailed());
         core::RM::preloadPack(0);
         localization::Text::setLocale(0);
         localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
-        core::math::FM::setRandomSeed(20261212);
+        core::math::FM::setRandomSeed(FRAME_SEED);
 
-        game = jnew<ViewGame>();
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
-        verletphysics3d::VerletSystem3d::setListener(jnew<BikeContactListener>(terrain));
-        renderer = jnew<RendererGLES>();
-        game->renderer = renderer;
-        game->heightMap = terrain;
+        createGameOnTerrain();
         game->setViewPort(0, 0, HUD_WIDTH, HUD_HEIGHT);
         game->initRenderer();
-        bike = jnew<game3d::Bike>(0, renderer, 0, 0, 0);
-        bike->respawnAt(16384, terrain);
-        game->player = bike;
-        (*game->bikes)[0] = bike;
+        createPlayerBike(16384);
         game->changeState(game3d::Game3d::STATE_RIDE);
         game->missionGoal = 2;
         game->resetFloatingScores();
@@ -104,10 +62,6 @@ class HudImages : public ::testing::Test {
         renderer->setViewport(0, 0, HUD_WIDTH, HUD_HEIGHT);
         g = jnew<render3d::opengles::OGLGraphics>(renderer.get(), nullptr);
         g->setFont(0);
-    }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::dropAll();
     }
 
     HudImage frame() {
@@ -123,6 +77,7 @@ class HudImages : public ::testing::Test {
         glReadPixels(0, 0, HUD_HEIGHT, HUD_WIDTH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         renderer->end(1);
         HudImage image;
+        image.width = HUD_WIDTH;
         image.argb.resize(size_t(HUD_WIDTH) * HUD_HEIGHT);
         for (int y = 0; y < HUD_HEIGHT; ++y) {
             for (int x = 0; x < HUD_WIDTH; ++x) {
@@ -133,19 +88,7 @@ class HudImages : public ::testing::Test {
         }
         return image;
     }
-    void expectGolden(const HudImage& image, const char* name) {
-        const std::string golden =
-            (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-        vxtest::expectMatchesGolden(golden, HUD_WIDTH, HUD_HEIGHT, image.argb,
-                                    std::string("actual-") + name);
-    }
 
-    FakeLoopClock clock{1'000'000};
-    std::unique_ptr<platform::GLSurface> surface;
-    JavaPtr<ViewGame> game;
-    JavaPtr<game::IHeightMap> terrain;
-    JavaPtr<RendererGLES> renderer;
-    JavaPtr<game3d::Bike> bike;
     game3d::Game3d::GraphicsRef g;
 };
 

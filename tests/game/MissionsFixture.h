@@ -175,10 +175,7 @@ class MissionsBase : public ::testing::Test {
         vxtest::setUpFramework();
         gui::Widget::resetScrollIndicators();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        dir.write("types.json", menuSetTypes());
-        dir.write("trees.json", menuSetTrees());
-        dir.write("menus.json", missionsMenuSet());
-        loadMenuBundle(dir, missionsManifest());
+        loadMenuSet(dir, missionsMenuSet(), missionsManifest());
         std::vector<std::string> texts;
         for (int32_t i = 16; i < MISSIONS_FIXTURE_TEXTS; ++i) {
             texts.push_back("text" + std::to_string(i));

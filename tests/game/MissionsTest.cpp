@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MissionsFixture.h"
+#include "RecordStoreNames.h"
 #include "java/io/AppPaths.h"
 #include "javax/microedition/rms/RecordStore.h"
 
@@ -176,14 +177,7 @@ TEST_F(Missions, AchievementsEarnedAtAnySecondStayEarnedThroughASaveAndReload) {
     std::string pattern = std::filesystem::temp_directory_path() / "vx-missions-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     ::setAppPaths(pattern.c_str(), pattern.c_str());
-    auto nameStores = [] {
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_missions" + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
-    };
+    auto nameStores = [] { testsupport::nameRecordStores("VX_missions"); };
     nameStores();
     game->loadProgress();
     const int32_t seconds[] = {0, 256, 300, 100};

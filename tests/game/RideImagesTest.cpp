@@ -14,52 +14,30 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "../framework/FakeLoopClock.h"
-#include "../framework/TextFixture.h"
-#include "BikeFixtures.h"
-#include "GoldenImage.h"
-#include "RideViewFixture.h"
+#include "GlRideFixture.h"
 #include "core/Matrix33.h"
-#include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
-#include "core/math/FM.h"
-#include "game/HeightMapInts.h"
-#include "java/lang/Class.h"
-#include "platform/GLSurface.h"
 #include "render3d/ParticleSystem3D.h"
 #include "render3d/SceneDesc.h"
-#include "render3d/opengles/RendererGLES.h"
 
 namespace vx::test {
 namespace {
-
-using render3d::opengles::RendererGLES;
 
 constexpr int IMAGE_WIDTH = 320;
 constexpr int IMAGE_HEIGHT = 480;
 constexpr int32_t IMAGE_START_X = 16384;
 constexpr int32_t GROUND_OBJECT = 14;
-constexpr int64_t IMAGE_SEED = 20261212;
 constexpr int32_t FLARE_OBJECT = 23;
 constexpr int32_t FLARE_ROWS = 363;
 
-struct RideImage {
-    std::vector<int32_t> argb;  // rows top first
-    uint32_t at(int x, int y) const { return uint32_t(argb[size_t(y * IMAGE_WIDTH + x)]); }
-};
-
-int imageChannel(uint32_t argb, int shift) {
-    return int(argb >> shift & 0xFF);
-}
+using RideImage = GlFrame;
 
 int brightness(uint32_t argb) {
-    return imageChannel(argb, 16) + imageChannel(argb, 8) + imageChannel(argb, 0);
+    return frameChannel(argb, 16) + frameChannel(argb, 8) + frameChannel(argb, 0);
 }
 
 // The tests' terrain contact, drawing as the game draws: its wheels spun
@@ -82,36 +60,20 @@ class RideImagesContact : public BikeContactListener {
     JavaPtr<game3d::Game3d> game;
 };
 
-class RideImages : public ::testing::Test {
+class RideImages : public GlRideFixture {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vxtest::setUpFramework();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        openSurfaceAndBundle();
+        if (HasFatalFailure()) {
+            return;
+        }
         render3d::ParticleSystem3D::ParticleSystem3D_globalStaticCreate();
         render3d::ParticleSystem3D::setBulletFactor(1024);
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        core::RM::dropAll();
-        while (core::RM::load()) {
-        }
-        ASSERT_FALSE(core::RM::loadFailed());
-        core::math::FM::setRandomSeed(IMAGE_SEED);
+        core::math::FM::setRandomSeed(FRAME_SEED);
 
-        game = jnew<ViewGame>();
-        terrain = jnew<game::HeightMapInts>(true);
-        terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
+        createGameOnTerrain();
+        // The ride's own drawing hook on the tests' terrain contact.
         verletphysics3d::VerletSystem3d::setListener(jnew<RideImagesContact>(terrain, game));
-        renderer = jnew<RendererGLES>();
-        game->renderer = renderer;
-        game->heightMap = terrain;
         renderer->setViewport(0, 0, 480, 320);
         game->initRenderer();
         renderer->addParticleSystem(game->particleSystem);
@@ -125,16 +87,9 @@ class RideImages : public ::testing::Test {
         game->backgroundRow = 2;
         game->courseStartX = 0;
         game->courseEndX = 40960;
-        bike = jnew<game3d::Bike>(0, renderer, 0, 0, 0);
-        bike->respawnAt(IMAGE_START_X, terrain);
-        game->player = bike;
-        (*game->bikes)[0] = bike;
+        createPlayerBike(IMAGE_START_X);
         game->state = game3d::Game3d::STATE_RIDE;
         graphics = jnew<core::graphics::MIDP20Graphics>();
-    }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::dropAll();
     }
 
     // Runs the ride to tick `until`, drawing every frame, and reads back the
@@ -155,6 +110,7 @@ class RideImages : public ::testing::Test {
     }
     RideImage readBack() {
         RideImage image;
+        image.width = IMAGE_WIDTH;
         image.argb = vxtest::readBackArgb(IMAGE_WIDTH, IMAGE_HEIGHT);
         return image;
     }
@@ -164,19 +120,7 @@ class RideImages : public ::testing::Test {
         renderer->projectVertex(p, screen);
         return {IMAGE_WIDTH - 1 - screen->y / 1024, screen->x / 1024};
     }
-    void expectGolden(const RideImage& image, const char* name) {
-        const std::string golden =
-            (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-        vxtest::expectMatchesGolden(golden, IMAGE_WIDTH, IMAGE_HEIGHT, image.argb,
-                                    std::string("actual-") + name);
-    }
 
-    FakeLoopClock clock{1'000'000};
-    std::unique_ptr<platform::GLSurface> surface;
-    JavaPtr<ViewGame> game;
-    JavaPtr<game::IHeightMap> terrain;
-    JavaPtr<RendererGLES> renderer;
-    JavaPtr<game3d::Bike> bike;
     JavaPtr<core::graphics::MIDP20Graphics> graphics;
     int32_t ground = -1;
     int32_t tick = 0;
@@ -235,7 +179,7 @@ TEST_F(RideImages, TheLightColourFollowsTheGradient) {
     const RideImage end = readBack();
     const uint32_t a = start.at(probe.first, probe.second);
     const uint32_t b = end.at(probe.first, probe.second);
-    EXPECT_GT(imageChannel(a, 16) - imageChannel(a, 0), imageChannel(b, 16) - imageChannel(b, 0))
+    EXPECT_GT(frameChannel(a, 16) - frameChannel(a, 0), frameChannel(b, 16) - frameChannel(b, 0))
         << std::hex << a << " " << b;
 }
 

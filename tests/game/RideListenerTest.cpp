@@ -82,10 +82,7 @@ class Listener : public ::testing::Test {
   protected:
     void SetUp() override {
         setUpMathStatics();
-        VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        game3d::Bike::Bike_globalStaticCreate();
-        VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         vxtest::setUpFramework();
         game = jnew<Game3d>();

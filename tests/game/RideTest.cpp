@@ -13,6 +13,7 @@
 
 #include "../framework/TextFixture.h"
 #include "BikeFixtures.h"
+#include "BundleWorld.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
 #include "RideHarness.h"
@@ -124,52 +125,29 @@ class RideGame : public Game3d {
     std::vector<uint64_t> tickHashes;
 };
 
-class Ride : public ::testing::Test {
+class Ride : public BundleWorld {
   protected:
+    Ride() : BundleWorld("ride") {}
     void SetUp() override {
-        setUpMathStatics();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        GameBike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
-        ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
+        BundleWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         store.putInts(Game3d::MISSION_TABLE, RIDE_MISSION_COLUMNS, rideMissionCells());
         std::vector<int32_t> level(22, 0);
         level[7] = TEST_TERRAIN;
         store.putInts(Game3d::LEVEL_TABLE, 22, level);
-        vxtest::setUpFramework({});
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-ride-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setAppPaths(root.c_str(), root.c_str());
-        nameStores();
         terrain = jnew<game::HeightMapInts>(true);
         terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
         game = jnew<RideGame>(terrain);
         game->renderer = jnew<testsupport::RecordingBackEnd>();
     }
-    void TearDown() override {
-        verletphysics3d::VerletSystem3d::setListener(nullptr);
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
-        ::setAppPaths(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    static void nameStores() {
-        JavaPtr<core::RM::Names> names(new core::RM::Names(4));
-        for (int32_t i = 0; i < 4; ++i) {
-            (*names)[i] = JavaPtr<java::lang::String>(
-                new java::lang::String(("VX_ride" + std::to_string(i)).c_str()));
-        }
-        core::RM::initRMS(names);
-    }
     // A store's bytes as the next launch reads them.
-    static std::vector<uint8_t> storeBytes(int32_t store) {
+    std::vector<uint8_t> storeBytes(int32_t storeId) {
         core::RM::forgetRMS();
         javax::microedition::rms::RecordStore::forgetAllStores();
         nameStores();
-        return rideVector(core::RM::getRMS(store, false));
+        return rideVector(core::RM::getRMS(storeId, false));
     }
     // The player rides mission m interactively for ticks ticks in state 9.
     void rideInteractive(int32_t m, int32_t ticks) {
@@ -180,8 +158,22 @@ class Ride : public ::testing::Test {
         }
     }
 
-    TableStore store;
-    std::filesystem::path root;
+    // Pauses and leaves the ride as the program does when it ends, then
+    // resumes the stored ride in a new game object that keeps `best` as
+    // mission m's finished ride (its ghost).
+    void leaveAndResume(int32_t m, const RideBytes& best) {
+        game->changeState(Game3d::STATE_PAUSED);
+        game->onExitGame();
+        const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
+        ASSERT_FALSE(stored.empty());
+
+        game = jnew<RideGame>(terrain);
+        game->renderer = jnew<testsupport::RecordingBackEnd>();
+        game->keepFinishedRide(m, best, true);
+        game->lostRide = rideBytes(stored);
+        game->resumeLostGame();
+    }
+
     JavaPtr<game::IHeightMap> terrain;
     JavaPtr<RideGame> game;
 };
@@ -392,16 +384,7 @@ TEST_F(Ride, AResumedRideAndItsGhostStandWhereTheRideWasLeft) {
         game->physicsTick();
         ghostHashes.push_back(rideHash(*game->ghost));
     }
-    game->changeState(Game3d::STATE_PAUSED);
-    game->onExitGame();
-    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
-    ASSERT_FALSE(stored.empty());
-
-    game = jnew<RideGame>(terrain);
-    game->renderer = jnew<testsupport::RecordingBackEnd>();
-    game->keepFinishedRide(0, best, true);
-    game->lostRide = rideBytes(stored);
-    game->resumeLostGame();
+    ASSERT_NO_FATAL_FAILURE(leaveAndResume(0, best));
     EXPECT_EQ(game->state, Game3d::STATE_PAUSED);
     EXPECT_EQ(game->log, (std::vector<std::string>{"push 19", "push 27"}));
     EXPECT_TRUE(storeBytes(Game3d::STORE_INTERRUPTED_RIDE).empty());
@@ -703,16 +686,7 @@ TEST_F(Ride, AfterTwoRespawnsAResumedGhostStandsWhereTheRideWasLeft) {
     ASSERT_EQ(respawns, 2);
     const int32_t LEFT_AT = static_cast<int32_t>(ghostHashes.size());
     ASSERT_EQ(LEFT_AT, leftAt);
-    game->changeState(Game3d::STATE_PAUSED);
-    game->onExitGame();
-    const std::vector<uint8_t> stored = storeBytes(Game3d::STORE_INTERRUPTED_RIDE);
-    ASSERT_FALSE(stored.empty());
-
-    game = jnew<RideGame>(terrain);
-    game->renderer = jnew<testsupport::RecordingBackEnd>();
-    game->keepFinishedRide(1, best, true);
-    game->lostRide = rideBytes(stored);
-    game->resumeLostGame();
+    ASSERT_NO_FATAL_FAILURE(leaveAndResume(1, best));
     ASSERT_EQ(game->state, Game3d::STATE_PAUSED);
     ASSERT_NE(game->ghost, nullptr);
     EXPECT_EQ(rideHash(*game->ghost), ghostHashes[LEFT_AT - 1]);

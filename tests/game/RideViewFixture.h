@@ -96,10 +96,7 @@ class RideViewFixture : public ::testing::Test {
 
     void SetUp() override {
         vxtest::setUpFramework();
-        verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        game::IHeightMap::IHeightMap_globalStaticCreate();
-        GameBike::Bike_globalStaticCreate();
-        verletphysics3d::VerletSystem3d::setBulletTime(1024);
+        setUpBikeStatics();
         ASSERT_TRUE(copyBundleTables(store, VX_BUNDLE_DIR));
         terrain = jnew<game::HeightMapInts>(true);
         terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);

@@ -120,10 +120,7 @@ class Saves : public ::testing::Test {
         vxtest::setUpFramework();
         gui::Widget::resetScrollIndicators();
         verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
-        dir.write("types.json", menuSetTypes());
-        dir.write("trees.json", menuSetTrees());
-        dir.write("menus.json", menuSetMenus());
-        loadMenuBundle(dir, savesManifest());
+        loadMenuSet(dir, menuSetMenus(), savesManifest());
         // The damage table writes a few thousand synced files: in memory
         // when the machine offers it.
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")

@@ -3,6 +3,7 @@
 // without a log line and lays out inside the screen in both orientations.
 #include <gtest/gtest.h>
 
+#include "BundleFolder.h"
 #include "WidgetFixture.h"
 #include "core/tables/Tables.h"
 #include "java/lang/Class.h"
@@ -16,11 +17,7 @@ constexpr int32_t TREES = 292;
 TEST(ContentWidgets, EveryTreeBuildsAndFitsTheScreen) {
     vxtest::setUpFramework();
     core::tables::Tables::install(nullptr);  // the game's resources
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    core::RM::dropAll();
-    while (core::RM::load()) {
-    }
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     ASSERT_FALSE(core::RM::loadFailed());
     localization::Text::setLocale(0);
     localization::Text::setFontDefinition(localization::Text::FONT_TABLE);

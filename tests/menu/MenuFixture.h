@@ -136,6 +136,15 @@ inline void loadMenuBundle(const MenuSourceDir& dir, const json& manifest) {
     ASSERT_TRUE(core::RM::isLoaded());
 }
 
+// Writes the menu set's widget types and trees with these menus into dir and
+// loads the bundle the manifest builds of them.
+inline void loadMenuSet(const MenuSourceDir& dir, const json& menus, const json& manifest) {
+    dir.write("types.json", menuSetTypes());
+    dir.write("trees.json", menuSetTrees());
+    dir.write("menus.json", menus);
+    loadMenuBundle(dir, manifest);
+}
+
 // Records what the menu does, as short lines.
 class RecordingMenu : public menu::Menu {
   public:
@@ -184,10 +193,7 @@ class MenuSetTest : public ::testing::Test {
     void SetUp() override {
         vxtest::setUpFramework();
         gui::Widget::resetScrollIndicators();
-        dir.write("types.json", menuSetTypes());
-        dir.write("trees.json", menuSetTrees());
-        dir.write("menus.json", menuSetMenus());
-        loadMenuBundle(dir, menuSetManifest());
+        loadMenuSet(dir, menuSetMenus(), menuSetManifest());
         menu = jnew<RecordingMenu>();
         menu->VELMinvokeconstructor();
         menu->setMenuDefinitions(MENU_DEFS_ID);

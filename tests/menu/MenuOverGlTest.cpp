@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../framework/TextFixture.h"
+#include "GlRendererSetUp.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
 #include "MenuScreen.h"
@@ -54,9 +55,7 @@ OverGlColour overGlBlend(int32_t background, int32_t c, int alpha) {
 class MenuOverGl : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlSurface(surface));
         vxtest::setUpFramework();
         setUpMathStatics();
         render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();

@@ -29,17 +29,7 @@ class VerletRenderExtension : public PhysicsTest {
     }
     // Three parts with three meshes, sticks only.
     Extension body(const JavaPtr<RecordingRenderer>& r) {
-        VerletBuilder b(store);
-        b.part(3200, 6400, 0);
-        b.part(6400, 6400, 0);
-        b.part(3200, 9600, 0);
-        b.stick(0, 1);
-        b.stick(0, 2);
-        b.pose({0, 1, 0, 2, 0, -1});
-        for (int32_t i = 0; i < 3; ++i) {
-            b.mesh(i, i, 0);
-        }
-        Definition d = b.build();
+        Definition d = threeMeshedParts(store);
         return jnew<VerletSystemRenderExtension3d>(0, r, 7, d.table, d.row, objects);
     }
 

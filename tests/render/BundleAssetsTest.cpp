@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "BundleFolder.h"
+#include "GlRendererSetUp.h"
 #include "MathStatics.h"
 #include "core/Matrix33.h"
 #include "core/Point3D.h"
@@ -32,17 +34,8 @@ constexpr int32_t BA_CRATE = 15;  // a lit, textured unit box
 class BundleAssets : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        RM::dropAll();
-        while (RM::load()) {
-        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
+        testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(RM::loadFailed());
         for (int32_t table : {BA_OBJECTS, BA_LIGHTS}) {
             RM::load(table);
@@ -122,17 +115,9 @@ TEST_F(BundleAssets, AFaceTurnedFromTheCourseLightKeepsAboutHalfItsColour) {
 // uploads and its material leaves unit 0 to the batch's texture and takes
 // vertex colours; the finger trail's (type 6) draws without the depth test.
 TEST(BundleParticles, EveryParticleTypeEmitsAndEverySpriteHasATextureAndMaterial) {
-    std::string error;
-    auto surface = platform::GLSurface::create(error);
-    ASSERT_NE(surface, nullptr) << error;
-    vx::test::setUpMathStatics();
-    render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-    RendererGLES::RendererGLES_globalStaticCreate();
-    java::lang::Class::setResourceOpener(nullptr);
-    java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-    RM::dropAll();
-    while (RM::load()) {
-    }
+    std::unique_ptr<platform::GLSurface> surface;
+    ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     ASSERT_FALSE(RM::loadFailed());
     auto particles = jnew<render3d::ParticleSystem3D>(357, 358);
     ASSERT_GE(particles->getTypeCount(), 7);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GlRendererSetUp.h"
 #include "JArray.h"
 #include "java/nio/ByteBuffer.h"
 #include "javax/microedition/khronos/opengles/GLImp.h"
@@ -28,9 +29,7 @@ using javax::microedition::khronos::opengles::GLImp;
 class CompressedTextureGL : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlSurface(surface));
         glViewport(0, 0, platform::GLSurface::WIDTH, platform::GLSurface::HEIGHT);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GlRendererSetUp.h"
 #include "JArray.h"
 #include "java/lang/String.h"
 #include "java/lang/UnsupportedOperationException.h"
@@ -54,9 +55,7 @@ std::string logOf(const std::function<void()>& f) {
 class GLBinding : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlSurface(surface));
         glViewport(0, 0, platform::GLSurface::WIDTH, platform::GLSurface::HEIGHT);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GLStateCells.h"
+#include "GlRendererSetUp.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -118,12 +119,7 @@ class ProbeRenderer : public RendererGLES {
 class GLRenderer : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         serveGLTables();
         renderer = jnew<ProbeRenderer>();
         renderer->init(OBJECTS);

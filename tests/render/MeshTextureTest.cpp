@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GLStateCells.h"
+#include "GlRendererSetUp.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -111,12 +112,7 @@ class MeshGL : public testing::Test {
 
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         serve(validMesh());
         renderer = jnew<RendererGLES>();
         renderer->init(MT_OBJECTS);
@@ -383,13 +379,7 @@ class MeshPixels : public MeshGL {
         glViewport(0, 0, side, side);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScalef(1.0f / 1024, 1.0f / 1024, 1.0f / 1024);
-        renderer->applyDefaultUVScale(GL_TEXTURE1);
-        renderer->applyDefaultUVScale(GL_TEXTURE0);
+        testsupport::drawFixedPointUnitsOnViewport(*renderer);
         drawWith(row, material);
         glFinish();
     }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GLStateCells.h"
+#include "GlRendererSetUp.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -49,12 +50,7 @@ std::vector<int32_t> overlayPixels() {
 class OGLGraphicsGL : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         dir = std::filesystem::temp_directory_path() /
               ("vx-overlay-gl-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../framework/TextFixture.h"
+#include "GlRendererSetUp.h"
 #include "MathStatics.h"
 #include "core/RM.h"
 #include "core/graphics/IQZGraphics.h"
@@ -96,9 +97,7 @@ void loadParityBundle(const char* dir) {
 class OGLGraphicsParity : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlSurface(surface));
         vxtest::setUpFramework();
         render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
         RendererGLES::RendererGLES_globalStaticCreate();

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GLStateCells.h"
+#include "GlRendererSetUp.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -114,12 +115,7 @@ void serveObjectTables() {
 class ObjectDrawing : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         ParticleSystem3D::ParticleSystem3D_globalStaticCreate();
         ParticleSystem3D::setBulletFactor(1024);
         serveObjectTables();

@@ -34,17 +34,7 @@ class SceneExtension : public ::testing::Test {
 
     // Three parts, each carrying one mesh (objects 100, 101, 102).
     JavaPtr<VerletSystemRenderExtension3d> body() {
-        vx::test::VerletBuilder b(store);
-        b.part(3200, 6400, 0);
-        b.part(6400, 6400, 0);
-        b.part(3200, 9600, 0);
-        b.stick(0, 1);
-        b.stick(0, 2);
-        b.pose({0, 1, 0, 2, 0, -1});
-        for (int32_t i = 0; i < 3; ++i) {
-            b.mesh(i, i, 0);
-        }
-        vx::test::Definition d = b.build();
+        vx::test::Definition d = vx::test::threeMeshedParts(store);
         int32_t objects = store.addInts(1, {100, 101, 102});
         return jnew<VerletSystemRenderExtension3d>(0, renderer, 7, d.table, d.row, objects);
     }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "BundleFolder.h"
+#include "GlRendererSetUp.h"
 #include "GoldenImage.h"
 #include "MathStatics.h"
 #include "RideFrame.h"
@@ -54,19 +56,10 @@ int rideChannel(uint32_t argb, int shift) {
 class ShowcaseRide : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         render3d::ParticleSystem3D::ParticleSystem3D_globalStaticCreate();
         render3d::ParticleSystem3D::setBulletFactor(1024);
-        java::lang::Class::setResourceOpener(nullptr);
-        java::lang::Class::setBundleDirectory(VX_BUNDLE_DIR);
-        core::RM::dropAll();
-        while (core::RM::load()) {
-        }
+        testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(core::RM::loadFailed());
     }
     void TearDown() override { core::RM::dropAll(); }

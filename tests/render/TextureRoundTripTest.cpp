@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GLStateCells.h"
+#include "GlRendererSetUp.h"
 #include "Manifest.h"
 #include "MathStatics.h"
 #include "MemoryBundle.h"
@@ -70,12 +71,7 @@ int rtExpand(uint8_t c, int bits) {
 class TextureRoundTrip : public testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        surface = platform::GLSurface::create(error);
-        ASSERT_NE(surface, nullptr) << error;
-        vx::test::setUpMathStatics();
-        render3d::AbstractRenderer::AbstractRenderer_globalStaticCreate();
-        RendererGLES::RendererGLES_globalStaticCreate();
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         dir = std::filesystem::temp_directory_path() /
               ("vx-texture-roundtrip-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -132,13 +128,7 @@ class TextureRoundTrip : public testing::Test {
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScalef(1.0f / 1024, 1.0f / 1024, 1.0f / 1024);
-        renderer->applyDefaultUVScale(GL_TEXTURE1);
-        renderer->applyDefaultUVScale(GL_TEXTURE0);
+        testsupport::drawFixedPointUnitsOnViewport(*renderer);
         EXPECT_NE(renderer->vlptr_bindTexture(texture, 0, GL_TEXTURE0), nullptr);
         renderer->getMesh(0)->render(renderer.get());
         std::vector<uint8_t> pixels(size_t(w) * h * 4);

@@ -54,6 +54,20 @@ bool loadSnapshot(const char* bundleDir, std::map<int32_t, Snapshot>& out) {
 
 }  // namespace
 
+void setUpBikeStatics() {
+    VerletSystem3d::VerletSystem3d_globalStaticCreate();
+    game::IHeightMap::IHeightMap_globalStaticCreate();
+    game3d::Bike::Bike_globalStaticCreate();
+    VerletSystem3d::setBulletTime(1024);
+}
+
+JavaPtr<game::HeightMapInts> testTerrainUnderContact() {
+    auto terrain = jnew<game::HeightMapInts>(true);
+    terrain->setHeight(TEST_TERRAIN, 1024, 0, 0);
+    VerletSystem3d::setListener(jnew<BikeContactListener>(terrain));
+    return terrain;
+}
+
 bool copyBundleTables(TableStore& store, const char* bundleDir) {
     static std::map<int32_t, Snapshot> tables;
     static bool loaded = false;

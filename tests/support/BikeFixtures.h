@@ -18,6 +18,7 @@
 #include "TableStore.h"
 #include "core/Point.h"
 #include "core/Point3D.h"
+#include "game/HeightMapInts.h"
 #include "game/IHeightMap.h"
 #include "game3d/Bike.h"
 #include "java/lang/Object.h"
@@ -25,6 +26,15 @@
 #include "verletphysics3d/VerletSystemListener3d.h"
 
 namespace vx::test {
+
+// The statics a bundle bike riding a height map needs (its physics, the
+// height map's and the bike's), at full speed: bullet time 1024.
+void setUpBikeStatics();
+
+// The test terrain (TEST_TERRAIN, 1024 units a sample from x 0) as a height
+// map, with a BikeContactListener on it as the physics listener; the caller
+// clears the listener when done.
+JavaPtr<game::HeightMapInts> testTerrainUnderContact();
 
 // Loads the bundle in bundleDir once per process through core::RM and puts
 // every int and short table of it into store at its own id (the loaded

@@ -277,6 +277,20 @@ Definition keyframedArm(TableStore& store) {
     return b.build();
 }
 
+Definition threeMeshedParts(TableStore& store) {
+    VerletBuilder b(store);
+    b.part(3200, 6400, 0);
+    b.part(6400, 6400, 0);
+    b.part(3200, 9600, 0);
+    b.stick(0, 1);
+    b.stick(0, 2);
+    b.pose({0, 1, 0, 2, 0, -1});
+    for (int32_t i = 0; i < 3; ++i) {
+        b.mesh(i, i, 0);
+    }
+    return b.build();
+}
+
 int32_t rampProfile(TableStore& store) {
     return store.addInts(2, {0, 0, 8192, 0, 16384, 4096, 24576, 4096, 28672, 0, 40960, 0});
 }

@@ -88,6 +88,9 @@ Definition twoPartStick(TableStore& store);  // two parts, one stick, gravity
 Definition rigidTruss(TableStore& store);    // six parts, fifteen sticks, ground flags
 Definition ragdoll(TableStore& store);       // fourteen parts, cones and axes
 Definition keyframedArm(TableStore& store);  // two bones, one animation
+// Three parts and two sticks at a right angle, part i carrying mesh i: the
+// body the render extension tests draw.
+Definition threeMeshedParts(TableStore& store);
 // A ramp profile: flat, up at slope 1/2, a plateau, down, flat; physics units.
 int32_t rampProfile(TableStore& store);
 

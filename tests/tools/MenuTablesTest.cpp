@@ -24,10 +24,7 @@ using namespace vx::test;
 
 TEST(MenuTables, ASourceCompilesToTheTablesTheMenuReads) {
     MenuSourceDir dir;
-    dir.write("types.json", menuSetTypes());
-    dir.write("trees.json", menuSetTrees());
-    dir.write("menus.json", menuSetMenus());
-    loadMenuBundle(dir, menuSetManifest());
+    loadMenuSet(dir, menuSetMenus(), menuSetManifest());
     using core::RM;
     const int32_t definitions[] = {
         MENUS_ID, MENU_ITEMS_ID, MENU_SOFTKEYS_ID, MENU_TYPES_ID, MENU_TREES_ID, -1, -1, -1};

@@ -12,23 +12,13 @@ bytes. The output is committed; run it again after a change here:
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+# The PNG writer of the asset generator: one encoder for every generated image.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assetgen"))
+from generate_assets import png  # noqa: E402
 
 SAMPLES = 4
-
-
-def png(width, height, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
 
 class Canvas:
     """Straight-alpha RGBA pixels; shapes are painted over one another."""

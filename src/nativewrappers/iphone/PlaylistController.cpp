@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nativewrappers/iphone/IPhoneNativeWrapper.h"
+#include "platform/PixelBlend.h"
 #include "platform/QuarterTurn.h"
 
 namespace {
@@ -31,13 +32,7 @@ void fillPlaylistRect(uint32_t* canvas, Rect r, uint32_t colour, float alpha) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             uint32_t& target = canvas[y * W + x];
-            uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                float over = float((colour >> shift) & 0xFF);
-                float under = float((target >> shift) & 0xFF);
-                out |= uint32_t(std::lround(under + (over - under) * a)) << shift;
-            }
-            target = out;
+            target = platform::blendOver(target, colour, a);
         }
     }
 }

@@ -4,25 +4,12 @@
 
 #include "java/nio/ShortBuffer.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "render3d/opengles/BatchArrays.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace render3d::opengles {
 
 namespace {
-
-// Two triangles per quad, 0-3-1 and 1-3-2: the same pattern in every batch.
-void fillQuadIndices(JArray<short>& indices, int32_t quads) {
-    for (int32_t i = 0; i < quads; ++i) {
-        const int32_t v = 4 * i;
-        short* q = &indices[6 * i];
-        q[0] = short(v);
-        q[1] = short(v + 3);
-        q[2] = short(v + 1);
-        q[3] = short(v + 1);
-        q[4] = short(v + 3);
-        q[5] = short(v + 2);
-    }
-}
 
 // Java's float-to-int conversion: NaN gives 0, out-of-range values saturate.
 int32_t javaFloatToInt(float f) {

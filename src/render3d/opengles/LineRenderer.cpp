@@ -5,6 +5,7 @@
 #include "java/nio/ByteBuffer.h"
 #include "java/nio/FloatBuffer.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "render3d/opengles/BatchArrays.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace render3d::opengles {
@@ -35,13 +36,7 @@ void LineRenderer::addLine(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32
     float* v = &(*vertices)[count * 6];
     v[0] = float(x1), v[1] = float(y1), v[2] = float(z1);
     v[3] = float(x2), v[4] = float(y2), v[5] = float(z2);
-    signed char* rgba = &(*colors)[count * 8];
-    for (int32_t end = 0; end < 2; ++end) {
-        rgba[4 * end] = static_cast<signed char>(argb >> 16);
-        rgba[4 * end + 1] = static_cast<signed char>(argb >> 8);
-        rgba[4 * end + 2] = static_cast<signed char>(argb);
-        rgba[4 * end + 3] = static_cast<signed char>(argb >> 24);
-    }
+    putVertexColours(&(*colors)[count * 8], 2, argb);
     ++count;
 }
 

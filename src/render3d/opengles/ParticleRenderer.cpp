@@ -9,6 +9,7 @@
 #include "java/nio/FloatBuffer.h"
 #include "java/nio/ShortBuffer.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "render3d/opengles/BatchArrays.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace render3d::opengles {
@@ -18,14 +19,7 @@ using core::math::FM;
 ParticleRenderer* ParticleRenderer::VELMinvokeconstructor(RendererGLES* owner) {
     renderer = owner;
     indices = JavaPtr<JArray<short>>(new JArray<short>(CAPACITY * 6));
-    for (int32_t i = 0; i < CAPACITY; ++i) {
-        const int32_t v = 4 * i;
-        const short pattern[6] = {short(v),     short(v + 3), short(v + 1),
-                                  short(v + 1), short(v + 3), short(v + 2)};
-        for (int32_t k = 0; k < 6; ++k) {
-            (*indices)[6 * i + k] = pattern[k];
-        }
-    }
+    fillQuadIndices(*indices, CAPACITY);
     vertices = JavaPtr<JArray<float>>(new JArray<float>(CAPACITY * QUAD_FLOATS));
     colors = JavaPtr<JArray<signed char>>(new JArray<signed char>(CAPACITY * 16));
     indexBuffer = java::nio::ShortBuffer::wrap(indices);
@@ -86,18 +80,14 @@ void ParticleRenderer::addSprite(int32_t x, int32_t y, int32_t z, int32_t size, 
     }
     const float uv[4][2] = {{0, 0}, {extent, 0}, {extent, extent}, {0, extent}};
     float* q = &(*vertices)[count * QUAD_FLOATS];
-    signed char* rgba = &(*colors)[count * 16];
     for (int32_t c = 0; c < 4; ++c) {
         q[5 * c] = uv[c][0];
         q[5 * c + 1] = uv[c][1];
         q[5 * c + 2] = corners[c][0];
         q[5 * c + 3] = corners[c][1];
         q[5 * c + 4] = corners[c][2];
-        rgba[4 * c] = static_cast<signed char>(argb >> 16);
-        rgba[4 * c + 1] = static_cast<signed char>(argb >> 8);
-        rgba[4 * c + 2] = static_cast<signed char>(argb);
-        rgba[4 * c + 3] = static_cast<signed char>(argb >> 24);
     }
+    putVertexColours(&(*colors)[count * 16], 4, argb);
     ++count;
 }
 

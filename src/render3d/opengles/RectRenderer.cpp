@@ -5,6 +5,7 @@
 #include "java/nio/ByteBuffer.h"
 #include "java/nio/ShortBuffer.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
+#include "render3d/opengles/BatchArrays.h"
 #include "render3d/opengles/RendererGLES.h"
 
 namespace render3d::opengles {
@@ -12,14 +13,7 @@ namespace render3d::opengles {
 RectRenderer* RectRenderer::VELMinvokeconstructor(RendererGLES* owner) {
     renderer = owner;
     indices = JavaPtr<JArray<short>>(new JArray<short>(CAPACITY * INDICES_PER_RECT));
-    for (int32_t i = 0; i < CAPACITY; ++i) {
-        const int32_t v = 4 * i;
-        const short pattern[6] = {short(v),     short(v + 3), short(v + 1),
-                                  short(v + 1), short(v + 3), short(v + 2)};
-        for (int32_t k = 0; k < 6; ++k) {
-            (*indices)[6 * i + k] = pattern[k];
-        }
-    }
+    fillQuadIndices(*indices, CAPACITY);
     vertices = JavaPtr<JArray<short>>(new JArray<short>(CAPACITY * 12));
     colors = JavaPtr<JArray<signed char>>(new JArray<signed char>(CAPACITY * 16));
     indexBuffer = java::nio::ShortBuffer::wrap(indices);
@@ -48,13 +42,7 @@ void RectRenderer::addRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a
         v[3 * c + 1] = corners[2 * c + 1];
         v[3 * c + 2] = 0;
     }
-    signed char* rgba = &(*colors)[count * 16];
-    for (int32_t c = 0; c < 4; ++c) {
-        rgba[4 * c] = static_cast<signed char>(argb >> 16);
-        rgba[4 * c + 1] = static_cast<signed char>(argb >> 8);
-        rgba[4 * c + 2] = static_cast<signed char>(argb);
-        rgba[4 * c + 3] = static_cast<signed char>(argb >> 24);
-    }
+    putVertexColours(&(*colors)[count * 16], 4, argb);
     ++count;
 }
 

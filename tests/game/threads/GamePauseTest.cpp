@@ -100,10 +100,7 @@ TEST(GamePause, PausesFromAnotherThreadLandOnTheLoopThreadUnderThePauseMenu) {
     vxtest::setUpFramework();
     verletphysics3d::VerletSystem3d::VerletSystem3d_globalStaticCreate();
     MenuSourceDir dir;
-    dir.write("types.json", menuSetTypes());
-    dir.write("trees.json", menuSetTrees());
-    dir.write("menus.json", pauseRaceMenus());
-    loadMenuBundle(dir, menuSetManifest());
+    loadMenuSet(dir, pauseRaceMenus(), menuSetManifest());
     FakeLoopClock clock{1'000'000};
     JavaPtr<PauseRaceGame> game = jnew<PauseRaceGame>();
 

@@ -11,6 +11,15 @@
 using platform::Clock;
 using platform::MainQueue;
 
+// Counts `second` down at the queue's second wake (two posts queued).
+void countDownAtSecondWake(MainQueue& queue, std::atomic<int>& wakes, std::latch& second) {
+    queue.setWakeHook([&wakes, &second] {
+        if (++wakes == 2) {
+            second.count_down();
+        }
+    });
+}
+
 TEST(MainQueue, PostAndWaitRunsOnTheUiThreadAndInlineThere) {
     Clock clock(Clock::Mode::Real);
     MainQueue queue(clock);
@@ -68,11 +77,7 @@ TEST(MainQueue, WaitQueuedBehindTheTerminationIsDroppedUnrun) {
     queue.bindToCurrentThread();
     std::latch queued(1);
     std::atomic<int> wakes{0};
-    queue.setWakeHook([&] {
-        if (++wakes == 2) {
-            queued.count_down();
-        }
-    });
+    countDownAtSecondWake(queue, wakes, queued);
 
     queue.post([&] { queue.beginTermination(); });  // wake 1
     std::atomic<bool> ran{false};
@@ -95,11 +100,7 @@ TEST(MainQueue, TaskThatTerminatesAndJoinsReleasesTheWaitBehindIt) {
     queue.bindToCurrentThread();
     std::latch queued(1);
     std::atomic<int> wakes{0};
-    queue.setWakeHook([&] {
-        if (++wakes == 2) {
-            queued.count_down();
-        }
-    });
+    countDownAtSecondWake(queue, wakes, queued);
 
     std::atomic<bool> ran{false};
     bool answer = true;

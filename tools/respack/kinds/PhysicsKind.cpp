@@ -49,26 +49,28 @@ int64_t isqrt(int64_t v) {
     return r;
 }
 
-Encoded intTable(int width, const std::vector<int64_t>& cells) {
+// A table of `width` columns whose cells are TYPE_INTS or TYPE_SHORTS.
+Encoded numberTable(int elementType, int width, const std::vector<int64_t>& cells) {
     Encoded out;
-    out.elementType = TYPE_INTS;
+    out.elementType = static_cast<uint8_t>(elementType);
     appendShort(out.header, width);
     appendShort(out.header, width > 0 ? static_cast<int>(cells.size()) / width : 0);
     for (int64_t v : cells) {
-        appendInt(out.body, v);
+        if (elementType == TYPE_SHORTS) {
+            appendShort(out.body, static_cast<int>(v));
+        } else {
+            appendInt(out.body, v);
+        }
     }
     return out;
 }
 
+Encoded intTable(int width, const std::vector<int64_t>& cells) {
+    return numberTable(TYPE_INTS, width, cells);
+}
+
 Encoded shortTable(int width, const std::vector<int64_t>& cells) {
-    Encoded out;
-    out.elementType = TYPE_SHORTS;
-    appendShort(out.header, width);
-    appendShort(out.header, width > 0 ? static_cast<int>(cells.size()) / width : 0);
-    for (int64_t v : cells) {
-        appendShort(out.body, static_cast<int>(v));
-    }
-    return out;
+    return numberTable(TYPE_SHORTS, width, cells);
 }
 
 // One body source turned into its definition row and sub-tables.

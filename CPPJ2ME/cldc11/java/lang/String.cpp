@@ -9,6 +9,7 @@
 #include "java/lang/IndexOutOfBoundsException.h"
 #include "java/lang/Long.h"
 #include "java/lang/NullPointerException.h"
+#include "java/lang/UnitBuffer.h"
 
 namespace java::lang {
 
@@ -17,15 +18,6 @@ static_assert(static_cast<uint32_t>(String::getClassTypeID()) == 0x473e3665u);
 namespace {
 
 constexpr unsigned short NULL_TEXT[] = {'n', 'u', 'l', 'l'};
-
-unsigned short* allocateUnits(int32_t n) {
-    auto* buffer = static_cast<unsigned short*>(
-        std::calloc(static_cast<size_t>(n) + 1, sizeof(unsigned short)));
-    if (buffer == nullptr) {
-        throw std::bad_alloc();
-    }
-    return buffer;
-}
 
 void copyUnits(unsigned short* to, const unsigned short* from, int32_t n) {
     if (n > 0) {

@@ -6,6 +6,7 @@
 
 #include "java/lang/IndexOutOfBoundsException.h"
 #include "java/lang/String.h"
+#include "java/lang/UnitBuffer.h"
 
 namespace java::lang {
 
@@ -14,15 +15,6 @@ static_assert(static_cast<uint32_t>(StringBuffer::getClassTypeID()) == 0x4753970
 namespace {
 
 constexpr int32_t DEFAULT_CAPACITY = 16;
-
-unsigned short* allocateUnits(int32_t n) {
-    auto* buffer = static_cast<unsigned short*>(
-        std::calloc(static_cast<size_t>(n) + 1, sizeof(unsigned short)));
-    if (buffer == nullptr) {
-        throw std::bad_alloc();
-    }
-    return buffer;
-}
 
 void moveUnits(unsigned short* to, const unsigned short* from, int32_t n) {
     if (n > 0) {
