@@ -47,6 +47,9 @@ void putBenchMissions(TableStore& store) {
         row[Game3d::MISSION_LEVEL] = 0;
         row[Game3d::MISSION_STAGE] = 0;
         row[Game3d::MISSION_SHOW_RUN] = 1;
+        // No required tricks (a cell of -1 would ask for every one, and a
+        // ride missing them is not judged, so it never became the best).
+        row[Game3d::MISSION_TRICKS] = 0;
     }
     store.putInts(Game3d::MISSION_TABLE, BENCH_MISSION_COLUMNS, cells);
     std::vector<int32_t> level(22, 0);
