@@ -33,9 +33,11 @@ TEST_F(LocationRace, FixesFedWhilePollingArriveWhole) {
     LocationProvider::addProximityListenerForTesting(proximity, point(0, 0), 1000.0f);
 
     std::atomic<bool> fed{false};
+    std::atomic<int> polls{0};
     std::thread service([&] {
         while (!fed.load()) {
             LocationProvider::checkListeners();
+            polls.fetch_add(1);
         }
         LocationProvider::checkListeners();
     });
@@ -43,6 +45,15 @@ TEST_F(LocationRace, FixesFedWhilePollingArriveWhole) {
         const double latitude = 10 + (i % 70);
         locationFeedback(latitude, -2 * latitude, 5, 0, 5, 0, "fed");
         advance(1);
+        // On a busy machine the feeder could end before the poller ran at
+        // all: at a few points it lets at least one whole poll happen among
+        // the fixes, so polls and fixes surely meet.
+        if (i % (FIXES / 4) == FIXES / 8) {
+            const int before = polls.load();
+            while (polls.load() < before + 2) {
+                std::this_thread::yield();
+            }
+        }
     }
     locationFeedback(0.001, -0.002, 5, 0, 5, 0, "inside");
     fed.store(true);
