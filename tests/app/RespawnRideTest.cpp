@@ -162,13 +162,7 @@ TEST(RespawnRide, TheCrashedRiderGetsBackOnRidesToTheFinishAndTheReplayDoesTheSa
     copyGameBundle(dirs);
     Walk walk;
     const int status = walk.run(dirs, [&](Walk& w) {
-        for (int i = 0; i < Walk::MAX_WAIT_FRAMES && w.menu() != Game3d::MENU_SPLASH_PORTRAIT &&
-                        w.menu() != Game3d::MENU_SPLASH_LANDSCAPE;
-             ++i) {
-            ASSERT_TRUE(w.frame());
-        }
-        ASSERT_TRUE(w.frames(Walk::SETTLE_FRAMES));
-        ASSERT_TRUE(w.tapClick(actionWord(ACTION_ACKNOWLEDGE), Game3d::MENU_MAIN, "the splash"));
+        ASSERT_TRUE(w.passSplash());
         ASSERT_TRUE(w.frames(30));
         ASSERT_TRUE(
             w.tapClick(actionWord(ACTION_PUSH, Game3d::MENU_STAGES), Game3d::MENU_STAGES, "play"));
