@@ -145,6 +145,12 @@ void Application::terminate() {
     }
 }
 
+void Application::phoneKey(PhoneKey key) {
+    if (!terminationBegan() && keyDelegate_ != nullptr) {
+        keyDelegate_->phoneKeyPressed(key);
+    }
+}
+
 void Application::touch(TouchPhase phase, Point at) {
     if (terminationBegan()) {
         return;

@@ -44,6 +44,16 @@ class ApplicationDelegate {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// The phone's keys that a desktop key stands for: Escape is the left soft
+// key, the back, leave or pause key of every screen that has one.
+enum class PhoneKey { LeftSoft };
+
+class KeyDelegate {
+  public:
+    virtual ~KeyDelegate() = default;
+    virtual void phoneKeyPressed(PhoneKey key) = 0;
+};
+
 class Application {
   public:
     enum class BackendKind { Desktop, Headless };
@@ -102,6 +112,10 @@ class Application {
     void terminate();
     // A touch in portrait view points; the single finger of this platform.
     void touch(TouchPhase phase, Point at);
+    // A press of one of the phone's keys, for the key delegate; none once
+    // termination began.
+    void phoneKey(PhoneKey key);
+    void setKeyDelegate(KeyDelegate* delegate) { keyDelegate_ = delegate; }
 
     // --- windows ---
     void showWindow(std::shared_ptr<Window> window);
@@ -123,6 +137,7 @@ class Application {
     std::unique_ptr<LocationManager> locationManager_;
     std::unique_ptr<Backend> backend_;
     ApplicationDelegate* delegate_ = nullptr;
+    KeyDelegate* keyDelegate_ = nullptr;
     std::vector<std::shared_ptr<Window>> windows_;
     std::atomic<bool> active_{false};
     std::atomic<bool> terminating_{false};

@@ -196,6 +196,11 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
+                application.phoneKey(PhoneKey::LeftSoft);
+            }
+            updateTilt(application);
+            break;
         case SDL_KEYUP:
         case SDL_CONTROLLERAXISMOTION:
             updateTilt(application);

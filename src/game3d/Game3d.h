@@ -531,7 +531,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t MISSION_CHARACTER = 8;
     static constexpr int32_t MISSION_TRICKS = 9;
     static constexpr int32_t MISSION_DEMO = 15;
-    static constexpr int32_t MISSION_INTRO_TEXT = 17;
+    // The intro screen's text and the result's message after a medal.
+    static constexpr int32_t MISSION_INTRO_TEXT = 16;
+    static constexpr int32_t MISSION_SUCCESS_TEXT = 17;
     static constexpr int32_t GOAL_TIME = 1;
     // Ride modes of initGame.
     static constexpr int32_t RIDE_INTERACTIVE = 0;
@@ -567,6 +569,7 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t rideMission = -1;
     int32_t missionGoal = 0;
     int32_t successTextId = -1;
+    int32_t introTextId = -1;
     int32_t stageMenu = -1;
     int32_t trackMinX = NO_TRACK_MIN;
     int32_t trackMaxX = NO_TRACK_MAX;
@@ -763,6 +766,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t BIKE_NAME = 0;
     static constexpr int32_t BIKE_MODEL = 1;
     static constexpr int32_t CHARACTER_MODEL = 0;
+    // The rider's name, a text id (negative: none).
+    static constexpr int32_t CHARACTER_NAME = 2;
     static constexpr int32_t DEFINITION_BIKE = 0;
     static constexpr int32_t DEFINITION_RIDER = 2;
     static constexpr int32_t MAX_BIKES = 4;

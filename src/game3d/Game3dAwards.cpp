@@ -40,6 +40,7 @@ constexpr int32_t STAGE_PICTURE = 3;
 // Text variables and texts of the screens.
 constexpr int32_t TEXT_AWARD_TITLE = 14;
 constexpr int32_t TEXT_AWARDED_BIKE_NAME = 348;
+constexpr int32_t TEXT_AWARDED_RIDER_NAME = 349;
 constexpr int32_t TEXT_LOCATION_FIRST = 355;
 constexpr int32_t TEXT_LOCATION_SECOND = 356;
 constexpr int32_t TEXT_ACHIEVEMENT_DESCRIPTION = 357;
@@ -130,6 +131,10 @@ void Game3d::enterSkinAwarded() {
     showAwardModel(Bike::HANDLE_RIDER,
                    Tables::getValue(Bike::CHARACTERS, awardOnShow, Bike::CHARACTER_MESHES));
     showcaseViewPoint->set(0, 0, MODEL_VIEW_Z);
+    const int32_t name = Tables::getValue(Bike::CHARACTERS, awardOnShow, CHARACTER_NAME);
+    if (name >= 0) {
+        localization::Text::setString(TEXT_AWARDED_RIDER_NAME, name);
+    }
 }
 
 void Game3d::enterAchievementAwarded() {

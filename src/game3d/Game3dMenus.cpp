@@ -365,7 +365,7 @@ void Game3d::createIntroMenu(const WidgetRef& screen) {
     }
     WidgetRef text = screen->findByWidgetType(WT_INTRO_TEXT);
     if (text != nullptr) {
-        text->setText(successTextId);
+        text->setText(introTextId);
     }
 }
 

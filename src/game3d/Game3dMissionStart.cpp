@@ -81,7 +81,8 @@ void Game3d::prepareMissionStart(int32_t m) {
     // A mission the table lacks has no intro text (its cells would read 0,
     // a text id) and no texts.
     const bool known = m >= 0 && m < Tables::getHeight(MISSION_TABLE);
-    successTextId = known ? missionCell(m, MISSION_INTRO_TEXT) : -1;
+    successTextId = known ? missionCell(m, MISSION_SUCCESS_TEXT) : -1;
+    introTextId = known ? missionCell(m, MISSION_INTRO_TEXT) : -1;
     if (!known) {
         return;
     }

@@ -246,6 +246,11 @@ void Game3d::stepSelection(bool bike, int32_t step) {
         characterSwitchCountdown = SELECTION_SWITCH_FRAMES;
         lastCameraMode = -1;
         storeShownChoice();
+        const int32_t row = (*characterShowcaseIds)[selectedCharacter];
+        const int32_t name = Tables::getValue(CHARACTER_TABLE, row, CHARACTER_NAME);
+        if (name >= 0) {
+            localization::Text::setString(TEXT_BIKE_NAME, name);
+        }
         tickCharacterBikeSelection();
     }
 }

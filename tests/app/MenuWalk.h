@@ -293,6 +293,16 @@ class Walk {
         return frames(after);
     }
 
+    // A press of the phone's left soft key (the window's Escape) through the
+    // application on the UI thread, then `after` frames. A headless script has
+    // no keys: the script only notes it.
+    bool leftSoftKey(int after = 8) {
+        script_ += "# " + std::to_string(scriptNow()) + " left soft key\n";
+        platform::Application* app = app_;
+        app->mainQueue().post([app] { app->phoneKey(platform::PhoneKey::LeftSoft); });
+        return frames(after);
+    }
+
     // A touch `delayMs` from now at a view point, delivered by the UI thread
     // on its own: for windows that stop the game loop while they are open
     // (the playlist editor), where no frame comes to wait for.

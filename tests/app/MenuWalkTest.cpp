@@ -70,7 +70,7 @@ constexpr OptionCase OPTION_CASES[] = {
     {2, 1, 0, "Ghost rider: Off"},
     {3, 2, 0, "Tilt steering: Off"},
     {4, 4, 0, "Sound: Off"},
-    {7, 5, 3, "Screen: Turned (3)"},
+    {7, 5, 3, "Screen: Turned round"},
 };
 
 std::string walkText(int32_t id) {
@@ -211,7 +211,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
                 return;
             }
             // A new player's screen is upright (the stored 0 keeps the start).
-            EXPECT_EQ(walkText(5), "Screen: Upright (1)");
+            EXPECT_EQ(walkText(5), "Screen: Upright");
             for (const OptionCase& c : OPTION_CASES) {
                 const std::string before = walkText(c.varText);
                 if (!w.tapClick(actionWord(ACTION_TOGGLE_OPTION, c.option), MENU_OPTIONS,
@@ -286,7 +286,7 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
                 }
                 if (w.tapClick(actionWord(ACTION_TOGGLE_OPTION, 7), MENU_OPTIONS, "turn back")) {
                     turnedBack = w.game()->getLogicalScreenOrientation();
-                    EXPECT_EQ(walkText(5), "Screen: Upright (1)");
+                    EXPECT_EQ(walkText(5), "Screen: Upright");
                     w.back(Game3d::MENU_MAIN);
                 }
             }),

@@ -18,7 +18,7 @@ using namespace vxtest;
 using core::graphics::BitmapFont;
 using javax::microedition::lcdui::Image;
 
-constexpr int TEXT = 17;  // "Ride the Sky 42!"
+constexpr int TEXT = 17;  // "Fly it. Land it."
 constexpr int FONT = 0;
 constexpr int W = 200;
 constexpr int H = 32;
@@ -36,7 +36,7 @@ TEST(BundleText, DrawsALineInTheBitmapFont) {
     ASSERT_FALSE(RM::loadFailed());
     Text::setLocale(0);
     Text::setFontDefinition(Text::FONT_TABLE);
-    ASSERT_EQ(cstr(Text::t(TEXT)), "Ride the Sky 42!");
+    ASSERT_EQ(cstr(Text::t(TEXT)), "Fly it. Land it.");
     ASSERT_TRUE(BitmapFont::hasData(FONT));
 
     JavaPtr<Image> image = Image::createImage(W, H);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,18 @@ TEST_F(Content, EveryDemoReplaysToItsFinishWithItsHashChainAndEarnsSilver) {
     EXPECT_EQ(listed, missions) << "hash chains listed for simulation version " << version;
 }
 
+// Each trick's hint (column 2 of the trick table, shown in the air and in the
+// trick book) is a picture of its own.
+TEST_F(Content, EveryTrickHasAHintPictureOfItsOwn) {
+    std::set<int32_t> hints;
+    for (int32_t t = 0; t < Game3d::TRICK_COUNT; ++t) {
+        const int32_t hint = Tables::getValue(Game3d::TRICK_TABLE, t, 2);
+        EXPECT_TRUE(hints.insert(hint).second) << "trick " << t << " shares hint " << hint;
+        EXPECT_EQ(Tables::getWidth(hint), 319) << "trick " << t;
+        EXPECT_EQ(Tables::getHeight(hint), 200) << "trick " << t;
+    }
+}
+
 TEST_F(Content, TheMissionsCoverEveryGoalAndChainTheirAvailability) {
     ASSERT_EQ(missions, 7);
     bool goals[5] = {};
@@ -196,8 +209,9 @@ TEST_F(Content, TheMissionsCoverEveryGoalAndChainTheirAvailability) {
         tricks |= missionCellOf(m, Game3d::MISSION_TRICKS) != 0;
         prescribed |= missionCellOf(m, Game3d::MISSION_BIKE) >= 0 &&
                       missionCellOf(m, Game3d::MISSION_CHARACTER) >= 0;
-        // Both intro text columns hold the same text.
-        EXPECT_EQ(missionCellOf(m, 16), missionCellOf(m, Game3d::MISSION_INTRO_TEXT));
+        // A mission with an intro has its message after a medal, and only then.
+        EXPECT_EQ(missionCellOf(m, Game3d::MISSION_INTRO_TEXT) >= 0,
+                  missionCellOf(m, Game3d::MISSION_SUCCESS_TEXT) >= 0);
         // Gold beats silver beats bronze in the goal's direction.
         const int32_t sign = goal == 1 ? -1 : 1;
         EXPECT_GT(sign * missionCellOf(m, 10), sign * missionCellOf(m, 11));

@@ -3,6 +3,8 @@
 // the default options, the screen fixes of a new menu and the gesture
 // overlay's values. Each step that looks for "the first widget of type N"
 // is also run on a screen without one.
+#include <tuple>
+
 #include "GameScreensFixture.h"
 #include "javax/microedition/midlet/MIDlet.h"
 
@@ -221,7 +223,7 @@ TEST_F(GameMenus, CustomListsFollowTheMenusTable) {
 }
 
 TEST_F(GameMenus, TheIntroScreenShowsTheTitleAndTheMissionsIntroText) {
-    game->successTextId = 77;
+    game->introTextId = 77;
     WidgetRef screen = screenWith({5, 16});
     game->createCustomMenu(screen, 4, 327);
     EXPECT_EQ(screen->getChild(0)->getText(), 345);
@@ -230,11 +232,13 @@ TEST_F(GameMenus, TheIntroScreenShowsTheTitleAndTheMissionsIntroText) {
     game->createIntroMenu(titleOnly);
     EXPECT_EQ(titleOnly->getChild(0)->getText(), 345);
     game->createIntroMenu(screenWith({}));
-    // The mission set-up's stand-in takes the intro text from column 17.
-    for (auto [m, text] : {std::pair{2, 62}, {9, -1}}) {
+    // The mission set-up takes the intro text from column 16, the result's
+    // message after a medal from column 17.
+    for (auto [m, text, success] : {std::tuple{2, 62, 82}, {9, -1, -1}}) {
         game->Game3d::prepareMissionStart(m);
         game->createIntroMenu(screen);
         EXPECT_EQ(screen->getChild(1)->getText(), text) << m;
+        EXPECT_EQ(game->successTextId, success) << m;
     }
 }
 

@@ -76,7 +76,8 @@ inline std::vector<int32_t> screensMissions() {
         row[5] = m.flag;
         row[6] = m.tutorial;
         row[9] = m.tricks;
-        row[17] = 60 + static_cast<int32_t>(cells.size() / 18);  // intro text
+        row[16] = 60 + static_cast<int32_t>(cells.size() / 18);  // intro text
+        row[17] = 80 + static_cast<int32_t>(cells.size() / 18);  // success text
         cells.insert(cells.end(), row.begin(), row.end());
     }
     return cells;

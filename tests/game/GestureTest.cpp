@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,24 +69,32 @@ TEST(GestureTracking, SamplesBecomeDirectionCodes) {
     EXPECT_TRUE(g->isTracking());
 }
 
-TEST(GestureTracking, EverySixthSampleTakesAStep) {
+// A step is the finger 30 pixels (15 cells of 2) from the last step's point,
+// in as many samples as it takes: one sample or thirty give the same code.
+TEST(GestureTracking, AStepIsTakenThirtyPixelsFromTheLast) {
     JavaPtr<Gesture> g = jnew<Gesture>(0);
     g->start(16, 16);
-    for (int k = 1; k <= 5; ++k) {
-        g->track(16, 16 + 8 * k);
+    for (int k = 1; k <= 29; ++k) {
+        g->track(16, 16 + k);
     }
     EXPECT_EQ(digitsOf(*g), "");
-    g->track(16, 64);
+    g->track(16, 46);
     EXPECT_EQ(digitsOf(*g), "2");
+    g->track(46, 46);
+    EXPECT_EQ(digitsOf(*g), "20");
+    g->track(20, 72);  // one sample, 26 pixels left and 26 down: no step yet
+    EXPECT_EQ(digitsOf(*g), "20");
+    g->track(16, 76);
+    EXPECT_EQ(digitsOf(*g), "203");
 }
 
 TEST(GestureTracking, StopsAtSixtyFourCodes) {
     JavaPtr<Gesture> g = jnew<Gesture>(0);
     g->start(0, 0);
-    // Six samples right, six down, over and over: a new code every step.
+    // A step right, a step down, over and over: a new code every step.
     int x = 0, y = 0;
     for (int step = 0; step < 80; ++step) {
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 4; ++k) {
             (step % 2 == 0 ? x : y) += 8;
             g->track(x, y);
         }
@@ -179,7 +188,11 @@ TEST(GestureMatch, TheRulesOfTheBestAndTheRunnerUp) {
     const Case cases[] = {
         {"exact match alone", {"0246"}, "0246", 0},
         {"exact match after a far one", {"0", "02"}, "02", 1},
-        {"exact match after one 256 away", {"0247", "0246"}, "0246", -1},
+        {"exact match after one 256 away", {"0247", "0246"}, "0246", 1},
+        {"exact match after one 64 away",
+         {"0246024602460247", "0246024602460246"},
+         "0246024602460246",
+         -1},
         {"the first of two exact matches", {"0246", "0246"}, "0246", 0},
         {"nothing good enough", {"4", "6"}, "0", -1},
         {"an empty template is skipped", {"", "0"}, "0", 1},
@@ -194,15 +207,15 @@ TEST(GestureMatch, TheRulesOfTheBestAndTheRunnerUp) {
 
 // Costs chosen per template, to show the normalisation and the margin rule:
 // a stroke of 51 codes, a template of 51 codes costing 5 (normalised 100) and
-// one of 61 codes costing 15 (normalised 300).
+// one of 61 codes costing 8 (normalised 160).
 class FixedCostGesture : public Gesture {
   public:
     int32_t getLevenshteinCost(const Codes& a, int32_t n, const Codes& b) override {
-        return b->length == 51 ? 5 : 15;
+        return b->length == 51 ? 5 : 8;
     }
 };
 
-TEST(GestureMatch, CostsOfOneHundredAndThreeHundredInBothOrders) {
+TEST(GestureMatch, CostsOfOneHundredAndOneHundredSixtyInBothOrders) {
     auto run = [](int firstLength, int secondLength) {
         JavaPtr<FixedCostGesture> g = jnew<FixedCostGesture>(2);
         (*g->templates)[0] = Codes(new JArray<signed char>(firstLength));
@@ -211,7 +224,7 @@ TEST(GestureMatch, CostsOfOneHundredAndThreeHundredInBothOrders) {
         return g->match();
     };
     EXPECT_EQ(run(51, 61), 0);   // 100 first: the runner-up stays at the maximum
-    EXPECT_EQ(run(61, 51), -1);  // 300 first: 100 wins by only 200
+    EXPECT_EQ(run(61, 51), -1);  // 160 first: 100 wins by only 60
 }
 
 TEST(GestureMatch, AnEmptyStrokeMatchesNothingAndKeepsTracking) {
@@ -300,3 +313,72 @@ TEST(GestureTemplates, EveryContentShapeIsRecognisedAsItsOwnTrick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recognised and confused strokes of one trick at one drawing time.
+struct CorpusCell {
+    int drawn = 0;
+    int recognised = 0;
+    int confused = 0;
+};
+
+}  // namespace
+
+// The strokes drawn with the window's mouse (scripts/record-strokes: every
+// trick at 0.15, 0.25, 0.4 and 0.6 s by five hands, the points the game
+// received): every trick at every speed is recognised at least 8 times in
+// 10 and 9 in 10 over its four speeds, every speed 9 in 10 over the tricks,
+// no trick is taken for another more than once in 20 strokes and the corpus
+// less than once in 20.
+TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEverySpeed) {
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
+    ASSERT_FALSE(core::RM::loadFailed());
+    std::ifstream file(std::string(VX_GAME_CORPUS_DIR) + "/gesture-strokes.json");
+    ASSERT_TRUE(file.good());
+    const nlohmann::json corpus = nlohmann::json::parse(file);
+    JavaPtr<Gesture> g = jnew<Gesture>(TEMPLATES);
+    for (int t = 0; t < TEMPLATES; ++t) {
+        g->setGesture(t, FIRST_TEMPLATE_ID + t);
+    }
+    std::map<std::pair<int, int>, CorpusCell> cells;  // (trick, ms) -> counts
+    for (const nlohmann::json& stroke : corpus.at("strokes")) {
+        const int trick = stroke.at("trick").get<int>();
+        const int ms = static_cast<int>(stroke.at("seconds").get<double>() * 1000 + 0.5);
+        const nlohmann::json& points = stroke.at("points");
+        g->start(points[0][0].get<int>(), points[0][1].get<int>());
+        for (size_t k = 1; k < points.size(); ++k) {
+            g->track(points[k][0].get<int>(), points[k][1].get<int>());
+        }
+        const int got = g->match();
+        CorpusCell& cell = cells[{trick, ms}];
+        cell.drawn += 1;
+        cell.recognised += got == trick;
+        cell.confused += got >= 0 && got != trick;
+    }
+    ASSERT_EQ(cells.size(), size_t(TEMPLATES * 4));
+    std::printf("trick: recognised/drawn (confused) at 150, 250, 400, 600 ms\n");
+    std::map<int, CorpusCell> speeds;
+    CorpusCell corpusTotal;
+    for (int t = 0; t < TEMPLATES; ++t) {
+        std::printf("%2d:", t);
+        CorpusCell trick;
+        for (int ms : {150, 250, 400, 600}) {
+            const CorpusCell& c = cells[{t, ms}];
+            std::printf("  %2d/%2d (%d)", c.recognised, c.drawn, c.confused);
+            EXPECT_GE(c.recognised * 10, c.drawn * 8) << "trick " << t << " at " << ms << " ms";
+            for (CorpusCell* sum : {&trick, &speeds[ms], &corpusTotal}) {
+                sum->drawn += c.drawn;
+                sum->recognised += c.recognised;
+                sum->confused += c.confused;
+            }
+        }
+        std::printf("\n");
+        EXPECT_GE(trick.recognised * 10, trick.drawn * 9) << "trick " << t;
+        EXPECT_LE(trick.confused * 20, trick.drawn) << "trick " << t << " taken for another";
+    }
+    for (const auto& [ms, c] : speeds) {
+        EXPECT_GE(c.recognised * 10, c.drawn * 9) << ms << " ms";
+    }
+    EXPECT_LT(corpusTotal.confused * 20, corpusTotal.drawn);
+}

@@ -53,6 +53,7 @@ std::vector<int32_t> rideMissionCells() {
         row[Game3d::MISSION_CHARACTER] = -1;
         row[Game3d::MISSION_DEMO] = -1;
         row[Game3d::MISSION_INTRO_TEXT] = -1;
+        row[Game3d::MISSION_SUCCESS_TEXT] = -1;
     }
     return cells;
 }

@@ -1,6 +1,7 @@
 // The desktop back end on SDL's dummy video driver: focus and quit events
 // drive the life cycle, the mouse is one finger mapped through the quarter
-// turn, and a presented frame reaches the screen without the presenter
+// turn, Escape is the phone's left soft key (held down, it presses once), and
+// a presented frame reaches the screen without the presenter
 // waiting.
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-class Recorder : public ApplicationDelegate, public TouchDelegate {
+class Recorder : public ApplicationDelegate, public TouchDelegate, public KeyDelegate {
   public:
     std::vector<std::string> calls;
     std::shared_ptr<Window> window;
@@ -30,6 +31,7 @@ class Recorder : public ApplicationDelegate, public TouchDelegate {
         view->setTouchDelegate(this);
         window->addSubview(view);
         window->makeKeyAndVisible();
+        app.setKeyDelegate(this);
         std::vector<uint32_t> frame(FrameSink::PIXELS, 0xFF00FF00u);
         app.frameSink().presentFrame(frame.data());
         // The events a user would cause, queued behind the launch.
@@ -43,6 +45,9 @@ class Recorder : public ApplicationDelegate, public TouchDelegate {
             motion.motion.y = 40;
             push(motion);
             push(mouseButton(SDL_MOUSEBUTTONUP, 31, 41));
+            push(key(SDLK_ESCAPE, 0));
+            push(key(SDLK_ESCAPE, 1));  // the key held: the repeat presses nothing
+            push(key(SDLK_SPACE, 0));
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             push(quit);
@@ -55,6 +60,9 @@ class Recorder : public ApplicationDelegate, public TouchDelegate {
     void touchMoved(View&, Point at) override { calls.push_back("moved " + text(at)); }
     void touchEnded(View&, Point at) override { calls.push_back("ended " + text(at)); }
     void touchCancelled(View&, Point at) override { calls.push_back("cancelled " + text(at)); }
+    void phoneKeyPressed(PhoneKey key) override {
+        calls.push_back(key == PhoneKey::LeftSoft ? "left soft key" : "other key");
+    }
 
     static std::string text(Point p) {
         char out[32];
@@ -66,6 +74,13 @@ class Recorder : public ApplicationDelegate, public TouchDelegate {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = which;
+        return event;
+    }
+    static SDL_Event key(SDL_Keycode which, Uint8 repeat) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = which;
+        event.key.repeat = repeat;
         return event;
     }
     static SDL_Event mouseButton(Uint32 type, int x, int y) {
@@ -95,7 +110,7 @@ TEST(DesktopBackend, DummyVideoRunsTheLifeCycleAndTheFinger) {
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"launch", "active", "resign", "active",
                                         "began " + expect(10, 20), "moved " + expect(30, 40),
-                                        "ended " + expect(31, 41), "terminate"}));
+                                        "ended " + expect(31, 41), "left soft key", "terminate"}));
     EXPECT_EQ(expect(10, 20), "299.5,10.5");
 }
 

@@ -39,7 +39,7 @@ using render3d::opengles::RendererGLES;
 
 constexpr int PARITY_W = 480;
 constexpr int PARITY_H = 320;
-constexpr int32_t PARITY_TEXT = 17;  // "Ride the Sky 42!"
+constexpr int32_t PARITY_TEXT = 17;  // "Fly it. Land it."
 constexpr int32_t PARITY_BADGE = 385;
 constexpr int32_t PARITY_ARROWS = 386;
 constexpr int32_t PARITY_SPRITES = 387;

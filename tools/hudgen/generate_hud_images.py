@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the 2D images of the ride HUD into content/images/hud: the touch
 buttons and their pressed highlight, the crash flash's red field, the trick
-icon cell and the 20 trick icons, the check mark and the gesture overlay
-picture. Every image is built from our own simple shapes (discs, polygons,
+icon cell and the 20 trick icons, the check mark and each trick's hint:
+its gesture template drawn as the stroke to copy. Every image is built from our own simple shapes (discs, polygons,
 bars) with 4 x 4 supersampled edges.
 
 Deterministic: no randomness, no timestamps; running it again gives the same
@@ -10,6 +10,7 @@ bytes. The output is committed; run it again after a change here:
     python3 tools/hudgen/generate_hud_images.py content
 """
 
+import json
 import math
 import os
 import sys
@@ -185,20 +186,63 @@ def check_mark():
     return c
 
 
-def gesture_overlay():
-    """319 x 200: a finger's path over a frame, shown faded while a tutorial
-    gesture is asked for."""
-    c = Canvas(319, 200)
-    c.rect(1, 1, 318, 199, (255, 255, 255, 60), radius=16)
-    points = [(60, 150), (120, 60), (200, 140), (260, 50)]
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        c.line(ax, ay, bx, by, 10, WHITE)
-    c.disc(60, 150, 14, WHITE)
-    c.polygon([(260, 30), (280, 62), (244, 64)], WHITE)
+# The hint's frame and the template space it shows: templates are drawn in
+# the recogniser's view pixels (about 40 to 210), centred on (128, 120).
+HINT_WIDTH, HINT_HEIGHT = 319, 200
+HINT_SCALE = 0.9
+SHADE = (0, 0, 0, 170)
+START = (80, 220, 110, 255)
+
+
+def trick_hint(shape):
+    """319 x 200: trick t's own gesture template as a stroke to copy: a green
+    disc where the finger goes down, the path in white over a dark edge, and
+    an arrow head at the end pointing the way the last stretch runs."""
+    c = Canvas(HINT_WIDTH, HINT_HEIGHT)
+    c.rect(1, 1, HINT_WIDTH - 2, HINT_HEIGHT - 2, (255, 255, 255, 50), radius=16)
+    points = [(HINT_WIDTH / 2 + (x - 128) * HINT_SCALE, HINT_HEIGHT / 2 + (y - 120) * HINT_SCALE)
+              for x, y in shape]
+    (ax, ay), (bx, by) = points[-2], points[-1]
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    # The path stops short of the tip so the arrow head ends the stroke.
+    body = points[:-1] + [(bx - ux * 12, by - uy * 12)]
+    for width, colour in ((16, SHADE), (9, WHITE)):
+        for (px, py), (qx, qy) in zip(body, body[1:]):
+            c.line(px, py, qx, qy, width, colour)
+    for grow, colour in ((4, SHADE), (0, WHITE)):
+        c.polygon(arrow_head(bx, by, ux, uy, grow), colour)
+    sx, sy = points[0]
+    c.disc(sx, sy, 14, SHADE)
+    c.disc(sx, sy, 11, START)
     return c
 
 
-def images():
+def arrow_head(x, y, ux, uy, grow):
+    """A triangle whose tip is 6 pixels past (x, y) along (ux, uy), grown
+    outwards by grow pixels."""
+    tip = (x + ux * (6 + grow), y + uy * (6 + grow))
+    back, half = 18 + grow, 16 + grow
+    return [tip, (x - ux * back - uy * half, y - uy * back + ux * half),
+            (x - ux * back + uy * half, y - uy * back - ux * half)]
+
+
+def trick_shapes(content):
+    """The gesture shape of each trick row, in row order: the trick table names
+    a gesture resource, the manifest names its shape in the gesture file."""
+    with open(os.path.join(content, "manifest.json")) as f:
+        manifest = json.load(f)
+    with open(os.path.join(content, "tables", "tricks.json")) as f:
+        tricks = json.load(f)["tricks"]
+    shapes = {}
+    for entry in manifest["resources"]:
+        if entry.get("type") == "gesture":
+            with open(os.path.join(content, entry["file"])) as f:
+                shapes[entry["id"]] = json.load(f)[entry["gesture"]]
+    return [shapes[trick["gesture"]] for trick in tricks]
+
+
+def images(content):
     out = {
         "button-lean-back": button(lean_back),
         "button-lean-forward": button(lean_forward),
@@ -208,17 +252,18 @@ def images():
         "crash-flash": crash_flash(),
         "trick-cell": icon_cell(),
         "check-mark": check_mark(),
-        "gesture-overlay": gesture_overlay(),
     }
     for t in range(20):
         out["trick-%02d" % t] = trick_icon(t)
+    for t, shape in enumerate(trick_shapes(content)):
+        out["hint-%02d" % t] = trick_hint(shape)
     return out
 
 
 def main(content):
     folder = os.path.join(content, "images", "hud")
     os.makedirs(folder, exist_ok=True)
-    for name, canvas in sorted(images().items()):
+    for name, canvas in sorted(images(content).items()):
         with open(os.path.join(folder, name + ".png"), "wb") as f:
             f.write(png(canvas.width, canvas.height, canvas.bytes()))
 

@@ -114,6 +114,7 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
         }
     }
     window_->makeKeyAndVisible();
+    application.setKeyDelegate(this);
 
     application.accelerometer().setUpdateInterval(ACCELEROMETER_INTERVAL_S);
     application.accelerometer().setDelegate(this);
@@ -207,6 +208,7 @@ void xyzApp::applicationDidBecomeActive(platform::Application&) {
 
 void xyzApp::applicationWillTerminate(platform::Application& application) {
     sendInputsPlease.store(0, std::memory_order_release);
+    application.setKeyDelegate(nullptr);
     application.accelerometer().setDelegate(nullptr);
     application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
@@ -219,6 +221,13 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
 
 void xyzApp::accelerometerDidAccelerate(const platform::Acceleration& reading) {
     acceleratedInX(float(reading.x), float(reading.y), float(reading.z));
+}
+
+void xyzApp::phoneKeyPressed(platform::PhoneKey key) {
+    if (key == platform::PhoneKey::LeftSoft &&
+        sendInputsPlease.load(std::memory_order_acquire) == 1) {
+        xyzLeftSoftKey();
+    }
 }
 
 void xyzApp::acceleratedInX(float x, float y, float z) {

@@ -2,7 +2,8 @@
 // builds the window, the screen frame buffer and the view that shows frames
 // and takes touches (EAGLView), starts the accelerometer and hands over to the runtime
 // (xyzLauncher). Afterwards it turns the life-cycle events into MIDlet pause,
-// resume and destroy, forwards touches and tilt while sendInputsPlease is 1,
+// resume and destroy, forwards touches, tilt and the phone's keys while
+// sendInputsPlease is 1,
 // and hands every location fix to the location provider (locationFeedback);
 // nothing here starts location updates. The rest of the shell reaches it only
 // as an AppDelegate, through xyzAppHolder. Owned by whoever runs the application, for the whole
@@ -25,7 +26,8 @@ class MyImageView;
 class xyzApp : public AppDelegate,
                public platform::ApplicationDelegate,
                public platform::AccelerometerDelegate,
-               public platform::LocationDelegate {
+               public platform::LocationDelegate,
+               public platform::KeyDelegate {
   public:
     xyzApp();
     xyzApp(const xyzApp&) = delete;
@@ -38,6 +40,8 @@ class xyzApp : public AppDelegate,
     void applicationWillTerminate(platform::Application& application) override;
 
     void accelerometerDidAccelerate(const platform::Acceleration& reading) override;
+    // A phone key, to the runtime's current canvas while inputs are forwarded.
+    void phoneKeyPressed(platform::PhoneKey key) override;
     // Forwards a sample to the tilt sensor while inputs are forwarded (g).
     void acceleratedInX(float x, float y, float z);
 

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -185,6 +186,15 @@ void endRunWithGame() {
 
 // Touches on their way to the service thread, with the threaded-input mode.
 PointerRing pointerRing;
+// Left soft key presses on their way to the service thread, in the same mode.
+std::atomic<int32_t> pendingLeftSoftKeys{0};
+// The MIDP key code of the left soft key.
+constexpr int32_t LEFT_SOFT_KEY_CODE = -6;
+
+void pressLeftSoftKey(const JavaPtr<Canvas>& canvas) {
+    guarded("keyPressed", [&] { canvas->keyPressed(LEFT_SOFT_KEY_CODE); });
+    guarded("keyReleased", [&] { canvas->keyReleased(LEFT_SOFT_KEY_CODE); });
+}
 
 bool threadedInputs() {
     return DisplayModes::threadedInputs.load(std::memory_order_acquire);
@@ -219,7 +229,15 @@ void deliverTouch(int8_t kind, int x, int y) {
 // Service thread: the touches the UI thread queued, oldest first, to the
 // canvas current now (dropped when there is none).
 void deliverQueuedTouches() {
-    if (!threadedInputs() || pointerRing.waiting() == 0) {
+    if (!threadedInputs()) {
+        return;
+    }
+    for (int32_t keys = pendingLeftSoftKeys.exchange(0); keys > 0; --keys) {
+        if (JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas()) {
+            pressLeftSoftKey(canvas);
+        }
+    }
+    if (pointerRing.waiting() == 0) {
         return;
     }
     JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
@@ -315,6 +333,7 @@ void xyzLauncher() {
     if (threadedInputs()) {
         pointerRing.reset();
     }
+    pendingLeftSoftKeys.store(0);
 
     stubinfo::installApplicationGlue();
     using nativewrappers::iphone::IPhoneNativeWrapper;
@@ -402,6 +421,18 @@ void xyzMouseDragged(int x, int y) {
 void xyzMouseUp(int x, int y) {
     heldTouch.held = false;
     deliverTouch(PointerRing::RELEASED, x, y);
+}
+
+void xyzLeftSoftKey() {
+    JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
+    if (canvas == nullptr) {
+        return;  // no canvas is current: the key is dropped
+    }
+    if (threadedInputs()) {
+        pendingLeftSoftKeys.fetch_add(1);  // the service thread delivers it
+        return;
+    }
+    pressLeftSoftKey(canvas);
 }
 
 void xyzReleaseHeldTouch() {

@@ -41,6 +41,9 @@ void xyzMouseUp(int x, int y);
 // arrive: forwarding stops, or the platform cancelled or lost it): delivers
 // xyzMouseUp at its last position. Nothing when no touch is held.
 void xyzReleaseHeldTouch();
+// A press and release of the phone's left soft key (back, leave or pause) on
+// the current canvas, delivered as touches are. UI thread.
+void xyzLeftSoftKey();
 
 void xyzPauseApp();
 void xyzResumeApp();
