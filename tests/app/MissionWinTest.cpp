@@ -79,15 +79,15 @@ struct MissionWinGesture {
 };
 
 // What the player does in mission m: the trick gesture drawn on the first
-// big air (none: none drawn). Trick 0 is "north, then west"; trick 2
-// "south-west, north-west, north" (screen y grows downwards).
+// big air (none: none drawn). Trick 0 is "west, north-east, south"; trick 2
+// "north-east, west, north-east" (screen y grows downwards).
 MissionWinGesture missionWinGestureOf(int32_t m) {
     switch (m) {
         case 0:
         case 1:
-            return MissionWinGesture(200, 330, {{{0, -160}, {-160, 0}}});
+            return MissionWinGesture(200, 330, {{{-120, 0}, {85, -85}, {0, 120}}});
         case 3:
-            return MissionWinGesture(240, 200, {{{-100, 100}, {-100, -100}, {0, -120}}});
+            return MissionWinGesture(200, 330, {{{80, -80}, {-114, 0}, {80, -80}}});
         default:
             return MissionWinGesture();
     }

@@ -90,8 +90,8 @@ struct RideWalkStart {
     }
 };
 
-// The gesture of trick 0 (up 160, then left 160, a sample every 8 view
-// pixels), four touch samples a frame, handed to the game's in-ride touch
+// The gesture of trick 0 (left 120, up and right 85, down 120, a sample
+// every 8 view pixels or so), four touch samples a frame, handed to the game's in-ride touch
 // handling (the canvas's touch routing into the ride is not built yet).
 struct RideWalkGesture {
     std::vector<std::array<int32_t, 3>> touches;
@@ -100,13 +100,16 @@ struct RideWalkGesture {
 
     RideWalkGesture() {
         touches.push_back({Game3d::TOUCH_PRESS, 200, 330});
-        for (int32_t k = 1; k <= 20; ++k) {
-            touches.push_back({Game3d::TOUCH_DRAG, 200, 330 - 8 * k});
+        for (int32_t k = 1; k <= 15; ++k) {
+            touches.push_back({Game3d::TOUCH_DRAG, 200 - 8 * k, 330});
         }
-        for (int32_t k = 1; k <= 20; ++k) {
-            touches.push_back({Game3d::TOUCH_DRAG, 200 - 8 * k, 170});
+        for (int32_t k = 1; k <= 10; ++k) {
+            touches.push_back({Game3d::TOUCH_DRAG, 80 + 85 * k / 10, 330 - 85 * k / 10});
         }
-        touches.push_back({Game3d::TOUCH_RELEASE, 40, 170});
+        for (int32_t k = 1; k <= 15; ++k) {
+            touches.push_back({Game3d::TOUCH_DRAG, 165, 245 + 8 * k});
+        }
+        touches.push_back({Game3d::TOUCH_RELEASE, 165, 365});
     }
     void step(Game3d& game) {
         for (int32_t n = 0; begun && n < 4 && next < touches.size(); ++n, ++next) {

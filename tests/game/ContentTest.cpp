@@ -187,8 +187,9 @@ TEST_F(Content, EveryTrickHasAHintPictureOfItsOwn) {
     for (int32_t t = 0; t < Game3d::TRICK_COUNT; ++t) {
         const int32_t hint = Tables::getValue(Game3d::TRICK_TABLE, t, 2);
         EXPECT_TRUE(hints.insert(hint).second) << "trick " << t << " shares hint " << hint;
-        EXPECT_EQ(Tables::getWidth(hint), 319) << "trick " << t;
-        EXPECT_EQ(Tables::getHeight(hint), 200) << "trick " << t;
+        EXPECT_EQ(manifestFileOf(hint),
+                  "images/hud/hint-" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".png")
+            << "trick " << t;
     }
 }
 
