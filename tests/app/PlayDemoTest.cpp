@@ -1,8 +1,8 @@
 // The headless demo scripts/play runs without a display
 // (scripts/play-demo.script), played in process with the game's own bundle
 // from empty saves: it leads a new player from the splash through the menus
-// to a ride, rides it to the result and its awards, and ends on the main
-// menu. The frames record the menus shown, in order.
+// to a ride, rides it with a trick to the result and its awards, and ends on
+// the main menu. The frames record the menus shown, in order.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -40,6 +40,7 @@ TEST(PlayDemo, ANewPlayerRidesFromTheSplashToTheResultAndEndsOnTheMainMenu) {
 
     std::mutex lock;
     std::vector<int32_t> menus;  // each menu once where it begins
+    bool tricked = false;        // the player's bike was in its trick state
     shelltest::Scenario scenario;
     shelltest::ShellRun run;
     run.ownMIDlet = true;
@@ -49,6 +50,8 @@ TEST(PlayDemo, ANewPlayerRidesFromTheSplashToTheResultAndEndsOnTheMainMenu) {
             auto game = JavaPtr<Game3d>(core::Vantlet::getMainThread());
             const int32_t menu = game == nullptr ? -1 : game->getCurrentMenu();
             std::lock_guard<std::mutex> guard(lock);
+            tricked = tricked || (game != nullptr && game->player != nullptr &&
+                                  game->player->getState() == game3d::Bike::STATE_TRICK);
             if (menus.empty() || menus.back() != menu) {
                 menus.push_back(menu);
             }
@@ -80,6 +83,7 @@ TEST(PlayDemo, ANewPlayerRidesFromTheSplashToTheResultAndEndsOnTheMainMenu) {
     }
     EXPECT_EQ(at, path.size()) << "menus seen: " << seen;
     EXPECT_EQ(menus.back(), Game3d::MENU_MAIN) << "menus seen: " << seen;
+    EXPECT_TRUE(tricked) << "the gesture in the air is a trick";
 }
 
 }  // namespace
