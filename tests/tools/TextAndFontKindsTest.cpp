@@ -118,8 +118,11 @@ TEST(TextAndFontKinds, GlyphImageIsATextureOrAPixelTable) {
 // and opaque, the stroke keeps the font colour, and the widths outside 0 to 3 are refused.
 TEST(TextAndFontKinds, AnOutlineDrawsEachGlyphOverABlackRim) {
     SourceContext here{"."};
-    tools::respack::RasterFont plain = FontKind::rasterise(fontDescription("I"), here, "test");
-    nlohmann::json outlined = fontDescription("I");
+    // A 24 px I: a stem wider than its soft edges.
+    nlohmann::json big = fontDescription("I");
+    big["pixelSize"] = 24;
+    tools::respack::RasterFont plain = FontKind::rasterise(big, here, "test");
+    nlohmann::json outlined = big;
     outlined["outline"] = 1;
     tools::respack::RasterFont rimmed = FontKind::rasterise(outlined, here, "test");
     EXPECT_EQ(rimmed.imageWidth, plain.imageWidth + 2);
