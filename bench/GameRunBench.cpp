@@ -128,8 +128,8 @@ class RunFollower {
             return;
         }
         const bool onMainMenu = game->getState() == Game3d::STATE_MENUS &&
-                                game->getCurrentMenu() == Game3d::MENU_MAIN &&
-                                game->mission >= 0 && game->player != nullptr;
+                                game->getCurrentMenu() == Game3d::MENU_MAIN && game->mission >= 0 &&
+                                game->player != nullptr;
         const bool riding = game->getState() == Game3d::STATE_RIDE &&
                             game->getCurrentMenu() == Game3d::MENU_RIDE &&
                             game->rideMission == RIDDEN_MISSION && game->player != nullptr;
@@ -310,10 +310,7 @@ void BM_RideFrame(benchmark::State& state) {
 // Registration order is run order: the baseline comes first. One iteration
 // each: the run holds every frame.
 BENCHMARK(BM_ClearAndPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MainMenuOverDemoFrame)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuOverDemoFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RideFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

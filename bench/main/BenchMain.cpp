@@ -82,7 +82,7 @@ std::string LogWatch::line(int index) const {
     LogRoute& r = route();
     std::lock_guard<std::mutex> guard(r.lock);
     return index >= 0 && index < static_cast<int>(r.watched.size()) ? r.watched[index]
-                                                                      : std::string();
+                                                                    : std::string();
 }
 
 int LogWatch::lines() const {
