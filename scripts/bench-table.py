@@ -141,17 +141,26 @@ def metric_value(metric, run, baseline):
     return run.get(metric)
 
 
+def find_run(runs, name):
+    """The run called name, or whose name goes on from it with options
+    ("/real_time", "/iterations:1")."""
+    return next((r for r in runs if r["name"] == name or r["name"].startswith(name + "/")), None)
+
+
 def rows_of(program, runs):
-    by_name = {r["name"]: r for r in runs}
+    area = program[:-len("Bench")] if program.endswith("Bench") else program
     for run in runs:
-        key = f"{program}/{run['name']}"
+        key = f"{area}/{run['name']}"
         arg = run["name"].split("/", 1)[1] if "/" in run["name"] else ""
         if run.get("error_occurred"):
-            yield [key, "ERROR", "-", "-", run.get("error_message", ""), "ERROR"]
+            yield [f"{program}/{run['name']}", "ERROR", "-", "-", run.get("error_message", ""),
+                   "ERROR"]
             continue
         figure = f"{short(run['real_time'])} {run['time_unit']}"
         based = first_match(BASELINES, key)
-        baseline = by_name.get(based[1].replace("{arg}", arg)) if based else None
+        baseline = find_run(runs, based[1].replace("{arg}", arg)) if based else None
+        if baseline is run:
+            baseline = None
         base_text = "-"
         if baseline is not None:
             base_text = f"{baseline['name']} {short(baseline['real_time'])} {baseline['time_unit']}"
@@ -169,7 +178,7 @@ def rows_of(program, runs):
             else:
                 ok = {"<": value < limit, "<=": value <= limit, ">=": value >= limit}[op]
                 met = f"{'yes' if ok else 'NO'} ({short(value)})"
-        yield [key, figure, base_text, short(ratio), goal_text, met]
+        yield [f"{program}/{run['name']}", figure, base_text, short(ratio), goal_text, met]
 
 
 def main():
