@@ -155,8 +155,11 @@ void Game3d::runPendingPause() {
 void Game3d::executeAction(int32_t action) {
     switch (getAction(action)) {
         case ACTION_PAUSE:
-            pushMenu(MENU_PAUSE);
+            // The state first: the pause menu's enter action and conditions
+            // see the paused state, and the state's sound pause comes before
+            // any sound the menu starts.
             changeState(STATE_PAUSED);
+            pushMenu(MENU_PAUSE);
             break;
         default:
             if (!executeGameAction(action)) {

@@ -449,10 +449,11 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     bool soundSwitchOn = true;
     bool musicWasPlaying = false;
     // The trick-gesture overlay: progress and step are fixed point (10
-    // fraction bits, per frame); first and second are the start values.
+    // fraction bits, per frame); first is the trick it shows (-1 none),
+    // second the value it started with.
     int32_t gestureProgress = 0;
     int32_t gestureStep = 0;
-    int32_t gestureFirst = 0;
+    int32_t gestureFirst = -1;
     int32_t gestureSecond = 0;
 
     // ---- saves: progress (store 1), highscores and best rides (store 2)

@@ -108,13 +108,15 @@ void Game3d::prepareCamera(bool reset) {
         mode = suggestedCameraMode(mode);
     }
     if (isRideSceneUnderMenus()) {
+        // The frame that draws a new random mode still shows the old one:
+        // the change takes effect from the next frame.
+        mode = randomCameraMode;
         const int64_t now = getUpTimeMillis();
         if (now - randomCameraChanged > randomCameraInterval) {
             randomCameraChanged = now;
             randomCameraMode = FM::getRandom(0, CAMERA_MODES);
             randomCameraInterval = FM::getRandom(1500, 3000);
         }
-        mode = randomCameraMode;
     }
     if (forcedCameraMode >= 0) {
         mode = forcedCameraMode;

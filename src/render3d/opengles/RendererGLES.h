@@ -198,7 +198,8 @@ class RendererGLES : public AbstractRenderer {
     virtual TextureRef vlptr_getTextureInfo(int32_t resource);
     virtual TextureRef vlptr_cacheTexture(int32_t resource, int32_t wrap, int32_t unit);
     // Each fills info from the resource and uploads into the bound texture;
-    // true when the texture has more than one level. A refused resource
+    // true when the texture has more than one level (PVR and DDS: when the
+    // binding uploaded every level down to 1 x 1). A refused resource
     // (logged) leaves info's sizes and scales 0 and uploads nothing.
     virtual bool loadOGLTexture(int32_t resource, const TextureRef& info, bool paletted);
     virtual bool loadPVRTexture(int32_t resource, const TextureRef& info);
