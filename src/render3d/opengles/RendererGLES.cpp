@@ -408,8 +408,14 @@ void RendererGLES::screenSize(int32_t& width, int32_t& height) {
 }
 
 int32_t RendererGLES::screenTurn() {
+    // A canvas that has not laid out its screen yet (tools, tests) has no
+    // orientation either: the picture keeps the upright landscape turn, as
+    // screenSize keeps the viewport's extent.
     JavaPtr<core::GCanvas> canvas = core::GCanvas::getGCanvasInstance();
-    const int32_t turn = canvas != nullptr ? canvas->getPhysicalScreenOrientation() : 1;
+    if (canvas == nullptr || canvas->getScreenWidth() <= 0 || canvas->getScreenHeight() <= 0) {
+        return 1;
+    }
+    const int32_t turn = canvas->getPhysicalScreenOrientation();
     return turn >= 0 && turn <= 3 ? turn : 1;
 }
 

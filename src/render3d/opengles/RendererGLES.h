@@ -296,7 +296,7 @@ class RendererGLES : public AbstractRenderer {
     void applyFog();
     // The view's extent GL's viewport is turned within.
     void screenSize(int32_t& width, int32_t& height);
-    // The canvas's physical orientation (0 to 3; 1 without a canvas): the
+    // The canvas's physical orientation (0 to 3; 1 without a laid-out canvas): the
     // turn of the picture, the same one the canvas gives to touches.
     static int32_t screenTurn();
     // GL's viewport: the view rectangle turned onto the portrait GL view for
