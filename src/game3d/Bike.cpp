@@ -59,10 +59,14 @@ Bike* Bike::VELMinvokeconstructor(int32_t player, const Renderer& renderer, int3
                                   int32_t characterMeshes) {
     VELMinvokeconstructor();
     // The drive reads the bike's row of 353 whatever meshes it is drawn with.
-    bikeIndex = checkedRow(BIKES, bikeIdx, "bike");
-    characterIndex = checkedRow(CHARACTERS, characterIdx, "character");
+    // A ghost is made before its recording is given: ROWS_OF_RECORDING
+    // leaves both rows to the recording's header (setReplay).
+    bikeIndex = bikeIdx == ROWS_OF_RECORDING ? 0 : checkedRow(BIKES, bikeIdx, "bike");
+    characterIndex =
+        characterIdx == ROWS_OF_RECORDING ? 0 : checkedRow(CHARACTERS, characterIdx, "character");
     bikeMeshTable = bikeMeshes;
     characterMeshTable = characterMeshes;
+    ownMeshes = true;
     initSystems(player, renderer, sceneArg, bikeMeshes, characterMeshes);
     return this;
 }
@@ -872,7 +876,16 @@ void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
                      const Renderer& renderer, int32_t sceneArg) {
     int32_t bikeRow = 0;
     int32_t characterRow = 0;
+    const char* refused = nullptr;
     if (bytes != nullptr && bytes->length >= RECORDING_HEADER) {
+        refused = RecordingCheck::checkRider(bytes);
+    }
+    if (refused != nullptr) {
+        // Ridden on row 0 it would be another ride than the one recorded.
+        platform::Log::write("Bike: recording refused: %s", refused);
+        recording = nullptr;
+        replayFormat = NEW_FORMAT;
+    } else if (bytes != nullptr && bytes->length >= RECORDING_HEADER) {
         recording = bytes;
         bikeRow = core::RM::getIntFromBytes(bytes, HEADER_BIKE);
         characterRow = core::RM::getIntFromBytes(bytes, HEADER_CHARACTER);
@@ -883,7 +896,14 @@ void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
         recording = nullptr;
         replayFormat = NEW_FORMAT;
     }
-    selectBikeAndRider(player, renderer, sceneArg, bikeRow, characterRow);
+    if (ownMeshes) {
+        // A ghost keeps the meshes it was made with on the recorded rows.
+        bikeIndex = bikeRow;
+        characterIndex = characterRow;
+        initSystems(player, renderer, sceneArg, bikeMeshTable, characterMeshTable);
+    } else {
+        selectBikeAndRider(player, renderer, sceneArg, bikeRow, characterRow);
+    }
 }
 
 bool Bike::hasPlayback() {

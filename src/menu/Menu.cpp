@@ -880,6 +880,9 @@ bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
 // ---- drawing
 
 void Menu::drawDialog(const GraphicsRef& g, int32_t) {
+    // The transition's fade is the screens' own: what the game draws after
+    // them (the ride's HUD over a screen fading in) keeps the alpha it had.
+    const int32_t alpha = g->getAlpha();
     g->pushTranslation();
     drawTransition(g, TRANSITION_FADE);
     if (root != nullptr) {
@@ -896,6 +899,7 @@ void Menu::drawDialog(const GraphicsRef& g, int32_t) {
         root->draw(g);
     }
     g->popTranslation();
+    g->setAlpha(alpha);
     drawLoadingBar(g);
 }
 

@@ -313,9 +313,11 @@ void RendererGLES::begin2D(const Graphics&) {
     gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
     gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER_NAME, 0);
     const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+    const int32_t turn = screenTurn();
+    applyTurnedViewport(turn);
     gl->jglMatrixMode(GL_PROJECTION);
     gl->jglPushMatrix();
-    gl->jglLoadIdentity();
+    loadTurnedProjection(turn);
     gl->jglOrthox(y, y + h, x + w, x, -1, 1);
     gl->jglScalef(1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f);
     gl->jglMatrixMode(GL_MODELVIEW);
@@ -407,6 +409,51 @@ void RendererGLES::screenSize(int32_t& width, int32_t& height) {
     }
 }
 
+int32_t RendererGLES::screenTurn() {
+    // A canvas that has not laid out its screen yet (tools, tests) has no
+    // orientation either: the picture keeps the upright landscape turn, as
+    // screenSize keeps the viewport's extent.
+    JavaPtr<core::GCanvas> canvas = core::GCanvas::getGCanvasInstance();
+    if (canvas == nullptr || canvas->getScreenWidth() <= 0 || canvas->getScreenHeight() <= 0) {
+        return 1;
+    }
+    const int32_t turn = canvas->getPhysicalScreenOrientation();
+    return turn >= 0 && turn <= 3 ? turn : 1;
+}
+
+void RendererGLES::applyTurnedViewport(int32_t turn) {
+    const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+    int32_t screenWidth = 0, screenHeight = 0;
+    screenSize(screenWidth, screenHeight);
+    // GL's origin is the portrait view's bottom-left corner. Orientation 1
+    // shows the screen's (x, y) at the view's (height - y, x); 3 is 1 turned
+    // half a turn, 0 the screen upright and 2 upside down.
+    switch (turn) {
+        case 0:
+            gl->jglViewport(x, screenHeight - y - h, w, h);
+            break;
+        case 2:
+            gl->jglViewport(screenWidth - x - w, y, w, h);
+            break;
+        case 3:
+            gl->jglViewport(y, x, h, w);
+            break;
+        default:
+            gl->jglViewport(screenHeight - y - h, screenWidth - x - w, h, w);
+            break;
+    }
+}
+
+void RendererGLES::loadTurnedProjection(int32_t turn) {
+    gl->jglLoadIdentity();
+    // Degrees the picture of orientation 1 is turned on the view, in GL's
+    // counter-clockwise sense.
+    static constexpr float EXTRA_TURN[4] = {90.0f, 0.0f, -90.0f, 180.0f};
+    if (turn != 1) {
+        gl->jglRotatef(EXTRA_TURN[turn], 0.0f, 0.0f, 1.0f);
+    }
+}
+
 void RendererGLES::onCameraChanged() {
     if (!ensureGL()) {
         return;
@@ -415,15 +462,15 @@ void RendererGLES::onCameraChanged() {
     const Vec& position = camera->getPosition();
     const Mat& rotation = camera->getRotation();
     const float k = UNFIX * 1024.0f;
-    if (projectionChanged) {
+    const int32_t turn = screenTurn();
+    if (projectionChanged || turn != projectionTurn) {
         const float n = float(near) * k;
         const float f = float(far) * k;
-        const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
-        int32_t screenWidth = 0, screenHeight = 0;
-        screenSize(screenWidth, screenHeight);
+        const int32_t w = viewportWidth, h = viewportHeight;
+        applyTurnedViewport(turn);
         gl->jglMatrixMode(GL_PROJECTION);
-        gl->jglLoadIdentity();
-        gl->jglViewport(screenHeight - y - h, screenWidth - x - w, h, w);
+        loadTurnedProjection(turn);
+        projectionTurn = turn;
         const float t = float(camera->getFOV()) * n / float(2 * FM::ONE);
         const float aspect = w != 0 ? float(h) / float(w) : 1.0f;
         gl->jglFrustumf(-t * aspect, t * aspect, -t, t, n, f);
