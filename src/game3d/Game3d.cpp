@@ -465,6 +465,11 @@ void Game3d::draw(const GraphicsRef& target) {
     renderer->end2D();
     renderer->end(0);
     ++frameCount;
+    // Until the main menu's first frame, a bundle file that did not read
+    // ends the launch (a screen left black or half drawn would run on).
+    if (!failLaunchOnFileFailure() && state >= STATE_MENUS) {
+        endStartupFileWatch();
+    }
 }
 
 // ---- sound
