@@ -83,6 +83,9 @@ void Game3d::onGameloopEnd() {
 
 void Game3d::initialize() {
     Menu::initialize();
+    if (failLaunchOnFileFailure()) {
+        return;  // no texts or fonts: nothing more is made (draw draws nothing)
+    }
     changeState(STATE_START);
     renderer = JavaPtr<render3d::IRenderer>(createClass(rendererClassName()));
     if (renderer == nullptr) {
