@@ -3,7 +3,8 @@
 // shows a menu, the main splash) on a fresh documents folder, beside
 // `vaultrix --version` (the process baseline: start, parse, exit), both run
 // several times in the same run. Reported: min and median seconds of each and
-// the ratios of the cold start's to the baseline's. Goal: at most 1 s.
+// the ratios of the cold start's to the baseline's (one run each in the
+// ctest's brief check). Goal: at most 1 s.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "BriefRun.h"
 
 namespace {
 
@@ -23,9 +27,10 @@ constexpr int FIRST_MENU_FRAME = 3;
 double versionMedian = 0;
 double versionMin = 0;
 
-// Runs the command `runs` times; answers the sorted wall-clock seconds, or
-// nothing when a run failed.
-std::vector<double> timeRuns(const std::string& command, int runs) {
+// Runs the command COLD_START_RUNS times (once in a brief run); answers the
+// sorted wall-clock seconds, or nothing when a run failed.
+std::vector<double> timeRuns(const std::string& command) {
+    const int runs = vxbench::briefRun() ? 1 : COLD_START_RUNS;
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -47,7 +52,7 @@ void report(benchmark::State& state, const std::vector<double>& s) {
 void BM_ProcessVersion(benchmark::State& state) {
     std::vector<double> s;
     for (auto _ : state) {
-        s = timeRuns(std::string(VX_VAULTRIX) + " --version > /dev/null", COLD_START_RUNS);
+        s = timeRuns(std::string(VX_VAULTRIX) + " --version > /dev/null");
     }
     if (s.empty()) {
         state.SkipWithError("vaultrix --version failed");
@@ -58,20 +63,36 @@ void BM_ProcessVersion(benchmark::State& state) {
     versionMedian = s[s.size() / 2];
 }
 
+// The first line of a file (empty: none or no file).
+std::string firstLineOf(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 void BM_ColdStartToFirstMenuFrame(benchmark::State& state) {
     const std::filesystem::path documents =
         std::filesystem::temp_directory_path() / ("vx-cold-start-" + std::to_string(::getpid()));
+    const std::filesystem::path logged = documents.string() + ".log";
     std::vector<double> s;
     for (auto _ : state) {
         std::filesystem::remove_all(documents);
         s = timeRuns("rm -rf " + documents.string() + " && " + VX_VAULTRIX +
-                         " --headless --frames " + std::to_string(FIRST_MENU_FRAME) + " --bundle " +
-                         VX_BUNDLE_DIR + " --documents " + documents.string() + " > /dev/null 2>&1",
-                     COLD_START_RUNS);
+                     " --headless --frames " + std::to_string(FIRST_MENU_FRAME) + " --bundle " +
+                     VX_BUNDLE_DIR + " --documents " + documents.string() + " > /dev/null 2> " +
+                     logged.string());
     }
     std::filesystem::remove_all(documents);
+    // What the program printed on standard error: its log.
+    const std::string line = firstLineOf(logged);
+    std::filesystem::remove(logged);
     if (s.empty()) {
-        state.SkipWithError("vaultrix --headless failed");
+        state.SkipWithError(("vaultrix --headless failed: " + line).c_str());
+        return;
+    }
+    if (!line.empty()) {
+        state.SkipWithError(("the program logged: " + line).c_str());
         return;
     }
     report(state, s);

@@ -97,14 +97,22 @@ inline double clearAndPresentSeconds(benchmark::State& state) {
     platform::HeadlessFrameSink sink;
     uint32_t step = 0;
     bool presented = true;
-    const double seconds = measureFrames(state, [&] {
+    auto frame = [&] {
         ++step;
         glClearColor(static_cast<float>(step & 0xff) / 255.0f,
                      static_cast<float>((step >> 8) & 0xff) / 255.0f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         presented = surface->present(sink) && presented;
-    });
-    if (!presented || sink.frameCount() != static_cast<uint64_t>(state.iterations())) {
+    };
+    // The first frames start Mesa's threads and compile its shaders: a cold
+    // baseline would make every ratio against it look small.
+    constexpr int WARM_FRAMES = 8;
+    for (int i = 0; i < WARM_FRAMES; ++i) {
+        frame();
+    }
+    const double seconds = measureFrames(state, frame);
+    if (!presented ||
+        sink.frameCount() != static_cast<uint64_t>(state.iterations()) + WARM_FRAMES) {
         state.SkipWithError("a present failed");
         return 0;
     }

@@ -1,19 +1,22 @@
 // A menu frame on every screen of the menu walk, with the game's own bundle on
-// a real OpenGL ES 1.1 context (Mesa): the frame that builds the screen
-// (changeMenu, then tick and draw: layout, the widgets over GL, present into
-// the headless sink) and a steady frame of the same screen (tick and draw).
-// Beside them, measured first in the same run, the baseline: a plain clear
-// and present (as bench_PresentBench does). Each frame is reported as
-// time_vs_clear_present and as share_of_48ms_frame (goal: at most 0.125,
-// 6 ms). Wall-clock time throughout: Mesa works on threads of its own.
+// a real OpenGL ES 1.1 context (Mesa), the game started as the program starts
+// it (bench/ProgramStart.h; the main menu with its demo ride behind it): the frame that builds the
+// screen (changeMenu, then tick and draw: layout, the widgets over GL, present into the headless
+// sink) and a steady frame of the same screen (tick and draw). Beside them, measured first in the
+// same run, the baseline: a plain clear and present (as bench_PresentBench does). Each frame is
+// reported as time_vs_clear_present and as share_of_48ms_frame (goal: at most 0.125, 6 ms).
+// Wall-clock time throughout: Mesa works on threads of its own.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BenchLog.h"
 #include "FrameBaseline.h"
-#include "MathStatics.h"
-#include "MemoryBundle.h"
+#include "ProgramStart.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
 #include "game3d/Game3d.h"
@@ -57,27 +60,28 @@ MenuBench* menuBenchGame() {
     if (!bench.surface) {
         return &bench;
     }
-    vx::test::setUpMathStatics();
-    StaticProxy::initialiseAllStatics();
-    if (!vxbench::installBuiltBundle(VX_BUNDLE_DIR) ||
-        core::RM::getInts(Game3d::MENU_DEFINITIONS) == nullptr) {
-        bench.error = "no menu tables in the bundle";
+    javax::microedition::khronos::egl::setEGLShellHooks(
+        {nullptr, nullptr, &presentMenuFrame, nullptr});
+    vxbench::LogWatch watch;
+    const std::filesystem::path documents =
+        std::filesystem::temp_directory_path() / ("vx-menu-screens-" + std::to_string(::getpid()));
+    const bool launched = vxbench::launchAsTheProgram(documents);
+    bench.game = jnew<Game3d>();
+    if (!launched || !vxbench::startGameAsTheProgram(*bench.game)) {
+        bench.error = "the game did not start: " + watch.firstLine();
         bench.surface.reset();
         return &bench;
     }
-    javax::microedition::khronos::egl::setEGLShellHooks(
-        {nullptr, nullptr, &presentMenuFrame, nullptr});
-    bench.game = jnew<Game3d>();
-    bench.game->setViewPort(0, 0, 480, 320);
-    auto renderer = jnew<render3d::opengles::RendererGLES>();
-    renderer->setViewport(0, 0, 480, 320);
-    bench.game->renderer = renderer;
-    bench.game->setTargetGraphics(jnew<core::graphics::MIDP20Graphics>());
-    bench.game->state = Game3d::STATE_MENUS;
+    bench.game->changeState(Game3d::STATE_MENUS);
     bench.game->changeMenu(Game3d::MENU_MAIN, 0);
     // The first frame binds the renderer's 2D graphics as the canvas's target.
     bench.game->tick();
     bench.game->draw(bench.game->getTargetGraphics());
+    std::filesystem::remove_all(documents);
+    if (watch.lines() > 0) {
+        bench.error = "set-up logged: " + watch.firstLine();
+        bench.surface.reset();
+    }
     return &bench;
 }
 
@@ -93,6 +97,7 @@ void menuFrames(benchmark::State& state, bool build) {
     }
     Game3d& game = *bench->game;
     const int32_t menu = static_cast<int32_t>(state.range(0));
+    vxbench::LogWatch watch;
     game.changeMenu(menu, 0);
     const uint64_t before = bench->sink.frameCount();
     const double seconds = vxbench::measureFrames(state, [&] {
@@ -109,6 +114,9 @@ void menuFrames(benchmark::State& state, bool build) {
     }
     if (game.getCurrentMenu() != menu) {
         state.SkipWithError("the screen led elsewhere by itself");
+        return;
+    }
+    if (!watch.clean(state, "the screen")) {
         return;
     }
     state.counters["time_vs_clear_present"] =

@@ -6,20 +6,34 @@
 //   statistics, scoring in the bikes), on the test terrain;
 // - ns per two bare game3d::Bike::tick calls (two bikes on the same terrain
 //   with the tests' contact listener).
-// The game's own work is the difference of the two.
+// The game's own work is the difference of the two. The game is set up as the
+// program sets it up (the bundle's packs, the game's own initialize: texts
+// and fonts); only its missions and terrain are the benchmark's. A line
+// logged while setting up or riding ends the benchmark with an error naming
+// it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchLog.h"
 #include "BikeFixtures.h"
+#include "BundleFolder.h"
 #include "MathStatics.h"
 #include "RecordingBackEnd.h"
+#include "StubInfo/ApplicationGlue.h"
 #include "TableStore.h"
 #include "ThreadedProcess.h"
+#include "core/RM.h"
 #include "game/HeightMapInts.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
+#include "java/io/AppPaths.h"
+#include "staticproxy/StaticProxy.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
 namespace {
@@ -84,6 +98,7 @@ class BenchRideGame : public Game3d {
 };
 
 void BM_GameRideStep(benchmark::State& state) {
+    vxbench::LogWatch watch;
     setUpRideStatics();
     TableStore store;
     if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
@@ -91,10 +106,29 @@ void BM_GameRideStep(benchmark::State& state) {
         return;
     }
     putBenchMissions(store);
+    // The packs beside the tables: the texts the ride's labels are made from.
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
+    if (core::RM::loadFailed()) {
+        state.SkipWithError("the bundle's packs could not be loaded");
+        return;
+    }
     JavaPtr<HeightMapInts> terrain = jnew<HeightMapInts>(true);
     terrain->setHeight(vx::test::TEST_TERRAIN, 1024, 0, 0);
+    // The launcher's glue and folders (a fresh documents folder), then the
+    // game's own start (the first-screens pack, the fonts; the saves, with
+    // the language and its texts); it draws through the tests' recording
+    // back end in place of the GL renderer it makes.
+    const std::filesystem::path documents =
+        std::filesystem::temp_directory_path() / ("vx-ride-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(documents);
+    std::filesystem::create_directories(documents);
+    setAppPaths(VX_BUNDLE_DIR, documents.c_str());
+    stubinfo::installApplicationGlue();
+    StaticProxy::initialiseAllStatics();
     JavaPtr<BenchRideGame> game = jnew<BenchRideGame>(terrain);
+    game->initialize();
     game->renderer = jnew<testsupport::RecordingBackEnd>();
+    game->onGameloopStart();
     // A first ride becomes the best one, so the ghost rides along.
     game->startRide();
     for (int32_t t = 0; t < RIDE_LENGTH; ++t) {
@@ -103,6 +137,9 @@ void BM_GameRideStep(benchmark::State& state) {
     game->setGameFinished(-1);
     game->changeState(Game3d::STATE_MENUS);
     game->startRide();
+    if (!watch.clean(state)) {
+        return;
+    }
     if (game->ghost == nullptr) {
         state.SkipWithError("no ghost");
         return;
@@ -120,6 +157,8 @@ void BM_GameRideStep(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     VerletSystem3d::setListener(nullptr);
+    std::filesystem::remove_all(documents);
+    watch.clean(state, "the ride");
 }
 BENCHMARK(BM_GameRideStep);
 

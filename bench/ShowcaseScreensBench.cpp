@@ -14,17 +14,22 @@
 // Wall-clock time throughout: Mesa works on threads of its own.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "BenchLog.h"
 #include "BikeFixtures.h"
 #include "BundleFolder.h"
 #include "FrameBaseline.h"
 #include "GroundListener.h"
 #include "MathStatics.h"
+#include "ProgramStart.h"
 #include "RecordingBackEnd.h"
 #include "TableStore.h"
 #include "ThreadedProcess.h"
@@ -82,6 +87,11 @@ void enterShowcaseScreen(const JavaPtr<ShowcaseBenchGame>& game, int32_t menu) {
     }
 }
 
+std::filesystem::path showcaseDocuments() {
+    return std::filesystem::temp_directory_path() /
+           ("vx-showcase-screens-" + std::to_string(::getpid()));
+}
+
 void tickShowcaseScreen(const JavaPtr<ShowcaseBenchGame>& game) {
     if (game->menu == Game3d::MENU_CHARACTER_SELECTION) {
         game->tickCharacterBikeSelection();
@@ -118,15 +128,19 @@ void BM_ShowcaseBikeSizedTick(benchmark::State& state) {
 
 // The simulation alone: the bundle's tables, a renderer that draws nothing.
 void BM_ShowcaseSimulation(benchmark::State& state) {
-    vx::test::setUpMathStatics();
-    VerletSystem3d::VerletSystem3d_globalStaticCreate();
-    VerletSystem3d::setBulletTime(1024);
+    vxbench::LogWatch watch;
     vx::test::TableStore store;
-    if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR)) {
+    const std::filesystem::path documents = showcaseDocuments();
+    if (!vx::test::copyBundleTables(store, VX_BUNDLE_DIR) ||
+        !vxbench::launchAsTheProgram(documents)) {
         state.SkipWithError("the bundle could not be loaded");
         return;
     }
+    VerletSystem3d::setBulletTime(1024);
     JavaPtr<ShowcaseBenchGame> game = jnew<ShowcaseBenchGame>();
+    // The game's own start (texts, saves), drawing into the recording back end.
+    game->initialize();
+    game->onGameloopStart();
     game->renderer = jnew<testsupport::RecordingBackEnd>();
     game->setViewPort(0, 0, 480, 320);
     enterShowcaseScreen(game, static_cast<int32_t>(state.range(0)));
@@ -135,7 +149,10 @@ void BM_ShowcaseSimulation(benchmark::State& state) {
     }
     const double seconds = vxbench::secondsPerIteration(state, [&] { tickShowcaseScreen(game); });
     VerletSystem3d::setListener(nullptr);
-    reportFrame(state, seconds);
+    std::filesystem::remove_all(documents);
+    if (watch.clean(state)) {
+        reportFrame(state, seconds);
+    }
 }
 
 // The whole frame over GL with the bundle loaded through core::RM.
@@ -144,21 +161,21 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     if (!surface) {
         return;
     }
-    vx::test::setUpMathStatics();
-    StaticProxy::initialiseAllStatics();
-    render3d::ParticleSystem3D::setBulletFactor(1024);
-    VerletSystem3d::setBulletTime(1024);
-    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
-    if (core::RM::loadFailed() || core::RM::getInts(Game3d::CAMERA_TABLE) == nullptr) {
+    vxbench::LogWatch watch;
+    const std::filesystem::path documents = showcaseDocuments();
+    if (!vxbench::launchAsTheProgram(documents) ||
+        core::RM::getInts(Game3d::CAMERA_TABLE) == nullptr) {
         state.SkipWithError("no bundle with the camera table");
         return;
     }
+    render3d::ParticleSystem3D::setBulletFactor(1024);
+    VerletSystem3d::setBulletTime(1024);
     JavaPtr<ShowcaseBenchGame> game = jnew<ShowcaseBenchGame>();
-    auto renderer = jnew<render3d::opengles::RendererGLES>();
-    renderer->setViewport(0, 0, 480, 320);
-    game->renderer = renderer;
-    game->setViewPort(0, 0, 480, 320);
-    game->initRenderer();
+    if (!vxbench::startGameAsTheProgram(*game)) {
+        state.SkipWithError(("the game did not start: " + watch.firstLine()).c_str());
+        return;
+    }
+    JavaPtr<render3d::opengles::RendererGLES> renderer(game->renderer);
     auto graphics = jnew<core::graphics::MIDP20Graphics>();
     Game3d::GraphicsRef g = renderer->getGraphics(graphics);
     platform::HeadlessFrameSink sink;
@@ -177,7 +194,10 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     vxbench::removePresentHook();
     VerletSystem3d::setListener(nullptr);
     core::RM::dropAll();
-    reportFrame(state, seconds);
+    std::filesystem::remove_all(documents);
+    if (watch.clean(state)) {
+        reportFrame(state, seconds);
+    }
 }
 
 // Registration order is run order: the unit comes first. Argument: the

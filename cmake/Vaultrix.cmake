@@ -43,12 +43,13 @@ endfunction()
 # named AREA.Suite.Test; tests/AREA/threads/*.cpp another one labelled "threads".
 # Both share the precompiled header of vx_test_pch and are unity builds in
 # batches of VX_TEST_UNITY_BATCH files, but for the areas in
-# VX_TEST_AREAS_OUTSIDE_UNITY (see tests/CMakeLists.txt).
+# VX_TEST_AREAS_OUTSIDE_UNITY (see tests/CMakeLists.txt). With
+# VX_THREADS_TESTS_ONLY (the tsan preset) only the threads executables exist.
 function(vx_add_test_area area)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB thread_srcs CONFIGURE_DEPENDS ${dir}/threads/*.cpp)
-  if(srcs)
+  if(srcs AND NOT VX_THREADS_TESTS_ONLY)
     vx_add_test_executable(test_${area} ${area} "${area}" ${srcs})
   endif()
   if(thread_srcs)
@@ -90,8 +91,13 @@ function(vx_add_fuzz_area area)
   endforeach()
 endfunction()
 
-# vx_add_bench(NAME SRC): a Google Benchmark program bench_NAME.
+# vx_add_bench(NAME SRC): a Google Benchmark program bench_NAME, and the ctest
+# bench.NAME (label bench) that runs each of its benchmarks for one short
+# iteration: it checks that they set up and run without an error or a log
+# line (the program's main fails them), it times nothing.
 function(vx_add_bench name src)
   add_executable(bench_${name} ${src})
   target_link_libraries(bench_${name} PRIVATE vx_bench_deps)
+  add_test(NAME bench.${name} COMMAND bench_${name} --benchmark_min_time=0)
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench ENVIRONMENT VX_BENCH_BRIEF=1)
 endfunction()
