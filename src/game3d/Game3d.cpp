@@ -83,6 +83,9 @@ void Game3d::onGameloopEnd() {
 
 void Game3d::initialize() {
     Menu::initialize();
+    if (failLaunchOnFileFailure()) {
+        return;  // no texts or fonts: nothing more is made (draw draws nothing)
+    }
     changeState(STATE_START);
     renderer = JavaPtr<render3d::IRenderer>(createClass(rendererClassName()));
     if (renderer == nullptr) {
@@ -468,6 +471,11 @@ void Game3d::draw(const GraphicsRef& target) {
     renderer->end2D();
     renderer->end(0);
     ++frameCount;
+    // Until the main menu's first frame, a bundle file that did not read
+    // ends the launch (a screen left black or half drawn would run on).
+    if (!failLaunchOnFileFailure() && state >= STATE_MENUS) {
+        endStartupFileWatch();
+    }
 }
 
 // ---- sound

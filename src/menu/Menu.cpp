@@ -968,11 +968,29 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
 void Menu::initialize() {
     GCanvas::initialize();
     core::RM::preloadPack(FIRST_SCREENS_PACK);
+    // Without its texts and fonts no screen can show: the launch ends here.
+    if (failLaunchOnFileFailure()) {
+        return;
+    }
     loadJadParams();
     if (!isRMSAccessAllowed()) {
         detectLanguage();
     }
     localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
+}
+
+bool Menu::failLaunchOnFileFailure() {
+    if (loadFailureReported) {
+        return true;
+    }
+    const std::string& failure = core::RM::firstFileFailure();
+    if (!startupFilesWatched || failure.empty()) {
+        return false;
+    }
+    loadFailureReported = true;
+    core::ShellBridge::callPackFailed(failure.c_str());
+    stop();
+    return true;
 }
 
 void Menu::onGameloopStart() {
@@ -1086,11 +1104,7 @@ void Menu::loadStep() {
         }
         if (core::RM::loadFailed()) {
             // Half a pack cannot run the game: end it and say why.
-            if (!loadFailureReported) {
-                loadFailureReported = true;
-                core::ShellBridge::callPackFailed(core::RM::loadFailureReason());
-                stop();
-            }
+            failLaunchOnFileFailure();
             return;
         }
         initializeCachedResources();

@@ -405,6 +405,8 @@ TEST_F(GameObject, WithoutARendererTheLaunchFailsAndNoFrameDraws) {
     static std::string failure;
     failure.clear();
     core::ShellBridge::startupFailed = [](const char* reason) { failure = reason; };
+    // A bootstrap pack that reads (an empty one), so the renderer is what fails.
+    testsupport::MemoryBundle::files()["g0.bin"] = {0, 0};
     game->initialize();  // no renderer class is registered here
     core::ShellBridge::startupFailed = nullptr;
     EXPECT_EQ(game->getRenderer(), nullptr);
