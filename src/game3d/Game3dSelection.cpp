@@ -1,5 +1,6 @@
 // The bike and character selection (menu 8): the unlocked bikes in one row
-// and the unlocked characters in another as live showcases; a horizontal
+// and the unlocked characters in another as live showcases, the chosen ones
+// alone at rest and the whole row while a swipe moves it; a horizontal
 // swipe in the lower half of the screen steps the bike, in the upper half
 // the character, and the choice goes into options 0 and 1 at once. Also the
 // unlock tests the screen (and action 25) read. The options always hold the
@@ -161,6 +162,13 @@ void Game3d::tickCharacterBikeSelection() {
     const int32_t pose = breathingTime(java::lang::System::currentTimeMillis());
     if (!showAllCharacters) {
         characterDragOffset->set(0, 0, 0);
+    }
+    // At rest the chosen bike stands alone; its neighbours show only while
+    // a swipe moves between them (the drag, then the change's glide).
+    const bool bikesMoving = bikeSwitchCountdown > 0 || bikeDragOffset->x != 0 ||
+                             bikeDragOffset->y != 0 || bikeDragOffset->z != 0;
+    for (int32_t i = 0; i < bikeShowcases->length; ++i) {
+        (*bikeShowcases)[i]->setVisible(i == selectedBike || bikesMoving);
     }
     for (int32_t j = 0; j < characterShowcases->length; ++j) {
         ShowcaseRef c = (*characterShowcases)[j];

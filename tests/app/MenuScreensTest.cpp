@@ -10,10 +10,14 @@
 // VX_UPDATE_SCREEN_GOLDENS=1 to rewrite them after a deliberate change) and
 // for the softkeys' sides, the pictures are probed (the title band's blue,
 // the softkeys' arrows, the pressed row in font 2's yellow), no two screens
-// look the same, and the two runs give the same files byte for byte. To keep
-// the pictures, name a folder in VX_MENU_SCREENS.
+// look the same, and the two runs give the same files byte for byte. Every
+// text widget reads against the pixels around its glyphs at a contrast
+// ratio of at least 4.5:1 (3:1 in the greyed font), whatever the scene
+// behind it. To keep the pictures, name a folder in VX_MENU_SCREENS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,13 +41,28 @@ constexpr int32_t SCREENS_MENU_INTRO = 23;
 constexpr int32_t SCREENS_ACTION_CONTINUE = 46;
 constexpr int32_t SCREENS_ACTION_NEXT = 29;
 constexpr int32_t SCREENS_ACTION_MAIN_MENU = 33;
+constexpr int32_t SCREENS_ACTION_PAUSE = 30;
 
 // The walk and the probes serve only a build that makes the program.
 #ifdef VX_VAULTRIX
+// A text widget as drawn: its rectangle on the screen (scene pixels, moved
+// by the scrolling of its lists), its font's colour, and whether the font
+// greys it on purpose.
+struct TextSpot {
+    int32_t left, top, right, bottom;
+    uint32_t rgb;
+    bool greyed;
+    // In a centred list, which fades its rows with their distance from its
+    // centre: a row away from the centre shows no pixel in its font colour.
+    bool inPicker;
+    std::string what;
+};
+
 struct ScreenShot {
     std::string name;
     int32_t menu;
     std::string layout;
+    std::vector<TextSpot> texts;
 };
 
 std::string readScreensFile(const std::filesystem::path& file) {
@@ -77,6 +96,186 @@ bool isWhite(uint32_t rgb) {
     return (rgb >> 16 & 0xFF) > 220 && (rgb >> 8 & 0xFF) > 220 && (rgb & 0xFF) > 220;
 }
 
+constexpr int32_t SCREENS_FONT_TABLE = 288;
+constexpr int32_t SCREENS_FONT_COLOUR = 5;
+constexpr int32_t SCREENS_FONT_GREYED = 3;
+
+// Pixels of a dark bar over the showcase's sky in the bike's region, above
+// its lowest point (where a shadow on the ground could lie): pixels that
+// are their row's sky darkened (each channel the sky's times one factor
+// under 0.75), as a blob shadow standing in the air draws them, in a body
+// at least three pixels thick. Tyres, seats and boots are near grey, not
+// the sky's blue darkened.
+int darkBarPixels(const std::vector<int32_t>& argb, std::string& where) {
+    constexpr int SKY_TOLERANCE = 12;
+    std::vector<uint32_t> sky(320);
+    for (int y = 0; y < 320; ++y) {
+        std::vector<int> channel[3];
+        for (int x = 0; x < 480; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                channel[k].push_back(int(screensPixel(argb, x, y) >> (8 * k) & 0xFF));
+            }
+        }
+        uint32_t rgb = 0;
+        for (int k = 0; k < 3; ++k) {
+            std::nth_element(channel[k].begin(), channel[k].begin() + 240, channel[k].end());
+            rgb |= uint32_t(channel[k][240]) << (8 * k);
+        }
+        sky[size_t(y)] = rgb;
+    }
+    // The bike: what is not sky in the middle of the screen.
+    int left = 480, right = -1, top = 320, lowest = -1;
+    for (int y = 50; y < 262; ++y) {
+        for (int x = 100; x < 380; ++x) {
+            if (!screensNear(screensPixel(argb, x, y), sky[size_t(y)], SKY_TOLERANCE)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), lowest = std::max(lowest, y);
+            }
+        }
+    }
+    // Marked: the row's sky darkened; counted: a marked pixel whose eight
+    // neighbours are marked too (the body of a bar, not the soft edge where
+    // a tyre meets the sky).
+    auto darkenedSky = [&](int x, int y) {
+        const uint32_t got = screensPixel(argb, x, y), ground = sky[size_t(y)];
+        double low = 2, high = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double ratio = double(got >> (8 * k) & 0xFF) /
+                                 double(std::max<uint32_t>(ground >> (8 * k) & 0xFF, 1));
+            low = std::min(low, ratio), high = std::max(high, ratio);
+        }
+        return high < 0.75 && high - low < 0.08;
+    };
+    int dark = 0;
+    for (int y = std::max(top, 1); y < lowest - 4; ++y) {
+        for (int x = std::max(left, 1); x <= std::min(right, 478); ++x) {
+            bool body = true;
+            for (int dy = -1; dy <= 1 && body; ++dy) {
+                for (int dx = -1; dx <= 1 && body; ++dx) {
+                    body = darkenedSky(x + dx, y + dy);
+                }
+            }
+            dark += body ? 1 : 0;
+        }
+    }
+    where = "bike [" + std::to_string(left) + " " + std::to_string(top) + " " +
+            std::to_string(right) + " " + std::to_string(lowest) + "]";
+    return dark;
+}
+
+// A widget's drawn rectangle: its bounds moved by the scrolling of the
+// lists it lies in (dx, dy) and cut by their visible areas (clip).
+struct SpotPlace {
+    int32_t dx, dy;
+    int32_t left, top, right, bottom;
+    bool inPicker;
+};
+
+void collectTextSpots(const WidgetRef& w, SpotPlace at, std::vector<TextSpot>& out) {
+    if (!w->isVisible()) {
+        return;
+    }
+    auto b = w->getBounds();
+    // A widget with an image (a softkey) shows the image, not its text; the
+    // ride's pause button lies under the touch layout's, whose picture
+    // covers its text.
+    const bool covered =
+        w->getImage() >= 0 || (w->getClickAction() & 0x3FF) == SCREENS_ACTION_PAUSE;
+    if (w->getText() >= 0 && w->getFont() >= 0 && !covered) {
+        const uint32_t argb =
+            uint32_t(core::RM::getValue(SCREENS_FONT_TABLE, w->getFont(), SCREENS_FONT_COLOUR));
+        out.push_back(
+            {std::max(b->left + at.dx, at.left), std::max(b->top + at.dy, at.top),
+             std::min(b->right + at.dx, at.right), std::min(b->bottom + at.dy, at.bottom),
+             argb & 0xFFFFFF, w->getFont() == SCREENS_FONT_GREYED, at.inPicker,
+             "text " + std::to_string(w->getText()) + " font " + std::to_string(w->getFont())});
+    }
+    auto area = w->getVisibleArea();
+    if (w->isScrollable() && area != nullptr) {
+        at.left = std::max(at.left, area->left + at.dx);
+        at.top = std::max(at.top, area->top + at.dy);
+        at.right = std::min(at.right, area->right + at.dx);
+        at.bottom = std::min(at.bottom, area->bottom + at.dy);
+        at.inPicker = at.inPicker || w->isCenterSelection();
+        at.dx += w->getScrollPositionX();
+        at.dy += w->getScrollPositionY() + gui::Widget::getScrollIndicatorUpHeight();
+    }
+    for (int32_t i = 0; i < w->getNumChildren(); ++i) {
+        collectTextSpots(w->getChild(i), at, out);
+    }
+}
+
+std::vector<TextSpot> textSpotsOf(Walk& w) {
+    std::vector<TextSpot> out;
+    auto root = w.game()->getGuiRoot();
+    if (root != nullptr) {
+        collectTextSpots(root, SpotPlace{0, 0, 0, 0, 480, 320, false}, out);
+    }
+    return out;
+}
+
+// WCAG 2.x relative luminance of an sRGB colour.
+double relativeLuminance(uint32_t rgb) {
+    double sum = 0;
+    const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+    for (int k = 0; k < 3; ++k) {
+        const double c = double(rgb >> (8 * k) & 0xFF) / 255.0;
+        sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+// The contrast of a text widget on the picture: its glyph pixels are those
+// in its rectangle drawn in its font's colour; the pixels around them are
+// the others within two pixels of a glyph pixel (the strokes' soft edges
+// and what the eye reads them against). Answers the ratio of the glyphs' luminance to the median of
+// the surrounding pixels', or 0 when no glyph shows.
+double textContrast(const std::vector<int32_t>& argb, const TextSpot& t, int& glyphs) {
+    constexpr int TOLERANCE = 8;
+    const int left = std::max(t.left, 0), right = std::min(t.right, 480);
+    const int top = std::max(t.top, 0), bottom = std::min(t.bottom, 320);
+    glyphs = 0;
+    if (left >= right || top >= bottom) {
+        return 0;
+    }
+    const int w = right - left + 4, h = bottom - top + 4;
+    std::vector<char> glyph(size_t(w * h), 0);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (screensNear(screensPixel(argb, x, y), t.rgb, TOLERANCE)) {
+                glyph[size_t((y - top + 2) * w + x - left + 2)] = 1;
+                ++glyphs;
+            }
+        }
+    }
+    std::vector<double> around;
+    for (int y = std::max(top - 2, 0); y < std::min(bottom + 2, 320); ++y) {
+        for (int x = std::max(left - 2, 0); x < std::min(right + 2, 480); ++x) {
+            const int gx = x - left + 2, gy = y - top + 2;
+            if (glyph[size_t(gy * w + gx)] != 0) {
+                continue;
+            }
+            bool touches = false;
+            for (int dy = -2; dy <= 2 && !touches; ++dy) {
+                for (int dx = -2; dx <= 2 && !touches; ++dx) {
+                    const int nx = gx + dx, ny = gy + dy;
+                    touches =
+                        nx >= 0 && ny >= 0 && nx < w && ny < h && glyph[size_t(ny * w + nx)] != 0;
+                }
+            }
+            if (touches) {
+                around.push_back(relativeLuminance(screensPixel(argb, x, y)));
+            }
+        }
+    }
+    if (glyphs == 0 || around.empty()) {
+        return 0;
+    }
+    std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
+    const double text = relativeLuminance(t.rgb), ground = around[around.size() / 2];
+    return (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
+}
+
 // The in-process walk: every main screen, with its layout.
 std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesystem::path& shots,
                                        std::string& script, std::string& pressedRow,
@@ -85,7 +284,7 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
     Walk walk;
     auto take = [&](Walk& w, const std::string& name) {
         w.dump(shots / (name + ".png"));
-        taken.push_back({name, w.menu(), w.describe()});
+        taken.push_back({name, w.menu(), w.describe(), textSpotsOf(w)});
     };
     EXPECT_EQ(
         walk.run(dirs,
@@ -360,6 +559,33 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         }
     }
     EXPECT_FALSE(yellowBefore) << "no row is selected before the press";
+
+    // No dark bar crosses the showcase's bike.
+    for (const char* name : {"selection", "trick-book"}) {
+        std::string where;
+        EXPECT_LT(darkBarPixels(picture(name), where), 20) << name << ": " << where;
+    }
+
+    // Every text reads against what lies around its glyphs.
+    std::string unreadable;
+    for (const ScreenShot& s : shots) {
+        const auto argb = picture(s.name);
+        for (const TextSpot& t : s.texts) {
+            int glyphs = 0;
+            const double ratio = textContrast(argb, t, glyphs);
+            // A text whose rectangle shows (a line at least 16 x 10) and
+            // none of whose glyphs shows in its font's colour is drawn faded
+            // (unless a centred list fades it away from its centre).
+            const bool shows = t.right - t.left >= 16 && t.bottom - t.top >= 10 && !t.inPicker;
+            if ((shows && glyphs < 4) || (glyphs >= 4 && ratio < (t.greyed ? 3.0 : 4.5))) {
+                unreadable += s.name + ": " + t.what + " at [" + std::to_string(t.left) + " " +
+                              std::to_string(t.top) + " " + std::to_string(t.right) + " " +
+                              std::to_string(t.bottom) + "] reads at " + std::to_string(ratio) +
+                              ":1 (" + std::to_string(glyphs) + " glyph pixels)\n";
+            }
+        }
+    }
+    EXPECT_TRUE(unreadable.empty()) << unreadable;
 #endif
 }
 

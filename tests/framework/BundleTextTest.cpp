@@ -77,21 +77,25 @@ TEST(BundleText, DrawsALineInTheBitmapFont) {
             int sx = u8(record + 2), sy = u8(record + 3), w = u8(record + 6), h = u8(record + 7);
             int px = x + piece[2];
             int py = Y0 + baseline - piece[3] - h;
-            // The most covered pixel of the piece: the font colour where the
-            // coverage is full, blended (not the background) elsewhere.
-            int best = -1, bestAlpha = -1;
+            // The most covered pixel of the piece (the brightest of the most
+            // opaque: the glyphs' dark rim is opaque too): the font colour
+            // where the coverage is full, blended (not the background)
+            // elsewhere.
+            int best = -1, bestKey = -1;
             for (int r = 0; r < h; ++r) {
                 for (int c = 0; c < w; ++c) {
-                    int alpha = (*sheet)[(sy + r) * sheetWidth + sx + c] >> 24 & 0xFF;
-                    if (alpha > bestAlpha) {
-                        bestAlpha = alpha;
+                    const int32_t p = (*sheet)[(sy + r) * sheetWidth + sx + c];
+                    const int alpha = p >> 24 & 0xFF;
+                    const int key = alpha << 8 | (p >> 8 & 0xFF);
+                    if (key > bestKey) {
+                        bestKey = key;
                         best = r * w + c;
                     }
                 }
             }
-            ASSERT_GT(bestAlpha, 0) << "character " << i;
+            ASSERT_GT(bestKey >> 8, 0) << "character " << i;
             int32_t shown = at(px + best % w, py + best / w);
-            if (bestAlpha == 0xFF) {
+            if (bestKey == 0xFFFF) {
                 EXPECT_EQ(shown, colour) << "character " << i;
                 ++probes;
             } else {

@@ -409,6 +409,32 @@ TEST_F(Selection, AllCharactersShowWhileTheUpperHalfIsDraggedAndTheChosenOneAfte
     EXPECT_EQ(game->selectedBike, 0);
 }
 
+TEST_F(Selection, TheChosenBikeStandsAloneAtRestAndTheRowShowsWhileASwipeMovesIt) {
+    game->unlockedBikes = 0x7;
+    game->enterCharacterSelection();
+    auto visible = [&] {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < game->bikeShowcases->length; ++i) {
+            out.push_back((*game->bikeShowcases)[i]->isVisible() ? 1 : 0);
+        }
+        return out;
+    };
+    game->tickCharacterBikeSelection();
+    EXPECT_EQ(visible(), (std::vector<int32_t>{1, 0, 0}));
+    game->handleTouchscreenEventsCharacterBikeSelection(1, 300, BIKE_ROW_Y);
+    game->handleTouchscreenEventsCharacterBikeSelection(2, 200, BIKE_ROW_Y);
+    game->tickCharacterBikeSelection();
+    EXPECT_EQ(visible(), (std::vector<int32_t>{1, 1, 1})) << "dragged";
+    game->handleTouchscreenEventsCharacterBikeSelection(3, 200, BIKE_ROW_Y);
+    ASSERT_EQ(game->selectedBike, 1);
+    game->tickCharacterBikeSelection();
+    EXPECT_EQ(visible(), (std::vector<int32_t>{1, 1, 1})) << "gliding to the new bike";
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        game->tickCharacterBikeSelection();
+    }
+    EXPECT_EQ(visible(), (std::vector<int32_t>{0, 1, 0})) << "at rest again";
+}
+
 TEST_F(Selection, TheBreathingPoseStaysBetween64And98) {
     int32_t low = 1000, high = 0;
     for (int64_t ms = 0; ms < 1024; ++ms) {

@@ -114,6 +114,40 @@ TEST(TextAndFontKinds, GlyphImageIsATextureOrAPixelTable) {
     }
 }
 
+// An outline grows every glyph's piece by its width on each side; the rim beside a stroke is black
+// and opaque, the stroke keeps the font colour, and the widths outside 0 to 3 are refused.
+TEST(TextAndFontKinds, AnOutlineDrawsEachGlyphOverABlackRim) {
+    SourceContext here{"."};
+    // A 24 px I: a stem wider than its soft edges.
+    nlohmann::json big = fontDescription("I");
+    big["pixelSize"] = 24;
+    tools::respack::RasterFont plain = FontKind::rasterise(big, here, "test");
+    nlohmann::json outlined = big;
+    outlined["outline"] = 1;
+    tools::respack::RasterFont rimmed = FontKind::rasterise(outlined, here, "test");
+    EXPECT_EQ(rimmed.imageWidth, plain.imageWidth + 2);
+    EXPECT_EQ(rimmed.imageHeight, plain.imageHeight + 2);
+    JavaPtr<JArray<signed char>> b(new JArray<signed char>(static_cast<int>(rimmed.data.size())));
+    std::copy(rimmed.data.begin(), rimmed.data.end(), b->data);
+    ASSERT_EQ(core::graphics::BitmapFont::validate(b), nullptr);
+    EXPECT_EQ(rimmed.data.size(), plain.data.size()) << "the same glyphs and pieces";
+    // The middle row: rim, the stroke in the font colour, rim.
+    const int row = rimmed.imageHeight / 2;
+    std::vector<uint32_t> line(rimmed.pixels.begin() + row * rimmed.imageWidth,
+                               rimmed.pixels.begin() + (row + 1) * rimmed.imageWidth);
+    EXPECT_EQ(line.front(), 0xFF000000u);
+    EXPECT_EQ(line.back(), 0xFF000000u);
+    bool stroke = false;
+    for (uint32_t p : line) {
+        stroke = stroke || p == 0xFFFFCC00u;
+    }
+    EXPECT_TRUE(stroke);
+    for (const nlohmann::json& bad : {nlohmann::json(4), nlohmann::json(-1), nlohmann::json("1")}) {
+        outlined["outline"] = bad;
+        EXPECT_THROW(FontKind::rasterise(outlined, here, "test"), BuildError) << bad;
+    }
+}
+
 TEST(TextAndFontKinds, FontRefusals) {
     // 94 ASCII characters and 162 from U+00A1 on: 256 glyphs.
     std::string many;

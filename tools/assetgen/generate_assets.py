@@ -80,7 +80,9 @@ class Obj:
         return "\n".join(out) + "\n"
 
 
-def box(o, centre, half, colour=None):
+def box(o, centre, half, colour=None, region=None):
+    """A box; `region` (u0, v0, u1, v1) places every face's texture
+    coordinates inside that part of an atlas (the whole texture when None)."""
     cx, cy, cz = centre
     hx, hy, hz = half
     faces = [
@@ -92,7 +94,13 @@ def box(o, centre, half, colour=None):
         ((0, 0, -1), [(-1, 1, -1), (1, 1, -1), (1, -1, -1), (-1, -1, -1)]),
     ]
     for n, corners in faces:
-        o.quad([(cx + a * hx, cy + b * hy, cz + c * hz) for a, b, c in corners], n, colour=colour)
+        o.quad([(cx + a * hx, cy + b * hy, cz + c * hz) for a, b, c in corners], n,
+               uvs=region_uvs(region), colour=colour)
+
+
+def region_uvs(region):
+    u0, v0, u1, v1 = region if region is not None else (0, 0, 1, 1)
+    return ((u0, v0), (u1, v0), (u1, v1), (u0, v1))
 
 
 def plane(cells, size, repeats):
@@ -240,7 +248,7 @@ def in_mesh_units(o):
     return o
 
 
-def beam(o, a, b, half_thick, half_wide):
+def beam(o, a, b, half_thick, half_wide, region=None):
     """A box from a to b (points in the x-y plane) of the given half
     thickness in that plane and half width across it (z)."""
     dx, dy = b[0] - a[0], b[1] - a[1]
@@ -259,7 +267,15 @@ def beam(o, a, b, half_thick, half_wide):
             for si, sj in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
                 corners.append(tuple(centre[c] + side * half[k] * axes[k][c] + si * half[i] * axes[i][c]
                                      + sj * half[j] * axes[j][c] for c in range(3)))
-            o.quad(corners, n)
+            o.quad(corners, n, region_uvs(region))
+
+
+# The bike's atlas (content/textures/bike-N.png): four quarters, each a
+# material of the frame. The paint is the bike row's own colour.
+BIKE_PAINT = (0.02, 0.02, 0.48, 0.48)
+BIKE_METAL = (0.52, 0.02, 0.98, 0.48)
+BIKE_BLACK = (0.02, 0.52, 0.48, 0.98)
+BIKE_PLATE = (0.52, 0.52, 0.98, 0.98)
 
 
 def bike_frame():
@@ -273,35 +289,76 @@ def bike_frame():
     front_hub = at((BIKE_WHEELBASE, WHEEL_RADIUS))
     head = at((BIKE_BARS[0] - 0.05, BIKE_BARS[1] - 0.07))
     seat_front = at((BIKE_SEAT[0] + 0.12, BIKE_SEAT[1] - 0.05))
-    box(o, (0, 0, 0), (0.16, 0.11, 0.09))                       # engine
-    beam(o, (-0.05, 0.0), rear_hub, 0.025, 0.07)                # swing arm
-    beam(o, (0.08, 0.05), head, 0.03, 0.03)                     # down tube
-    beam(o, seat_front, head, 0.03, 0.03)                       # top tube
-    beam(o, at(BIKE_BARS), front_hub, 0.025, 0.06)              # fork
-    beam(o, at((BIKE_SEAT[0] - 0.05, BIKE_SEAT[1] - 0.04)), at(BIKE_TAIL), 0.02, 0.08)  # tail
+    box(o, (0, 0, 0), (0.16, 0.11, 0.09), region=BIKE_METAL)                     # engine
+    beam(o, (-0.05, 0.0), rear_hub, 0.025, 0.07, BIKE_METAL)                    # swing arm
+    beam(o, (0.08, 0.05), head, 0.03, 0.03, BIKE_PAINT)                         # down tube
+    beam(o, seat_front, head, 0.03, 0.03, BIKE_PAINT)                           # top tube
+    beam(o, at(BIKE_BARS), front_hub, 0.025, 0.06, BIKE_METAL)                  # fork
+    beam(o, at((BIKE_SEAT[0] - 0.05, BIKE_SEAT[1] - 0.04)), at(BIKE_TAIL), 0.02, 0.08,
+         BIKE_PAINT)                                                            # tail
     seat = at(BIKE_SEAT)
-    box(o, (seat[0], seat[1] - 0.03, 0), (0.22, 0.03, 0.09))    # seat, under the rider
+    box(o, (seat[0], seat[1] - 0.03, 0), (0.22, 0.03, 0.09), region=BIKE_BLACK)  # seat, under the rider
     bars = at(BIKE_BARS)
-    box(o, (bars[0], bars[1], 0), (0.02, 0.02, 0.2))            # handlebar, under the hands
+    box(o, (bars[0], bars[1], 0), (0.02, 0.02, 0.2), region=BIKE_BLACK)         # handlebar, under the hands
     # The plate is one triangle (on the side the ride camera sees): the
     # frame's index count is odd.
     n = o.normal((0, 0, -1))
-    o.face([(o.vertex((-0.3, -0.05, -0.1)), o.uv(0, 0), n), (o.vertex((0.1, -0.05, -0.1)), o.uv(1, 0), n),
-            (o.vertex((0.1, 0.2, -0.1)), o.uv(1, 1), n)])
+    u0, v0, u1, v1 = BIKE_PLATE
+    o.face([(o.vertex((-0.3, -0.05, -0.1)), o.uv(u0, v0), n), (o.vertex((0.1, -0.05, -0.1)), o.uv(u1, v0), n),
+            (o.vertex((0.1, 0.2, -0.1)), o.uv(u1, v1), n)])
     return in_mesh_units(o)
 
 
 def bike_wheel():
-    o = cylinder(16, WHEEL_RADIUS, 0.05, axis="z")
-    o.comment = "bike wheel: about z through its hub, radius %.4f m" % WHEEL_RADIUS
+    """The wheel's texture (content/textures/wheel.png, 128 x 64) holds the
+    wheel's face in its left half (tyre, rim, spokes and hub on a disc) and
+    the tyre's tread in its right half: the caps take the face, each segment
+    of the band one repeat of the tread."""
+    segments, half_width = 16, 0.05
+    o = Obj("bike wheel: about z through its hub, radius %.4f m" % WHEEL_RADIUS)
+
+    def at(a, side):
+        return (WHEEL_RADIUS * math.cos(a), WHEEL_RADIUS * math.sin(a), side * half_width)
+
+    for s in range(segments):
+        a0, a1 = 2 * math.pi * s / segments, 2 * math.pi * (s + 1) / segments
+        am = (a0 + a1) / 2
+        o.quad([at(a0, -1), at(a1, -1), at(a1, 1), at(a0, 1)], (math.cos(am), math.sin(am), 0),
+               ((0.5, 0), (0.5, 1), (1, 1), (1, 0)))
+    for side in (-1, 1):
+        n = o.normal((0, 0, side))
+        order = range(segments) if side > 0 else reversed(range(segments))
+        corners = []
+        for s in order:
+            a = 2 * math.pi * s / segments
+            corners.append((o.vertex(at(a, side)), o.uv(0.25 + 0.25 * math.cos(a), 0.5 + 0.5 * math.sin(a)), n))
+        o.face(corners)
     return in_mesh_units(o)
 
 
-def rider_part(comment, half, colour):
+# The rider's atlas (content/textures/rider-N.png): the jersey, the helmet,
+# the trousers and the boots and gloves, a quarter each; the jersey and the
+# helmet are the character row's own colours. The meshes' vertex colours
+# shade the parts a little (material 12 multiplies them in).
+RIDER_JERSEY = (0.02, 0.02, 0.48, 0.48)
+RIDER_HELMET = (0.52, 0.02, 0.98, 0.48)
+RIDER_TROUSERS = (0.02, 0.52, 0.48, 0.98)
+RIDER_BOOTS = (0.52, 0.52, 0.98, 0.98)
+RIDER_SHADE = (1.0, 1.0, 1.0)
+
+
+def rider_part(comment, half, pieces):
     """A limb from its joint along the bone (x): half its length, depth (y)
-    and width (z), in metres."""
+    and width (z), in metres. `pieces` splits it along the bone: (share of
+    the length, atlas region), from the joint outwards; a piece after the
+    first is a little wider (a cuff, a boot)."""
     o = Obj(comment)
-    box(o, (half[0], 0, 0), half, colour)
+    start = 0.0
+    for k, (share, region) in enumerate(pieces):
+        length = 2 * half[0] * share
+        grow = 1.0 if k == 0 else 1.15
+        box(o, (start + length / 2, 0, 0), (length / 2, half[1] * grow, half[2] * grow), RIDER_SHADE, region)
+        start += length
     return in_mesh_units(o)
 
 
@@ -314,11 +371,13 @@ MESHES = {
     "sphere": (sphere(6, 12, 0.5, inward=False), ),
     "bike-frame": (bike_frame(), ),
     "bike-wheel": (bike_wheel(), ),
-    "rider-torso": (rider_part("rider torso", (0.3, 0.1, 0.18), (0.2, 0.3, 0.8)), ),
-    "rider-head": (rider_part("rider head (helmet)", (0.13, 0.12, 0.13), (0.9, 0.2, 0.1)), ),
-    "rider-arm": (rider_part("rider arm", (0.28, 0.05, 0.05), (0.2, 0.3, 0.8)), ),
-    "rider-thigh": (rider_part("rider thigh", (0.22, 0.07, 0.07), (0.15, 0.15, 0.2)), ),
-    "rider-shin": (rider_part("rider shin", (0.22, 0.06, 0.06), (0.15, 0.15, 0.2)), ),
+    "rider-torso": (rider_part("rider torso: jersey", (0.3, 0.1, 0.18), ((1.0, RIDER_JERSEY), )), ),
+    "rider-head": (rider_part("rider head: helmet", (0.13, 0.12, 0.13), ((1.0, RIDER_HELMET), )), ),
+    "rider-arm": (rider_part("rider arm: sleeve and glove", (0.28, 0.05, 0.05),
+                             ((0.8, RIDER_JERSEY), (0.2, RIDER_BOOTS))), ),
+    "rider-thigh": (rider_part("rider thigh: trousers", (0.22, 0.07, 0.07), ((1.0, RIDER_TROUSERS), )), ),
+    "rider-shin": (rider_part("rider shin: trousers and boot", (0.22, 0.06, 0.06),
+                              ((0.35, RIDER_TROUSERS), (0.65, RIDER_BOOTS))), ),
     "blob": (blob_quad(1.6 / METRES_PER_MESH_UNIT, 0.1), ),  # 1.6 m across, under the bike
     "flare": (flare_quad(0.6), ),
     "beam": (beam_quad(0.5, 8.0), ),
@@ -469,13 +528,107 @@ def sky(x, y):
     return (90 + 120 * t, 140 + 90 * t, 230 + 20 * t, 255)
 
 
-def bike(x, y):
-    stripe = (x // 4 + y // 4) % 2
-    return (200, 40, 30, 255) if stripe else (230, 230, 230, 255)
+def quarter(x, y, size):
+    """Which quarter of a square atlas holds pixel (x, y) (rows top first),
+    and the pixel's place in it (0 to 1), in texture coordinates: v runs up
+    from the image's bottom row, as the meshes' coordinates do. Quarter 0
+    is u and v below one half, 1 u above, 2 v above, 3 both."""
+    half = size // 2
+    up = size - 1 - y
+    return (x // half) + 2 * (up // half), (x % half + 0.5) / half, (up % half + 0.5) / half
 
 
-def rider(x, y):
-    return (40 + noise(x, y, 3) // 8, 60, 180 + noise(x, y, 4) // 8, 255)
+def mix(a, b, t):
+    return tuple(p + (q - p) * t for p, q in zip(a, b))
+
+
+# The bike rows' paint (table 353's rows 0 to 3) and the character rows'
+# jersey and helmet colours (table 354's rows 0 to 3), each row its own.
+BIKE_PAINTS = ((205, 32, 28), (28, 86, 210), (36, 158, 64), (240, 168, 16))
+RIDER_COLOURS = (
+    ((30, 90, 205), (235, 235, 240)),   # blue jersey, white helmet
+    ((205, 30, 40), (30, 30, 36)),      # red jersey, black helmet
+    ((60, 175, 55), (245, 205, 25)),    # green jersey, yellow helmet
+    ((130, 50, 170), (245, 120, 20)),   # purple jersey, orange helmet
+)
+
+
+def bike_atlas(paint):
+    """64 x 64, the quarters of the frame: gloss paint, brushed metal, black
+    plastic and the number plate (white framed in the paint)."""
+
+    def colour(x, y):
+        part, u, v = quarter(x, y, 64)
+        grain = noise(x, y, 7) / 255.0
+        if part == 0:
+            gloss = max(0.0, 1.0 - abs(v - 0.3) * 4.0)
+            c = mix(paint, (255, 255, 255), 0.45 * gloss)
+            return c + (255,)
+        if part == 1:
+            fin = 1.0 if int(v * 8) % 2 == 0 else 0.8
+            g = (150 + 40 * grain) * fin
+            return (g, g, g + 8, 255)
+        if part == 2:
+            g = 28 + 14 * grain
+            return (g, g, g, 255)
+        edge = min(u, v, 1 - u, 1 - v) < 0.14
+        return paint + (255,) if edge else (240, 240, 235, 255)
+
+    return colour
+
+
+def wheel(x, y):
+    """128 x 64: the wheel's face on the left (a dark tyre with tread blocks
+    around its edge, a silver rim, twelve spokes and a hub on a dark disc),
+    the tread on the right (blocks across the tyre)."""
+    if x >= 64:
+        u, v = (x - 64 + 0.5) / 64, (y + 0.5) / 64
+        block = abs(v - 0.5) < 0.3 and (abs(u - 0.5) < 0.36 if v < 0.5 else abs(u - 0.5) > 0.14 and abs(u - 0.5) < 0.46)
+        g = 58 if block else 24
+        return (g, g, g, 255)
+    dx, dy = (x + 0.5 - 32) / 32, (y + 0.5 - 32) / 32
+    r = math.hypot(dx, dy)
+    a = math.atan2(dy, dx)
+    if r > 0.98:
+        return (24, 24, 24, 255)
+    if r > 0.74:
+        knob = r > 0.9 and int((a + math.pi) / (2 * math.pi) * 24) % 2 == 0
+        g = 20 if knob else 44
+        return (g, g, g, 255)
+    if r > 0.64:
+        return (205, 208, 215, 255)
+    if r < 0.16:
+        return (190, 192, 200, 255) if r < 0.12 else (90, 90, 96, 255)
+    spoke = min((a * 12 / (2 * math.pi)) % 1.0, 1.0 - (a * 12 / (2 * math.pi)) % 1.0)
+    if spoke * 2 * math.pi * r / 12 < 0.018:
+        return (225, 228, 235, 255)
+    return (38, 38, 42, 255)
+
+
+def rider_atlas(jersey, helmet):
+    """64 x 64, the quarters of the rider: the jersey (with a white band),
+    the helmet (with a stripe and a dark visor band), the trousers (dark,
+    with knee pads) and the boots and gloves (black with grey buckles)."""
+
+    def colour(x, y):
+        part, u, v = quarter(x, y, 64)
+        grain = noise(x, y, 3) / 255.0 * 0.08
+        if part == 0:
+            c = (245, 245, 245) if 0.42 < v < 0.58 else jersey
+            return mix(c, (0, 0, 0), grain) + (255,)
+        if part == 1:
+            if 0.6 < v < 0.8:
+                return (20, 24, 34, 255)
+            c = jersey if 0.42 < u < 0.58 else helmet
+            return mix(c, (255, 255, 255), 0.15 * max(0.0, 1.0 - abs(v - 0.25) * 5)) + (255,)
+        if part == 2:
+            pad = 0.3 < u < 0.7 and 0.3 < v < 0.7
+            c = (70, 72, 80) if pad else (40, 42, 52)
+            return mix(c, (0, 0, 0), grain) + (255,)
+        buckle = int(u * 6) % 2 == 1 and 0.2 < v < 0.8 and int(v * 10) % 3 == 0
+        return (150, 150, 155, 255) if buckle else (22, 22, 26, 255)
+
+    return colour
 
 
 def crate(x, y):
@@ -516,8 +669,15 @@ def shadow_blob(x, y):
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
-    "bike": (32, 32, bike),
-    "rider": (32, 32, rider),
+    "bike": (64, 64, bike_atlas(BIKE_PAINTS[0])),
+    "bike-1": (64, 64, bike_atlas(BIKE_PAINTS[1])),
+    "bike-2": (64, 64, bike_atlas(BIKE_PAINTS[2])),
+    "bike-3": (64, 64, bike_atlas(BIKE_PAINTS[3])),
+    "wheel": (128, 64, wheel),
+    "rider": (64, 64, rider_atlas(*RIDER_COLOURS[0])),
+    "rider-1": (64, 64, rider_atlas(*RIDER_COLOURS[1])),
+    "rider-2": (64, 64, rider_atlas(*RIDER_COLOURS[2])),
+    "rider-3": (64, 64, rider_atlas(*RIDER_COLOURS[3])),
     "crate": (16, 16, crate),
     "ramp": (32, 32, ramp_boards),
     "particle-soft": (32, 32, particle_soft),

@@ -31,6 +31,8 @@ struct Library {
 
 struct Glyph {
     uint32_t code = 0;
+    // The halo's coverage (0-255) beside `coverage`, empty without an outline.
+    std::vector<uint8_t> halo;
     int advance = 0;
     int left = 0;  // dx: pen to the bitmap's left edge
     int top = 0;   // bitmap top above the baseline
@@ -40,6 +42,66 @@ struct Glyph {
     int sy = 0;
     std::vector<uint8_t> coverage;
 };
+
+// Grows the glyph's bitmap by `outline` pixels on every side and computes
+// its halo: twice the largest coverage within `outline` pixels (a disc,
+// clamped to 255), so that a dark rim follows the glyph's shape at any size.
+void addOutline(Glyph& g, int outline) {
+    const int width = g.width + 2 * outline;
+    const int height = g.height + 2 * outline;
+    std::vector<uint8_t> grown(static_cast<size_t>(width * height), 0);
+    for (int row = 0; row < g.height; ++row) {
+        for (int col = 0; col < g.width; ++col) {
+            grown[static_cast<size_t>((row + outline) * width + col + outline)] =
+                g.coverage[static_cast<size_t>(row * g.width + col)];
+        }
+    }
+    g.halo.assign(grown.size(), 0);
+    const int reach = outline * outline + outline;  // a disc of radius outline + 1/2
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            uint8_t most = 0;
+            for (int dy = -outline; dy <= outline; ++dy) {
+                for (int dx = -outline; dx <= outline; ++dx) {
+                    const int r = row + dy;
+                    const int c = col + dx;
+                    if (dx * dx + dy * dy <= reach && r >= 0 && r < height && c >= 0 && c < width) {
+                        most = std::max(most, grown[static_cast<size_t>(r * width + c)]);
+                    }
+                }
+            }
+            // Twice the nearest coverage: the rim stays solid beside a
+            // glyph's soft edge too.
+            g.halo[static_cast<size_t>(row * width + col)] =
+                static_cast<uint8_t>(std::min(255, 2 * most));
+        }
+    }
+    g.coverage = std::move(grown);
+    g.width = width;
+    g.height = height;
+    g.left -= outline;
+    g.top += outline;
+}
+
+// One pixel of the sheet: the glyph in the font's colour over its black halo.
+// Drawn with source-alpha blending, alpha = halo and colour = colour *
+// coverage / halo give the glyph at its coverage and black under the rest of
+// the halo; tinting the colour keeps the rim black.
+uint32_t outlinedPixel(const Glyph& g, size_t at, uint32_t colour, uint32_t alpha) {
+    const uint32_t cover = g.coverage[at];
+    if (g.halo.empty()) {
+        return (cover * alpha / 255) << 24 | (colour & 0xffffff);
+    }
+    const uint32_t halo = std::max<uint32_t>(g.halo[at], cover);
+    if (halo == 0) {
+        return 0;
+    }
+    uint32_t rgb = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        rgb |= ((colour >> shift & 0xff) * cover / halo) << shift;
+    }
+    return (halo * alpha / 255) << 24 | rgb;
+}
 
 int signedByte(int v, const char* what, const std::string& who) {
     if (v < -128 || v > 127) {
@@ -122,8 +184,8 @@ bool FontKind::serves(const std::string& typeWord) const {
 
 RasterFont FontKind::rasterise(const nlohmann::json& d, const SourceContext& source,
                                const std::string& who) {
-    static const std::set<std::string> FIELDS = {"ttf", "pixelSize", "colour", "characters",
-                                                 "spacing"};
+    static const std::set<std::string> FIELDS = {"ttf",        "pixelSize", "colour",
+                                                 "characters", "spacing",   "outline"};
     if (!d.is_object()) {
         throw BuildError(who + ": a font description must be an object");
     }
@@ -141,6 +203,13 @@ RasterFont FontKind::rasterise(const nlohmann::json& d, const SourceContext& sou
         throw BuildError(who + ": \"pixelSize\" must be an integer from 4 to 64");
     }
     int spacing = d.value("spacing", 0);
+    if (d.contains("outline") &&
+        (!d.at("outline").is_number_integer() || d.at("outline").get<int>() < 0 ||
+         d.at("outline").get<int>() > MAX_OUTLINE)) {
+        throw BuildError(who + ": \"outline\" must be an integer from 0 to " +
+                         std::to_string(MAX_OUTLINE));
+    }
+    const int outline = d.value("outline", 0);
     uint32_t colour = parseColour(d, who);
     std::set<uint32_t> codes = characterCodes(d.at("characters").get<std::string>(), who);
     if (codes.size() > MAX_GLYPHS) {
@@ -186,6 +255,9 @@ RasterFont FontKind::rasterise(const nlohmann::json& d, const SourceContext& sou
             const uint8_t* line = slot->bitmap.buffer + row * slot->bitmap.pitch;
             g.coverage.insert(g.coverage.end(), line, line + g.width);
         }
+        if (outline > 0 && g.width > 0 && g.height > 0) {
+            addOutline(g, outline);
+        }
         glyphs.push_back(std::move(g));
     }
 
@@ -198,9 +270,9 @@ RasterFont FontKind::rasterise(const nlohmann::json& d, const SourceContext& sou
     for (const Glyph& g : glyphs) {
         for (int row = 0; row < g.height; ++row) {
             for (int col = 0; col < g.width; ++col) {
-                uint32_t a = g.coverage[static_cast<size_t>(row * g.width + col)] * alpha / 255;
+                const size_t at = static_cast<size_t>(row * g.width + col);
                 out.pixels[static_cast<size_t>((g.sy + row) * out.imageWidth + g.sx + col)] =
-                    a << 24 | (colour & 0xffffff);
+                    outlinedPixel(g, at, colour, alpha);
             }
         }
     }
