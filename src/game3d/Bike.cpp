@@ -290,11 +290,14 @@ void Bike::wheelyAssist() {
         return;
     }
     Matrix33& o = *bike->getOrientation();
-    int32_t fx = o.axisX->x;
-    int32_t fy = o.axisX->y;
-    // The forward axis turned a quarter counter-clockwise.
-    int32_t px = -fy;
-    int32_t py = fx;
+    // The forward axis turned a quarter counter-clockwise: with lean < 0
+    // (back) the couple lifts the front wheel part and presses the rear.
+    // (A value on the stack: a tick allocates nothing, pooled or not.)
+    Point perp;
+    perp.set(o.axisX->x, o.axisX->y);
+    perp.perpCCW();
+    const int32_t px = perp.x;
+    const int32_t py = perp.y;
     int32_t k = mul32(lean, Tables::getValue(BIKES, bikeIndex, BIKE_WHEELIE_ASSIST)) >> FM::FIX;
     int32_t cx = (mul32(px, k) >> FM::FIX) / 2;
     int32_t cy = (mul32(py, k) >> FM::FIX) / 2;
