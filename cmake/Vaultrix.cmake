@@ -65,8 +65,11 @@ function(vx_add_test_executable target area labels)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${VX_TEST_UNITY_BATCH})
   endif()
+  # The test list is read from the program before its tests run; a sanitizer
+  # build on a busy machine takes longer than CMake's default 5 s to start,
+  # and a list not read fails the whole run.
   gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${labels}")
+                       DISCOVERY_TIMEOUT 300 PROPERTIES LABELS "${labels}")
 endfunction()
 
 # vx_add_fuzz_area(AREA): fuzz/AREA/NAME.cpp defines LLVMFuzzerTestOneInput.

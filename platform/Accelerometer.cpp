@@ -40,6 +40,12 @@ Acceleration Accelerometer::reading() const {
     return reading_;
 }
 
+void Accelerometer::sampleNow() {
+    if (delegate_ != nullptr) {
+        delegate_->accelerometerDidAccelerate(reading());
+    }
+}
+
 Acceleration Accelerometer::fromTilt(double x, double y) {
     return {x, y, -std::sqrt(std::max(0.0, 1.0 - x * x - y * y))};
 }

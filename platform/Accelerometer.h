@@ -43,6 +43,10 @@ class Accelerometer {
 
     void setReading(const Acceleration& reading);
     Acceleration reading() const;
+    // Hands the reading to the delegate now, besides the regular samples
+    // (which keep their spacing): a scripted tilt is a sample at its own
+    // time, so it reaches the game before the first frame at or after it.
+    void sampleNow();
     // A tilt given by its x and y in g: z = -sqrt(max(0, 1 - x^2 - y^2)).
     static Acceleration fromTilt(double x, double y);
 

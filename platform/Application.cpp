@@ -103,6 +103,7 @@ void Application::failRun(const std::string& reason) {
 void Application::failLaunch(const std::string& reason) {
     Log::write("launch failed: %s", reason.c_str());
     launchFailed_ = true;
+    backend_->showLaunchFailure(*this, "The game cannot start: " + reason);
     if (!launching_) {
         requestTermination();
     }

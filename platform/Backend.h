@@ -22,6 +22,12 @@ class Backend {
     virtual void run(Application& application) = 0;
     // After the loop and the last posted work.
     virtual void close(Application& application) = 0;
+    // UI thread, when the launch fails: shows why where the back end has a
+    // screen, before the termination closes it. Headless runs have the log.
+    virtual void showLaunchFailure(Application& application, const std::string& reason) {
+        (void)application;
+        (void)reason;
+    }
 };
 
 }  // namespace platform

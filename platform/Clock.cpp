@@ -21,8 +21,13 @@ void Clock::sleepUntil(int64_t timeMs) {
         return;
     }
     advanceTo(timeMs);
+    const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(mutex_);
-    caughtUp_.wait(lock, [&] { return !following_ || acknowledged_ >= timeMs; });
+    caughtUp_.wait(lock, [&] {
+        const bool delivered = !following_ || acknowledged_ >= timeMs;
+        const bool handedOn = !passThread_ || *passThread_ == self || passCovered_ >= timeMs;
+        return delivered && handedOn;
+    });
 }
 
 void Clock::advanceTo(int64_t timeMs) {
@@ -41,6 +46,8 @@ void Clock::advanceTo(int64_t timeMs) {
     if (wake) {
         wake();
     }
+    // A pass loop without a UI loop covers the clock's own time.
+    caughtUp_.notify_all();
 }
 
 void Clock::setPaced(bool paced) {
@@ -77,6 +84,7 @@ void Clock::releaseFollower() {
         released_ = following_ || released_;
         following_ = false;
         wake_ = nullptr;
+        passThread_.reset();
     }
     caughtUp_.notify_all();
 }
@@ -84,6 +92,47 @@ void Clock::releaseFollower() {
 bool Clock::followerReleased() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return released_;
+}
+
+void Clock::attachPasses() {
+    if (mode_ == Mode::Real) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (released_) {
+        return;  // the application is ending: no sleep stands for a frame now
+    }
+    passThread_ = std::this_thread::get_id();
+    passCovered_ = -1;  // not even the launch's time is handed on yet
+}
+
+int64_t Clock::awaitPass(int64_t idleMs) {
+    if (mode_ == Mode::Real) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+        return nowMillis();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    caughtUp_.wait_for(lock, std::chrono::milliseconds(idleMs),
+                       [&] { return caughtUpLocked() > passCovered_; });
+    return caughtUpLocked();
+}
+
+void Clock::passDone(int64_t coveredMs) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (coveredMs > passCovered_) {
+            passCovered_ = coveredMs;
+        }
+    }
+    caughtUp_.notify_all();
+}
+
+void Clock::releasePasses() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        passThread_.reset();
+    }
+    caughtUp_.notify_all();
 }
 
 }  // namespace platform

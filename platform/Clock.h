@@ -2,8 +2,10 @@
 // clock was made. Real mode follows the monotonic clock. Virtual mode (headless
 // runs) stands still until a frame loop sleeps out its frame or the UI loop
 // advances it when idle; a sleep then returns only after the UI loop has
-// delivered every event due by the new time (acknowledge), unless no UI loop
-// follows the clock or termination released it. That makes a headless run
+// delivered every event due by the new time (acknowledge) and, when a pass
+// loop follows the clock too, after one of its passes began past that and
+// ended (what the UI loop handed over has then gone on to its listeners),
+// unless termination released the followers. That makes a headless run
 // repeatable frame for frame. All members are thread-safe.
 #pragma once
 
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -53,8 +57,28 @@ class Clock {
     // application is ending); a sleep then no longer stands for a frame.
     bool followerReleased() const;
 
+    // The pass loop's side (virtual only; real mode only paces the loop): a
+    // loop on another thread that hands on, pass by pass, what the UI loop
+    // delivered (the runtime's service loop: sensor and location listeners,
+    // queued touches). attachPasses makes the calling thread the pass thread:
+    // from then on a sleep to t also waits for a pass that covers t, except
+    // on the pass thread itself, which cannot wait for its own pass. Ignored
+    // once the UI loop's follower was released. awaitPass waits (at most
+    // idleMs) until the UI loop caught up with a time no pass covered yet
+    // and answers the time the pass beginning now covers; passDone(that
+    // time) once the pass has run. releasePasses ends the waits for passes
+    // (the loop ends; releaseFollower ends them too).
+    void attachPasses();
+    int64_t awaitPass(int64_t idleMs);
+    void passDone(int64_t coveredMs);
+    void releasePasses();
+
   private:
     using Steady = std::chrono::steady_clock;
+
+    // What the UI loop has delivered, under mutex_: its acknowledged time,
+    // or the clock's own when no UI loop follows it.
+    int64_t caughtUpLocked() const { return following_ ? acknowledged_ : virtualNow_; }
 
     const Mode mode_;
     const Steady::time_point origin_;
@@ -66,6 +90,8 @@ class Clock {
     bool released_ = false;
     bool paced_ = false;
     std::function<void()> wake_;
+    std::optional<std::thread::id> passThread_;  // while passes follow
+    int64_t passCovered_ = 0;                    // the last pass ended covered this
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/DesktopFrameSink.h"
 #include "platform/Log.h"
+#include "platform/SoftwareText.h"
 
 namespace platform {
 
@@ -239,6 +240,80 @@ void DesktopBackend::updateTilt(Application& application) {
     double y;
     tiltForWindowDirection(dx, dy, x, y);
     application.accelerometer().setReading(Accelerometer::fromTilt(x, y));
+}
+
+namespace {
+
+// Words of the reason broken into lines that fit `width` pixels.
+std::vector<std::string> wrappedLines(const SoftwareText& text, const std::string& reason,
+                                      int width) {
+    std::vector<std::string> lines(1);
+    size_t at = 0;
+    while (at < reason.size()) {
+        size_t end = reason.find(' ', at);
+        end = end == std::string::npos ? reason.size() : end;
+        std::string word = reason.substr(at, end - at);
+        std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (!lines.back().empty() && text.width(joined) > width) {
+            lines.push_back(word);
+        } else {
+            lines.back() = joined;
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void DesktopBackend::showLaunchFailure(Application& application, const std::string& reason) {
+    if (renderer_ == nullptr || texture_ == nullptr) {
+        return;
+    }
+    if (const uint32_t* latest = application.desktopFrameSink()->takeLatest()) {
+        std::copy(latest, latest + FrameSink::PIXELS, frame_.begin());
+    }
+    application.composeScreen(frame_.data(), canvas_.data());
+    QuarterTurn::turnFrame(canvas_.data(), turned_.data());
+    for (uint32_t& p : turned_) {
+        p = 0xFF000000u | ((p >> 2) & 0x3F3F3Fu);  // a quarter of its light
+    }
+    // The text is set upright in a view-sized scratch canvas, then laid on the
+    // landscape picture row by row (the window shows it unturned).
+    constexpr int W = QuarterTurn::VIEW_WIDTH;
+    constexpr int MARGIN = 16;
+    constexpr int LINE = 20;
+    SoftwareText text(15);
+    std::vector<uint32_t> scratch(FrameSink::PIXELS, 0);
+    std::vector<std::string> lines = wrappedLines(text, reason, W - 2 * MARGIN);
+    int baseline = 40;
+    for (const std::string& line : lines) {
+        text.draw(scratch.data(), line, MARGIN, float(baseline), {0, 0, float(W), 480.0f},
+                  0xFFFFFFFFu, 1.0f);
+        baseline += LINE;
+    }
+    const int left = (QuarterTurn::WINDOW_WIDTH - W) / 2;
+    for (int y = 0; y < QuarterTurn::WINDOW_HEIGHT; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = scratch[y * W + x];
+            if ((p & 0xFFFFFFu) != 0) {
+                turned_[y * QuarterTurn::WINDOW_WIDTH + left + x] = 0xFF000000u | p;
+            }
+        }
+    }
+    SDL_UpdateTexture(texture_, nullptr, turned_.data(), QuarterTurn::WINDOW_WIDTH * 4);
+    const Uint32 until = SDL_GetTicks() + FAILURE_SHOWN_MS;
+    while (SDL_GetTicks() < until) {
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100) &&
+            (event.type == SDL_QUIT || event.type == SDL_KEYDOWN ||
+             event.type == SDL_MOUSEBUTTONDOWN)) {
+            break;
+        }
+    }
 }
 
 void DesktopBackend::redraw(Application& application) {

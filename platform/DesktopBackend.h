@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -23,6 +24,8 @@ class DesktopBackend : public Backend {
     static constexpr double KEY_TILT_G = 0.5;     // tilt of one held arrow key
     static constexpr int STICK_DEAD_ZONE = 4000;  // of 32767
     static constexpr int REFRESH_MS = 16;
+    // How long a failed launch shows its reason (a key or a click ends it).
+    static constexpr Uint32 FAILURE_SHOWN_MS = 4000;
 
     DesktopBackend();
     ~DesktopBackend() override;
@@ -30,6 +33,8 @@ class DesktopBackend : public Backend {
     bool open(Application& application, std::string& error) override;
     void run(Application& application) override;
     void close(Application& application) override;
+    // The last picture dimmed, the reason over it in white lines.
+    void showLaunchFailure(Application& application, const std::string& reason) override;
 
     // A window point in SDL's logical 480 x 320 pixels to the view point under
     // its centre, kept inside the view.

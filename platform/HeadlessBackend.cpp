@@ -100,6 +100,7 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
             break;
         case Kind::Tilt:
             application.accelerometer().setReading({event.x, event.y, event.z});
+            application.accelerometer().sampleNow();
             break;
         case Kind::Resign:
             application.resignActive();

@@ -97,6 +97,10 @@ class EasyHandle {
 bool configure(EasyHandle& handle, const HttpClient::Request& request, Transfer& transfer) {
     CURL* easy = handle.get();
     bool post = request.method == "POST";
+    // Every method but HEAD sends its body (POST even an empty one), and
+    // libcurl adds its own Content-Type and Expect to any request that does;
+    // they are removed, so only the fields the caller set go out.
+    bool sendsBody = request.method != "HEAD" && (post || !request.body.empty());
     for (const auto& [name, value] : request.fields) {
         // An empty value needs libcurl's "Name;" form, or the field is removed.
         if (!handle.addField(value.empty() ? name + ";" : name + ": " + value)) {
@@ -106,10 +110,10 @@ bool configure(EasyHandle& handle, const HttpClient::Request& request, Transfer&
     if (!hasField(request, "Accept") && !handle.addField("Accept:")) {
         return false;
     }
-    if (post && !hasField(request, "Content-Type") && !handle.addField("Content-Type:")) {
+    if (sendsBody && !hasField(request, "Content-Type") && !handle.addField("Content-Type:")) {
         return false;
     }
-    if (post && !hasField(request, "Expect") && !handle.addField("Expect:")) {
+    if (sendsBody && !hasField(request, "Expect") && !handle.addField("Expect:")) {
         return false;
     }
     bool ok = curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
@@ -136,7 +140,7 @@ bool configure(EasyHandle& handle, const HttpClient::Request& request, Transfer&
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return true;
     }
-    if (post || !request.body.empty()) {
+    if (sendsBody) {
         // libcurl copies the body; any method other than POST keeps its name.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));

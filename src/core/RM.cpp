@@ -46,6 +46,10 @@ struct RMStatics {
     RM::Stream dinPackage;
     PackState packState = PackState::NotStarted;
     const char* failureReason = "";  // a literal of failPack
+    // The first bundle file that did not read ("/g0.bin: why"), "" while none;
+    // the last refusal's text, for the file that it stops.
+    std::string firstFileFailure;
+    const char* lastRefusal = "";
 
     RM::StringRef RESPATH;
     RM::StringRef DEFAULT_RESFILE_EXTENSION;
@@ -114,6 +118,7 @@ void declare(int id, int type, int width, int height) {
 
 [[noreturn]] void refuse(int id, const char* what) {
     platform::Log::write("RM: resource %d: %s", id, what);
+    S().lastRefusal = what;
     throw java::io::IOException();
 }
 
@@ -240,9 +245,30 @@ RM::StringRef fileName(const RM::StringRef& prefix, int number, const RM::String
     return RM::StringRef(new java::lang::String(text));
 }
 
+// Keeps the first file failure: the one a launch that cannot go on names.
+void noteFileFailure(const RM::StringRef& name, const std::string& why) {
+    RMStatics& s = S();
+    if (s.firstFileFailure.empty()) {
+        s.firstFileFailure = std::string(name->val()) + ": " + why;
+    }
+}
+
+// Why reading a file stopped at an exception: the end of the data, or the
+// refusal that threw.
+std::string readFailure(bool endOfData) {
+    RMStatics& s = S();
+    std::string why = endOfData ? "truncated" : s.lastRefusal;
+    if (why.empty()) {
+        why = "damaged";
+    }
+    s.lastRefusal = "";
+    return why;
+}
+
 bool failPack(const char* what) {
     RMStatics& s = S();
     platform::Log::write("RM: %s: %s; loading stopped", s.RESPACK->val(), what);
+    noteFileFailure(s.RESPACK, what);
     RM::closeInputStream(s.dinPackage);
     s.dinPackage = nullptr;
     s.packState = PackState::Failed;
@@ -366,7 +392,10 @@ bool RM::load() {
         platform::Log::write("RM: resource %d: the main pack ends inside it", s.currentLoading);
         return failPack("truncated");
     } catch (java::lang::Exception&) {
-        return failPack("damaged");
+        // The refusal that threw says what is wrong (a literal).
+        const char* why = *s.lastRefusal != '\0' ? s.lastRefusal : "damaged";
+        s.lastRefusal = "";
+        return failPack(why);
     } catch (java::lang::OutOfMemoryError&) {
         return failPack("out of memory");
     }
@@ -379,6 +408,10 @@ bool RM::loadFailed() {
 
 const char* RM::loadFailureReason() {
     return S().failureReason;
+}
+
+const std::string& RM::firstFileFailure() {
+    return S().firstFileFailure;
 }
 
 bool RM::isLoaded() {
@@ -449,9 +482,20 @@ void RM::load(const Stream& stream, int id, signed char type) {
             data = readByteBody(stream, id, length - 4, compressed);
             break;
         }
-        case TYPE_INDEX:
+        case TYPE_INDEX: {
+            // A sub-pack read before (the bootstrap pack) brought its own
+            // index; another list here would unload and reload the wrong
+            // members for ever.
+            Shorts before = isIndex(id) ? residentIndex(id) : nullptr;
             loadPackIndex(stream, id);
+            Shorts read = residentIndex(id);
+            if (before != nullptr && !std::equal(before->data, before->data + before->length,
+                                                 read->data, read->data + read->length)) {
+                setSlot(id, before);
+                refuse(id, "its index differs from the one its sub-pack holds");
+            }
             break;
+        }
         default:
             break;
     }
@@ -518,6 +562,7 @@ void RM::loadPack(int n) {
     Stream in = getNamedResource(name);
     if (in == nullptr) {
         platform::Log::write("RM: %s: cannot open", name->val());
+        noteFileFailure(name, "it cannot be opened");
         return;
     }
     if (!slotsExist()) {
@@ -560,8 +605,9 @@ void RM::loadPack(int n) {
             }
             load(in, member, type);
         }
-    } catch (java::lang::Exception&) {
+    } catch (java::lang::Exception& e) {
         platform::Log::write("RM: %s: not loaded", name->val());
+        noteFileFailure(name, readFailure(dynamic_cast<java::io::EOFException*>(&e) != nullptr));
         // Nothing of a damaged sub-pack stays: its members are declared again.
         if (members != nullptr) {
             for (int i = 0; i < members->length; ++i) {
@@ -695,6 +741,7 @@ void RM::load(const StringRef& name, int id) {
     Stream in = getNamedResource(name);
     if (in == nullptr) {
         platform::Log::write("RM: %s: cannot open", name->val());
+        noteFileFailure(name, "it cannot be opened");
         return;
     }
     try {
@@ -707,8 +754,9 @@ void RM::load(const StringRef& name, int id) {
             refuse(id, "own file holds another element type than declared");
         }
         load(in, id, type);
-    } catch (java::lang::Exception&) {
+    } catch (java::lang::Exception& e) {
         platform::Log::write("RM: %s: not read", name->val());
+        noteFileFailure(name, readFailure(dynamic_cast<java::io::EOFException*>(&e) != nullptr));
     }
     closeInputStream(in);
 }
@@ -1402,7 +1450,9 @@ RM::Bytes RM::getRMSBytes(const StringRef& name) {
     } catch (javax::microedition::rms::RecordStoreNotFoundException&) {
         fail(RMS_MISSING, name, "missing");
     } catch (javax::microedition::rms::RecordStoreFullException&) {
-        fail(RMS_FULL, name, "full, not read");
+        // Opening without create is refused so only for a store file whose
+        // header does not read back (the record store logs the file).
+        fail(RMS_FULL, name, "header damaged, not read");
     } catch (java::lang::Exception&) {
         fail(RMS_FAILED, name, "not read");
     }

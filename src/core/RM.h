@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "JArray.h"
 #include "JavaPtr.h"
@@ -86,6 +87,10 @@ class RM : public java::lang::Object {
     static bool loadFailed();
     // Why the main pack failed ("truncated", "damaged", ...); "" otherwise.
     static const char* loadFailureReason();
+    // The first bundle file (main pack, sub-pack or own file) that did not
+    // open or read whole since the start or dropAll, with why
+    // ("/g0.bin: it ends inside a resource"); "" while every file read.
+    static const std::string& firstFileFailure();
     static bool isLoaded();
     static bool isLoaded(int id);
 

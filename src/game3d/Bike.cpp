@@ -59,10 +59,14 @@ Bike* Bike::VELMinvokeconstructor(int32_t player, const Renderer& renderer, int3
                                   int32_t characterMeshes) {
     VELMinvokeconstructor();
     // The drive reads the bike's row of 353 whatever meshes it is drawn with.
-    bikeIndex = checkedRow(BIKES, bikeIdx, "bike");
-    characterIndex = checkedRow(CHARACTERS, characterIdx, "character");
+    // A ghost is made before its recording is given: ROWS_OF_RECORDING
+    // leaves both rows to the recording's header (setReplay).
+    bikeIndex = bikeIdx == ROWS_OF_RECORDING ? 0 : checkedRow(BIKES, bikeIdx, "bike");
+    characterIndex =
+        characterIdx == ROWS_OF_RECORDING ? 0 : checkedRow(CHARACTERS, characterIdx, "character");
     bikeMeshTable = bikeMeshes;
     characterMeshTable = characterMeshes;
+    ownMeshes = true;
     initSystems(player, renderer, sceneArg, bikeMeshes, characterMeshes);
     return this;
 }
@@ -286,11 +290,14 @@ void Bike::wheelyAssist() {
         return;
     }
     Matrix33& o = *bike->getOrientation();
-    int32_t fx = o.axisX->x;
-    int32_t fy = o.axisX->y;
-    // The forward axis turned a quarter counter-clockwise.
-    int32_t px = -fy;
-    int32_t py = fx;
+    // The forward axis turned a quarter counter-clockwise: with lean < 0
+    // (back) the couple lifts the front wheel part and presses the rear.
+    // (A value on the stack: a tick allocates nothing, pooled or not.)
+    Point perp;
+    perp.set(o.axisX->x, o.axisX->y);
+    perp.perpCCW();
+    const int32_t px = perp.x;
+    const int32_t py = perp.y;
     int32_t k = mul32(lean, Tables::getValue(BIKES, bikeIndex, BIKE_WHEELIE_ASSIST)) >> FM::FIX;
     int32_t cx = (mul32(px, k) >> FM::FIX) / 2;
     int32_t cy = (mul32(py, k) >> FM::FIX) / 2;
@@ -872,7 +879,16 @@ void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
                      const Renderer& renderer, int32_t sceneArg) {
     int32_t bikeRow = 0;
     int32_t characterRow = 0;
+    const char* refused = nullptr;
     if (bytes != nullptr && bytes->length >= RECORDING_HEADER) {
+        refused = RecordingCheck::checkRider(bytes);
+    }
+    if (refused != nullptr) {
+        // Ridden on row 0 it would be another ride than the one recorded.
+        platform::Log::write("Bike: recording refused: %s", refused);
+        recording = nullptr;
+        replayFormat = NEW_FORMAT;
+    } else if (bytes != nullptr && bytes->length >= RECORDING_HEADER) {
         recording = bytes;
         bikeRow = core::RM::getIntFromBytes(bytes, HEADER_BIKE);
         characterRow = core::RM::getIntFromBytes(bytes, HEADER_CHARACTER);
@@ -883,7 +899,14 @@ void Bike::setReplay(const JavaPtr<JArray<signed char>>& bytes, int32_t player,
         recording = nullptr;
         replayFormat = NEW_FORMAT;
     }
-    selectBikeAndRider(player, renderer, sceneArg, bikeRow, characterRow);
+    if (ownMeshes) {
+        // A ghost keeps the meshes it was made with on the recorded rows.
+        bikeIndex = bikeRow;
+        characterIndex = characterRow;
+        initSystems(player, renderer, sceneArg, bikeMeshTable, characterMeshTable);
+    } else {
+        selectBikeAndRider(player, renderer, sceneArg, bikeRow, characterRow);
+    }
 }
 
 bool Bike::hasPlayback() {

@@ -151,6 +151,8 @@ class Bike : public java::lang::Object {
     // on the first record), analog lean (when the marker is negative), keys,
     // animation. The input word 0xffff ends the records.
     static constexpr int32_t RECORDING_HEADER = 32;
+    // The bike and character index of a ghost made before its recording.
+    static constexpr int32_t ROWS_OF_RECORDING = -1;
     static constexpr int32_t HEADER_MISSION = 0;
     static constexpr int32_t HEADER_BIKE = 4;
     static constexpr int32_t HEADER_CHARACTER = 8;
@@ -200,7 +202,9 @@ class Bike : public java::lang::Object {
     // index outside its table is logged and row 0 is used.
     Bike* VELMinvokeconstructor(int32_t player, const Renderer& renderer, int32_t sceneArg,
                                 int32_t bikeIndex, int32_t characterIndex);
-    // The mesh tables given; the indexes checked as above.
+    // The mesh tables given, kept by setReplay; the indexes checked as
+    // above, or ROWS_OF_RECORDING for both: the rows come from the recording
+    // setReplay takes (a ghost).
     Bike* VELMinvokeconstructor(int32_t player, const Renderer& renderer, int32_t sceneArg,
                                 int32_t bikeIndex, int32_t characterIndex, int32_t bikeMeshTable,
                                 int32_t characterMeshTable);
@@ -406,6 +410,8 @@ class Bike : public java::lang::Object {
     int32_t characterIndex = -1;
     int32_t bikeMeshTable = -1;
     int32_t characterMeshTable = -1;
+    // The mesh tables were given at construction (a ghost's own models).
+    bool ownMeshes = false;
     System bike;
     System rider;
     System crashCopy;

@@ -19,7 +19,7 @@ class BuildFingerprint {
     // Raised with every change to the bike's step or to what it reads, so
     // that a changed step changes every fingerprint and every golden hash
     // is listed under the version it was made with.
-    static constexpr int32_t SIMULATION_VERSION = 2;
+    static constexpr int32_t SIMULATION_VERSION = 3;
     static constexpr int32_t MISSIONS_TABLE = 455;
     static constexpr int32_t MISSION_START_TABLE = 2;
     static constexpr int32_t MISSION_LEVEL = 1;

@@ -83,6 +83,9 @@ void Game3d::onGameloopEnd() {
 
 void Game3d::initialize() {
     Menu::initialize();
+    if (failLaunchOnFileFailure()) {
+        return;  // no texts or fonts: nothing more is made (draw draws nothing)
+    }
     changeState(STATE_START);
     renderer = JavaPtr<render3d::IRenderer>(createClass(rendererClassName()));
     if (renderer == nullptr) {
@@ -155,8 +158,11 @@ void Game3d::runPendingPause() {
 void Game3d::executeAction(int32_t action) {
     switch (getAction(action)) {
         case ACTION_PAUSE:
-            pushMenu(MENU_PAUSE);
+            // The state first: the pause menu's enter action and conditions
+            // see the paused state, and the state's sound pause comes before
+            // any sound the menu starts.
             changeState(STATE_PAUSED);
+            pushMenu(MENU_PAUSE);
             break;
         default:
             if (!executeGameAction(action)) {
@@ -465,6 +471,11 @@ void Game3d::draw(const GraphicsRef& target) {
     renderer->end2D();
     renderer->end(0);
     ++frameCount;
+    // Until the main menu's first frame, a bundle file that did not read
+    // ends the launch (a screen left black or half drawn would run on).
+    if (!failLaunchOnFileFailure() && state >= STATE_MENUS) {
+        endStartupFileWatch();
+    }
 }
 
 // ---- sound

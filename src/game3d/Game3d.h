@@ -310,6 +310,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void setLightColor(int32_t light, int32_t rgb);
     virtual void updateFlares();
     virtual void updateShadow();
+    // Text 30 from the watched ride's player bike (replays and the demo).
+    void showWatchedResult();
     virtual void drawScore(const GraphicsRef& g);
     virtual void prepareScoreFloater(const GraphicsRef& g, const BikeRef& bike,
                                      const PointRef& point, const JavaPtr<core::Rect>& view);
@@ -341,6 +343,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void updateStats(int32_t row, int32_t value);
     virtual void updateMissionInfo(int32_t slot, int32_t delta);
     virtual void updateAchievements();
+    // Awards achievement `row` when it is not yet earned and its condition
+    // holds (reward points, banner, earned second, name text).
+    void awardAchievementIfEarned(int32_t row);
     virtual void loadProgress();
     virtual void saveProgress();
     virtual void saveHighscore();
@@ -449,10 +454,11 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     bool soundSwitchOn = true;
     bool musicWasPlaying = false;
     // The trick-gesture overlay: progress and step are fixed point (10
-    // fraction bits, per frame); first and second are the start values.
+    // fraction bits, per frame); first is the trick it shows (-1 none),
+    // second the value it started with.
     int32_t gestureProgress = 0;
     int32_t gestureStep = 0;
-    int32_t gestureFirst = 0;
+    int32_t gestureFirst = -1;
     int32_t gestureSecond = 0;
 
     // ---- saves: progress (store 1), highscores and best rides (store 2)
@@ -688,7 +694,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     void hideSkippedSpotlights();
     // The mode the player's bike asks for, from the ride's default mode.
     int32_t suggestedCameraMode(int32_t mode);
-    void raiseCameraOverTerrain();
+    // atOnce: the whole clearance in one step (cameras behind the menus,
+    // which meet their target anew every frame).
+    void raiseCameraOverTerrain(bool atOnce);
     bool isRideSceneUnderMenus() const;
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);

@@ -108,13 +108,15 @@ void Game3d::prepareCamera(bool reset) {
         mode = suggestedCameraMode(mode);
     }
     if (isRideSceneUnderMenus()) {
+        // The frame that draws a new random mode still shows the old one:
+        // the change takes effect from the next frame.
+        mode = randomCameraMode;
         const int64_t now = getUpTimeMillis();
         if (now - randomCameraChanged > randomCameraInterval) {
             randomCameraChanged = now;
             randomCameraMode = FM::getRandom(0, CAMERA_MODES);
             randomCameraInterval = FM::getRandom(1500, 3000);
         }
-        mode = randomCameraMode;
     }
     if (forcedCameraMode >= 0) {
         mode = forcedCameraMode;
@@ -232,7 +234,7 @@ void Game3d::tickCamera(const PointRef& target, const PointRef&, bool reset, int
     // The raise comes after the blend: a camera set to its target would
     // otherwise lose it and sit under a rise.
     if (clampToTerrain && heightMap != nullptr) {
-        raiseCameraOverTerrain();
+        raiseCameraOverTerrain(isRideSceneUnderMenus());
     }
     ++cameraModeTicks;
 }
@@ -240,11 +242,18 @@ void Game3d::tickCamera(const PointRef& target, const PointRef&, bool reset, int
 // A camera closer than the clearance above the terrain moves a third of the
 // way up to it; a higher one is left alone. A target deep under a rise is
 // met anew every frame, so a third would leave the camera inside the ground:
-// it is never left below the surface.
-void Game3d::raiseCameraOverTerrain() {
+// it is never left below the surface. Behind the menus the camera snaps to
+// its target every frame, so a third would leave it on the surface, the
+// screen a blur of ground: there it takes the whole clearance at once.
+void Game3d::raiseCameraOverTerrain(bool atOnce) {
     const int32_t ground = heightMap->getAt(cameraPosition->x * 32);
     if (cameraPosition->y * 32 - ground < CAMERA_GROUND_CLEARANCE) {
         const int32_t wanted = (ground + CAMERA_GROUND_CLEARANCE) / 32;
+        if (atOnce) {
+            // World units, rounded up: never a unit short of the clearance.
+            cameraPosition->y = (ground + CAMERA_GROUND_CLEARANCE + 31) >> 5;
+            return;
+        }
         cameraPosition->y += (wanted - cameraPosition->y) / 3;
         const int32_t surface = (ground + 31) >> 5;  // world units, rounded up
         if (cameraPosition->y < surface) {

@@ -100,11 +100,23 @@ void Game3d::drawHud(const GraphicsRef& g) {
                 drawTrickHintsTouchscreen(g, counts);
             }
         }
+    } else if (player != nullptr && (state == STATE_RIDE || state == STATE_RIDE_STEPPED)) {
+        showWatchedResult();
     }
     drawTouchscreenUI(TOUCH_LAYOUT_RIDE, g);
     drawGestureOverlay(g);
     if (shook) {
         g->setTranslation(beforeX, beforeY);
+    }
+}
+
+// A watched ride (a replay, a ghost's or the demo) shows its own running
+// score or result, as a ride does; nothing of it reaches the statistics.
+void Game3d::showWatchedResult() {
+    if (missionGoal == GOAL_SCORE) {
+        setScoreString(player->getScore(), 0, TEXT_RESULT, true);
+    } else {
+        setMissionResult(TEXT_RESULT, missionGoal, player);
     }
 }
 

@@ -37,6 +37,10 @@ constexpr int32_t WHEEL_HUB_HEIGHT = 5215;
 constexpr int32_t GROUND_FRICTION_X = 1024;
 constexpr int32_t GROUND_FRICTION_Y = 1024;
 constexpr int32_t GROUND_FRICTION_Z = 10000;
+// Friction of a part sunk below y = 0 when there is no height map (the
+// selection screen's showcases): as much sideways as along.
+constexpr int32_t FLAT_FRICTION_X = 1024;
+constexpr int32_t FLAT_FRICTION_Z = 1024;
 // The part scale of a level's track limits (height-map units to physics).
 constexpr int64_t TRACK_UNIT = 32;
 
@@ -114,7 +118,7 @@ void Game3d::onSatisfy(const SystemRef& s, const Ints& parts, const Ints& partFl
             int32_t& y = p[i * verletphysics3d::VerletSystem3d::PART_STRIDE + 1];
             if (y < 0) {
                 y -= y / 2;
-                contactWork->set(GROUND_FRICTION_X, 0, GROUND_FRICTION_Z);
+                contactWork->set(FLAT_FRICTION_X, 0, FLAT_FRICTION_Z);
                 s->applyFriction(i, contactWork);
             }
         }
@@ -175,13 +179,15 @@ bool Game3d::preDraw(const SystemRef& s, int32_t meshRow, const PointRef& positi
     if (bikeBody && wheel && position != nullptr && orientation != nullptr) {
         position->addScaled(orientation->axisY, WHEEL_HUB_HEIGHT);
     }
-    if (s->getIdx() != SYSTEM_BIKE || position == nullptr) {
+    if (position == nullptr) {
         return false;
     }
-    if (wheel && orientation != nullptr) {
+    if (s->getIdx() == SYSTEM_BIKE && wheel && orientation != nullptr) {
         spin->setRotationZ(-position->x >> WHEEL_SPIN_SHIFT);
         orientation->prepend(spin);
     }
+    // Every system of a bike (bike, rider, crash copy) carries its side
+    // offset, so a ghost and the player are each drawn whole in their lane.
     if (Ints data = s->getUserData()) {
         position->z += (*data)[Bike::UD_OFFSET_Z];
     }

@@ -493,9 +493,12 @@ void Game3d::updateCareerFigures() {
         medalSum += getMissionMedal(m);
     }
     setStatistic(STAT_MEDALS, medalSum * 100 / MEDALS_TOTAL);
+    // The ride's own results are recorded: every achievement they earn is
+    // awarded now, even while a banner of the ride still shows (the watch
+    // would wait for it, and the award screens after this ride would miss
+    // it), so the ride that earns one announces it.
     for (int32_t row = 0; row < ACHIEVEMENTS_ROWS; ++row) {
-        achievementCursor = row;
-        updateAchievements();
+        awardAchievementIfEarned(row);
     }
     int32_t earned = 0;
     for (int32_t row = 0; row < ACHIEVEMENTS_ROWS; ++row) {
@@ -510,8 +513,7 @@ void Game3d::updateCareerFigures() {
     setStatistic(STAT_COMPLETION,
                  std::min(100, (earned + medalSum + unlocks) * 100 / COMPLETION_TOTAL));
     for (int32_t row = 0; row < ACHIEVEMENTS_ROWS; ++row) {
-        achievementCursor = row;
-        updateAchievements();
+        awardAchievementIfEarned(row);
     }
     achievementCursor = 0;
 }

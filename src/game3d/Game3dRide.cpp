@@ -164,7 +164,8 @@ void Game3d::initBikes(int32_t m, int32_t mode, int32_t bikeIndex, int32_t chara
         Bike::BIKES, core::RM::getIntFromBytes(best, HEADER_BIKE), BIKE_GHOST_MODEL);
     const int32_t characterModel = Tables::getValue(
         Bike::CHARACTERS, core::RM::getIntFromBytes(best, HEADER_CHARACTER), CHARACTER_GHOST_MODEL);
-    BikeRef shadow = jnew<Bike>(1, renderer, SCENE_GHOST, -1, -1, bikeModel, characterModel);
+    BikeRef shadow = jnew<Bike>(1, renderer, SCENE_GHOST, Bike::ROWS_OF_RECORDING,
+                                Bike::ROWS_OF_RECORDING, bikeModel, characterModel);
     shadow->setReplay(best, 1, renderer, SCENE_GHOST);
     shadow->setOffsetZ(GHOST_OFFSET_Z);
     shadow->setVisible(getOption(OPTION_GHOST) != 0);

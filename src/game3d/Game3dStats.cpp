@@ -54,6 +54,20 @@ void Game3d::updateStats(int32_t row, int32_t value) {
     core::RM::setValue(TABLE_STATISTICS, row, STAT_VALUE, next);
 }
 
+void Game3d::awardAchievementIfEarned(int32_t row) {
+    if (row >= 0 && row < core::RM::getHeight(TABLE_ACHIEVEMENTS) &&
+        core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENTS_COLUMN) == 0 &&
+        evaluateCondition(core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENT_CONDITION))) {
+        awardedAchievements |= 1 << row;
+        executeAction(createAction(ACTION_ACHIEVEMENT_REWARD, REWARD_ACHIEVEMENT));
+        achievementTimer = ACHIEVEMENT_BANNER_TICKS;
+        core::RM::setValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENTS_COLUMN,
+                           std::clamp(getSecondsPlayed(), EARNED_MIN, EARNED_MAX));
+        localization::Text::setString(
+            TEXT_ACHIEVEMENT_NAME, core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENT_NAME));
+    }
+}
+
 // One step of the achievement watch: while a banner shows nothing is
 // tested, so two achievements earned together are announced 90 steps
 // apart. The banner (font 7) fades with the timer.
@@ -62,18 +76,7 @@ void Game3d::updateAchievements() {
         --achievementTimer;
     } else {
         const int32_t row = achievementCursor;
-        if (row >= 0 && row < core::RM::getHeight(TABLE_ACHIEVEMENTS) &&
-            core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENTS_COLUMN) == 0 &&
-            evaluateCondition(core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENT_CONDITION))) {
-            awardedAchievements |= 1 << row;
-            executeAction(createAction(ACTION_ACHIEVEMENT_REWARD, REWARD_ACHIEVEMENT));
-            achievementTimer = ACHIEVEMENT_BANNER_TICKS;
-            core::RM::setValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENTS_COLUMN,
-                               std::clamp(getSecondsPlayed(), EARNED_MIN, EARNED_MAX));
-            localization::Text::setString(
-                TEXT_ACHIEVEMENT_NAME,
-                core::RM::getValue(TABLE_ACHIEVEMENTS, row, ACHIEVEMENT_NAME));
-        }
+        awardAchievementIfEarned(row);
         achievementCursor = row + 1 >= ACHIEVEMENTS_ROWS ? 0 : row + 1;
     }
     if (achievementTimer > 0) {

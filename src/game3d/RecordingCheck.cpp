@@ -55,17 +55,24 @@ const char* checkRecords(const RecordingCheck::Bytes& bytes, bool analog) {
 
 }  // namespace
 
+const char* RecordingCheck::checkRider(const Bytes& bytes) {
+    if (!isRow(Bike::BIKES, core::RM::getIntFromBytes(bytes, Bike::HEADER_BIKE))) {
+        return "the bike is not a row of the bikes table";
+    }
+    if (!isRow(Bike::CHARACTERS, core::RM::getIntFromBytes(bytes, Bike::HEADER_CHARACTER))) {
+        return "the character is not a row of the characters table";
+    }
+    return nullptr;
+}
+
 const char* RecordingCheck::check(const Bytes& bytes, int32_t needs) {
     if (bytes == nullptr || bytes->length < Bike::RECORDING_HEADER) {
         return "shorter than the 32-byte header";
     }
     int32_t mission = core::RM::getIntFromBytes(bytes, Bike::HEADER_MISSION);
     int32_t marker = core::RM::getIntFromBytes(bytes, Bike::HEADER_FORMAT);
-    if (!isRow(Bike::BIKES, core::RM::getIntFromBytes(bytes, Bike::HEADER_BIKE))) {
-        return "the bike is not a row of the bikes table";
-    }
-    if (!isRow(Bike::CHARACTERS, core::RM::getIntFromBytes(bytes, Bike::HEADER_CHARACTER))) {
-        return "the character is not a row of the characters table";
+    if (const char* rider = checkRider(bytes)) {
+        return rider;
     }
     if ((needs & NEED_MISSION) != 0 && (mission < 0 || mission >= MISSIONS)) {
         return "the mission is not 0 to 6";

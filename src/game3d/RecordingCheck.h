@@ -27,6 +27,9 @@ class RecordingCheck {
     // Null when the recording is sound, else why it is refused (a static
     // text).
     static const char* check(const Bytes& bytes, int32_t needs);
+    // The header's bike and character alone (a header of 32 bytes at
+    // least): null when both are rows of their tables, else why not.
+    static const char* checkRider(const Bytes& bytes);
 };
 
 }  // namespace game3d

@@ -880,6 +880,9 @@ bool Menu::handleTouchscreenEvent(int32_t type, int32_t x, int32_t y) {
 // ---- drawing
 
 void Menu::drawDialog(const GraphicsRef& g, int32_t) {
+    // The transition's fade is the screens' own: what the game draws after
+    // them (the ride's HUD over a screen fading in) keeps the alpha it had.
+    const int32_t alpha = g->getAlpha();
     g->pushTranslation();
     drawTransition(g, TRANSITION_FADE);
     if (root != nullptr) {
@@ -896,6 +899,7 @@ void Menu::drawDialog(const GraphicsRef& g, int32_t) {
         root->draw(g);
     }
     g->popTranslation();
+    g->setAlpha(alpha);
     drawLoadingBar(g);
 }
 
@@ -964,11 +968,29 @@ void Menu::drawTransition(const GraphicsRef& g, int32_t kind) {
 void Menu::initialize() {
     GCanvas::initialize();
     core::RM::preloadPack(FIRST_SCREENS_PACK);
+    // Without its texts and fonts no screen can show: the launch ends here.
+    if (failLaunchOnFileFailure()) {
+        return;
+    }
     loadJadParams();
     if (!isRMSAccessAllowed()) {
         detectLanguage();
     }
     localization::Text::setFontDefinition(localization::Text::FONT_TABLE);
+}
+
+bool Menu::failLaunchOnFileFailure() {
+    if (loadFailureReported) {
+        return true;
+    }
+    const std::string& failure = core::RM::firstFileFailure();
+    if (!startupFilesWatched || failure.empty()) {
+        return false;
+    }
+    loadFailureReported = true;
+    core::ShellBridge::callPackFailed(failure.c_str());
+    stop();
+    return true;
 }
 
 void Menu::onGameloopStart() {
@@ -1082,11 +1104,7 @@ void Menu::loadStep() {
         }
         if (core::RM::loadFailed()) {
             // Half a pack cannot run the game: end it and say why.
-            if (!loadFailureReported) {
-                loadFailureReported = true;
-                core::ShellBridge::callPackFailed(core::RM::loadFailureReason());
-                stop();
-            }
+            failLaunchOnFileFailure();
             return;
         }
         initializeCachedResources();

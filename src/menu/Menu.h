@@ -274,6 +274,12 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
   protected:
     // One step of action 8.
     void loadStep();
+    // While the first screens come up: when a bundle file did not read
+    // (core::RM::firstFileFailure), the launch ends once with its name and why
+    // and the loop stops; true once that happened.
+    bool failLaunchOnFileFailure();
+    // The first screens are up: later file failures are only logged.
+    void endStartupFileWatch() { startupFilesWatched = false; }
     // A cell of the menus table, or fallback for a menu outside it.
     int32_t menuCell(int32_t menu, int32_t column, int32_t fallback);
     bool isMenuNumber(int32_t menu);
@@ -326,6 +332,7 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     bool indicatorsInstalled = false;
     // A failed pack is reported once.
     bool loadFailureReported = false;
+    bool startupFilesWatched = true;
 };
 
 }  // namespace menu

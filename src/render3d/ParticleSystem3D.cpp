@@ -1,5 +1,7 @@
 #include "render3d/ParticleSystem3D.h"
 
+#include <algorithm>
+
 #include "StaticHolder.h"
 #include "core/Point3D.h"
 #include "core/RM.h"
@@ -100,8 +102,10 @@ ParticleSystem3D* ParticleSystem3D::VELMinvokeconstructor(int32_t sprites, int32
             (*animTables)[i] = RM::getInts(anim);
         }
     }
+    burstSizes = IntArray(new JArray<int32_t>(typeCount));
     for (int32_t i = 0; i < typeCount; ++i) {
         (*usable)[i] = checkType(i, spriteRows) ? 1 : 0;
+        (*burstSizes)[i] = burstSizeOf(i);
     }
     reset();
     return this;
@@ -117,10 +121,6 @@ bool ParticleSystem3D::checkType(int32_t i, int32_t spriteRows) const {
         why = "its life is not above 0";
     } else if (d[T_SPRITE] < 0 || d[T_SPRITE] >= spriteRows) {
         why = "its sprite row is outside the sprite table";
-    } else if (d[T_COUNT] < -MAX_PARTICLES() || d[T_COUNT] > MAX_PARTICLES()) {
-        // A larger burst only replaces its own particles, and a damaged
-        // table's count in the millions would stall the frame.
-        why = "its burst is larger than the pool";
     } else if (d[T_TRAIL_TYPE] >= typeCount) {
         why = "its trail type is outside the type table";
     } else if (d[T_ANIM_TABLE] >= 0) {
@@ -135,6 +135,20 @@ bool ParticleSystem3D::checkType(int32_t i, int32_t spriteRows) const {
         return false;
     }
     return true;
+}
+
+// |count| of type i, at most the pool: a larger burst would only replace the
+// particles it has just made (the least life goes first), and a damaged
+// table's count in the millions would stall the frame.
+int32_t ParticleSystem3D::burstSizeOf(int32_t i) const {
+    const int32_t count = (*typeTable)[i * TYPE_INTS + T_COUNT];
+    const int64_t size = count < 0 ? -int64_t(count) : int64_t(count);
+    if (size <= MAX_PARTICLES()) {
+        return int32_t(size);
+    }
+    platform::Log::write("ParticleSystem3D: type %d: a burst of %d is cut to the pool of %d", i,
+                         count, MAX_PARTICLES());
+    return MAX_PARTICLES();
 }
 
 bool ParticleSystem3D::isTypeUsable(int32_t type) const {
@@ -192,6 +206,11 @@ int32_t ParticleSystem3D::getNext() {
 
 void ParticleSystem3D::addParticle(int32_t type, int32_t x, int32_t y, int32_t z, int32_t vx,
                                    int32_t vy, int32_t vz) {
+    emit(type, isTypeUsable(type) ? (*burstSizes)[type] : 0, x, y, z, vx, vy, vz);
+}
+
+void ParticleSystem3D::emit(int32_t type, int32_t count, int32_t x, int32_t y, int32_t z,
+                            int32_t vx, int32_t vy, int32_t vz) {
     if (!isTypeUsable(type)) {
         if (!loggedOutside && (type < 0 || type >= typeCount)) {
             platform::Log::write("ParticleSystem3D: type %d is outside the type table", type);
@@ -200,9 +219,6 @@ void ParticleSystem3D::addParticle(int32_t type, int32_t x, int32_t y, int32_t z
         return;
     }
     const int32_t* d = &(*typeTable)[type * TYPE_INTS];
-    // The count's absolute value, as a 32-bit int: the most negative count
-    // stays negative and emits nothing.
-    const int32_t count = d[T_COUNT] < 0 ? particleSub(0, d[T_COUNT]) : d[T_COUNT];
     for (int32_t k = 0; k < count; ++k) {
         int32_t* p = &(*particles)[getNext() * RECORD_INTS];
         p[P_TYPE] = type;
@@ -269,7 +285,11 @@ void ParticleSystem3D::tick() {
     if (liveCount >= n) {
         return;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    // The trails of one tick make at most a pool of particles: each new one
+    // searches the ring, so unbounded bursts from every slot would cost the
+    // pool's size cubed. Tables whose trails fit the pool are not affected.
+    int32_t trailRoom = n;
+    for (int32_t i = 0; i < n && trailRoom > 0; ++i) {
         const int32_t* p = &(*particles)[i * RECORD_INTS];
         if (p[P_LIFE] > 0 && p[P_TRAIL_TYPE] >= 0 && p[P_LIFE] > p[P_TRAIL_THRESHOLD]) {
             // The record may be overwritten by the trail it spawns.
@@ -277,7 +297,13 @@ void ParticleSystem3D::tick() {
             const int32_t v[3] = {particleSub(p[P_X], p[P_PREV_X]),
                                   particleSub(p[P_X + 1], p[P_PREV_X + 1]),
                                   particleSub(p[P_X + 2], p[P_PREV_X + 2])};
-            addParticle(p[P_TRAIL_TYPE], at[0], at[1], at[2], v[0], v[1], v[2]);
+            const int32_t trail = p[P_TRAIL_TYPE];
+            if (!isTypeUsable(trail)) {
+                continue;
+            }
+            const int32_t count = std::min((*burstSizes)[trail], trailRoom);
+            trailRoom -= count;
+            emit(trail, count, at[0], at[1], at[2], v[0], v[1], v[2]);
         }
     }
 }

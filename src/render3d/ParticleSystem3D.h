@@ -9,9 +9,11 @@
 // factor. Bursts draw their random values from FM::getRandom, in a fixed
 // order (the camera shares the generator, so the count per particle matters).
 // Types are checked once at construction: a type whose life is not above 0,
-// whose rows lie outside their tables, whose burst is larger than the pool or
-// whose colour-animation table is empty emits nothing. Nothing is allocated after construction; the
-// draw record returned by vlptr_enumerate is reused. Game loop thread only.
+// whose rows lie outside their tables or whose colour-animation table is
+// empty emits nothing; a burst larger than the pool is cut to the pool (the
+// trails of one tick, together, too), so no table can stall a frame. Nothing
+// is allocated after construction; the draw record returned by
+// vlptr_enumerate is reused. Game loop thread only.
 #pragma once
 
 #include <cstdint>
@@ -124,11 +126,18 @@ class ParticleSystem3D : public java::lang::Object, public virtual IParticleSyst
   private:
     // Checks type row i once; logs why it is refused.
     bool checkType(int32_t i, int32_t spriteRows) const;
+    // The particles of one burst of type i: |count|, cut to the pool (logged).
+    int32_t burstSizeOf(int32_t i) const;
+    // A burst of count particles of type (refused types emit nothing).
+    void emit(int32_t type, int32_t count, int32_t x, int32_t y, int32_t z, int32_t vx, int32_t vy,
+              int32_t vz);
     int32_t blendedColor(const int32_t* p, const int32_t* d, int32_t r, int32_t e) const;
 
     int32_t typeCount = 0;
     // Per type: 1 when it may emit.
     JavaPtr<JArray<signed char>> usable;
+    // Per type: the particles of one burst.
+    IntArray burstSizes;
     bool loggedOutside = false;
 };
 

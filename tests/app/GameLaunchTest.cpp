@@ -4,7 +4,11 @@
 // then the main menu.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -128,6 +132,61 @@ TEST(GameLaunch, ABlackFieldWhileLoadingThenTheSplashThenTheMainMenu) {
     EXPECT_EQ(last.menu, Game3d::MENU_MAIN);
     EXPECT_TRUE(last.title);
     EXPECT_TRUE(last.listShows) << "the main menu's entries";
+}
+
+// A damaged pack the first screens need (the bootstrap pack with the texts
+// and fonts, or the main pack) ends the launch at once: status 1 and one
+// message naming the file and why, never a black screen that runs on.
+TEST(GameLaunch, ADamagedPackOfTheFirstScreensEndsTheLaunchWithOneMessage) {
+    struct Damage {
+        const char* what;
+        const char* file;
+        std::function<void(std::vector<char>&)> apply;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {"g0.bin emptied", "g0.bin", [](std::vector<char>& b) { b.clear(); }, "/g0.bin: truncated"},
+        {"g0.bin cut to half", "g0.bin", [](std::vector<char>& b) { b.resize(b.size() / 2); },
+         "/g0.bin: truncated"},
+        {"g0.bin cut to 99 %", "g0.bin",
+         [](std::vector<char>& b) { b.resize(b.size() * 99 / 100); }, "/g0.bin: truncated"},
+        {"res.bin cut to half", "res.bin", [](std::vector<char>& b) { b.resize(b.size() / 2); },
+         "/res.bin: truncated"},
+        {"a byte of res.bin flipped", "res.bin", [](std::vector<char>& b) { b.at(40) ^= 0xFF; },
+         "/res.bin: "},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        game::Game::setFactory(nullptr);
+        ShellDirs dirs;
+        core::RM::dropAll();
+        const std::filesystem::path file = dirs.bundle() / damage.file;
+        std::filesystem::copy_file(std::filesystem::path(VX_BUNDLE_DIR) / damage.file, file);
+        dirs.copyPacksFrom(VX_BUNDLE_DIR);
+        std::vector<char> bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        damage.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Scenario scenario;
+        ShellRun run;
+        run.ownMIDlet = true;
+        run.script = "19000 terminate\n";
+        testing::internal::CaptureStderr();
+        const int status = run.run(scenario, dirs);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << err;
+        const std::string failed = "launch failed: the resource pack cannot be loaded: ";
+        const size_t at = err.find(failed);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.compare(at + failed.size(), std::strlen(damage.message), damage.message), 0)
+            << err;
+        EXPECT_EQ(err.find("launch failed", at + 1), std::string::npos) << "one message: " << err;
+    }
+    core::RM::dropAll();
 }
 
 }  // namespace

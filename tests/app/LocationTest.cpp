@@ -1,8 +1,9 @@
-// Location fixes through the whole shell: with updates started, a fix fed to
-// the platform's location manager reaches xyzApp, locationFeedback and, at a
-// later pass of the service loop, a provider's listener; a fix out of range
-// is logged and the run goes on; once the provider is no longer used, the
-// last use of the mechanism stops the manager on the UI thread.
+// Location fixes through the whole shell on the headless clock: with updates
+// started, a fix fed to the platform's location manager at the launch reaches
+// xyzApp, locationFeedback and, by a pass of the service loop, a provider's
+// listener before the game's first frame; a fix out of range is logged and
+// the run goes on; once the provider is no longer used, the last use of the
+// mechanism stops the manager on the UI thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,11 +92,18 @@ TEST(LocationShell, AFixReachesAProviderAndTheLastUseStopsTheManager) {
 
     ShellDirs dirs;
     Scenario scenario;
+    // The demo's loop thread after its first frame: the fix fed at the
+    // launch has reached the listener by then.
+    bool seenByFirstFrame = false;
+    scenario.loopBody = [&watch, &seenByFirstFrame, body = scenario.loopBody] {
+        {
+            std::lock_guard<std::mutex> guard(watch.lock);
+            seenByFirstFrame = watch.seen;
+        }
+        body();
+    };
     ShellRun run;
     run.terminateAfterScript = false;
-    // On the wall clock: the fix's age is judged there (on the virtual
-    // clock the demo's frames could age it past 20 s between two passes).
-    run.realtime = true;
     std::thread watcher;
     bool fixArrived = false;
     bool managerStopped = false;
@@ -128,6 +136,7 @@ TEST(LocationShell, AFixReachesAProviderAndTheLastUseStopsTheManager) {
     fixWatch = nullptr;
 
     EXPECT_TRUE(fixArrived);
+    EXPECT_TRUE(seenByFirstFrame);
     EXPECT_EQ(watch.latitude, 48.8566);
     EXPECT_EQ(watch.text, "a test fix");
     EXPECT_TRUE(managerStopped);

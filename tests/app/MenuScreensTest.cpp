@@ -52,9 +52,6 @@ struct TextSpot {
     int32_t left, top, right, bottom;
     uint32_t rgb;
     bool greyed;
-    // In a centred list, which fades its rows with their distance from its
-    // centre: a row away from the centre shows no pixel in its font colour.
-    bool inPicker;
     std::string what;
 };
 
@@ -168,7 +165,6 @@ int darkBarPixels(const std::vector<int32_t>& argb, std::string& where) {
 struct SpotPlace {
     int32_t dx, dy;
     int32_t left, top, right, bottom;
-    bool inPicker;
 };
 
 void collectTextSpots(const WidgetRef& w, SpotPlace at, std::vector<TextSpot>& out) {
@@ -187,7 +183,7 @@ void collectTextSpots(const WidgetRef& w, SpotPlace at, std::vector<TextSpot>& o
         out.push_back(
             {std::max(b->left + at.dx, at.left), std::max(b->top + at.dy, at.top),
              std::min(b->right + at.dx, at.right), std::min(b->bottom + at.dy, at.bottom),
-             argb & 0xFFFFFF, w->getFont() == SCREENS_FONT_GREYED, at.inPicker,
+             argb & 0xFFFFFF, w->getFont() == SCREENS_FONT_GREYED,
              "text " + std::to_string(w->getText()) + " font " + std::to_string(w->getFont())});
     }
     auto area = w->getVisibleArea();
@@ -196,7 +192,6 @@ void collectTextSpots(const WidgetRef& w, SpotPlace at, std::vector<TextSpot>& o
         at.top = std::max(at.top, area->top + at.dy);
         at.right = std::min(at.right, area->right + at.dx);
         at.bottom = std::min(at.bottom, area->bottom + at.dy);
-        at.inPicker = at.inPicker || w->isCenterSelection();
         at.dx += w->getScrollPositionX();
         at.dy += w->getScrollPositionY() + gui::Widget::getScrollIndicatorUpHeight();
     }
@@ -209,7 +204,7 @@ std::vector<TextSpot> textSpotsOf(Walk& w) {
     std::vector<TextSpot> out;
     auto root = w.game()->getGuiRoot();
     if (root != nullptr) {
-        collectTextSpots(root, SpotPlace{0, 0, 0, 0, 480, 320, false}, out);
+        collectTextSpots(root, SpotPlace{0, 0, 0, 0, 480, 320}, out);
     }
     return out;
 }
@@ -273,6 +268,24 @@ double textContrast(const std::vector<int32_t>& argb, const TextSpot& t, int& gl
     }
     std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
     const double text = relativeLuminance(t.rgb), ground = around[around.size() / 2];
+    return (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
+}
+
+// The contrast of a text drawn faded, whose glyphs match no colour of its
+// own: the brightest of the pixels in its rectangle (its strokes' cores)
+// against their median.
+double fadedContrast(const std::vector<int32_t>& argb, const TextSpot& t) {
+    std::vector<double> lum;
+    for (int y = std::max(t.top, 0); y < std::min(t.bottom, 320); ++y) {
+        for (int x = std::max(t.left, 0); x < std::min(t.right, 480); ++x) {
+            lum.push_back(relativeLuminance(screensPixel(argb, x, y)));
+        }
+    }
+    if (lum.empty()) {
+        return 0;
+    }
+    std::sort(lum.begin(), lum.end());
+    const double text = lum.back(), ground = lum[lum.size() / 2];
     return (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
 }
 
@@ -574,13 +587,15 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
             int glyphs = 0;
             const double ratio = textContrast(argb, t, glyphs);
             // A text whose rectangle shows (a line at least 16 x 10) and
-            // none of whose glyphs shows in its font's colour is drawn faded
-            // (unless a centred list fades it away from its centre).
-            const bool shows = t.right - t.left >= 16 && t.bottom - t.top >= 10 && !t.inPicker;
+            // none of whose glyphs shows in its font's colour is drawn faded,
+            // as a centred list fades its rows away from its centre: the
+            // message gives its brightest pixels against the others.
+            const bool shows = t.right - t.left >= 16 && t.bottom - t.top >= 10;
             if ((shows && glyphs < 4) || (glyphs >= 4 && ratio < (t.greyed ? 3.0 : 4.5))) {
                 unreadable += s.name + ": " + t.what + " at [" + std::to_string(t.left) + " " +
                               std::to_string(t.top) + " " + std::to_string(t.right) + " " +
-                              std::to_string(t.bottom) + "] reads at " + std::to_string(ratio) +
+                              std::to_string(t.bottom) + "] reads at " +
+                              std::to_string(glyphs >= 4 ? ratio : fadedContrast(argb, t)) +
                               ":1 (" + std::to_string(glyphs) + " glyph pixels)\n";
             }
         }

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ShellHarness.h"
@@ -197,8 +198,8 @@ class Walk {
         return root == nullptr ? nullptr : root->findByID(id);
     }
 
-    // The widget's centre in portrait view points, as drawn.
-    platform::Point viewPointOf(const WidgetRef& w) const {
+    // The widget's centre in game points, as drawn.
+    std::pair<int32_t, int32_t> gamePointOf(const WidgetRef& w) const {
         auto b = w->getBounds();
         int32_t x = (b->left + b->right) / 2;
         int32_t y = (b->top + b->bottom) / 2;
@@ -208,8 +209,15 @@ class Walk {
                 y += a->getScrollPositionY() + gui::Widget::getScrollIndicatorUpHeight();
             }
         }
+        return {x, y};
+    }
+    // The widget's centre in portrait view points, as drawn.
+    platform::Point viewPointOf(const WidgetRef& w) const {
+        const auto [x, y] = gamePointOf(w);
         return toView(x, y);
     }
+    // The frame presented last (portrait, top row first, 0xAABBGGRR).
+    std::vector<uint32_t> lastFrame() const { return app_->headlessFrameSink()->lastFrame(); }
 
     // A game point in view points, turned as the canvas turns touches back.
     platform::Point toView(int32_t x, int32_t y) const {

@@ -17,6 +17,7 @@
 #include "MenuWalk.h"
 #include "MusicFolder.h"
 #include "core/tables/Tables.h"
+#include "platform/QuarterTurn.h"
 
 namespace {
 
@@ -295,6 +296,125 @@ TEST(MenuWalk, EveryMainMenuEntryAndBackTheOptionsAndTheStoreLinkByTouchAlone) {
     EXPECT_EQ(relaunchTexts, want);
     EXPECT_EQ(relaunchOptions, (std::vector<int32_t>{0, 0, 0, 3}));
     EXPECT_EQ(turnedBack, 1);
+}
+
+// What the player sees of a row, through the window: for points across the
+// row's middle (game points), the pixel of the window's picture (the frame
+// turned by the window) at the window point that shows the view point a
+// touch on that game point comes from. In the window a click there is turned
+// back to the same view point, so it lands where the picture shows the row.
+std::vector<uint32_t> rowAsShown(const Walk& w, const std::vector<uint32_t>& frame,
+                                 const WidgetRef& row) {
+    using platform::QuarterTurn;
+    std::vector<uint32_t> window(size_t(QuarterTurn::WINDOW_WIDTH) * QuarterTurn::WINDOW_HEIGHT);
+    QuarterTurn::turnFrame(frame.data(), window.data());
+    const auto [cx, cy] = w.gamePointOf(row);
+    std::vector<uint32_t> shown;
+    for (int32_t dy = -6; dy <= 6; dy += 2) {
+        for (int32_t dx = -100; dx <= 100; dx += 2) {
+            // The view point under the centre of game pixel (x, y): halfway
+            // between the points of its corners (x, y) and (x + 1, y + 1).
+            const platform::Point corner = w.toView(cx + dx, cy + dy);
+            const platform::Point opposite = w.toView(cx + dx + 1, cy + dy + 1);
+            const platform::Point view = {(corner.x + opposite.x) / 2, (corner.y + opposite.y) / 2};
+            const platform::Point at = QuarterTurn::toWindow(view);
+            const int wx = std::clamp(int(at.x), 0, QuarterTurn::WINDOW_WIDTH - 1);
+            const int wy = std::clamp(int(at.y), 0, QuarterTurn::WINDOW_HEIGHT - 1);
+            const platform::Point back = QuarterTurn::toView({float(wx) + 0.5f, float(wy) + 0.5f});
+            EXPECT_EQ(int(back.x), int(view.x));
+            EXPECT_EQ(int(back.y), int(view.y));
+            shown.push_back(window[size_t(wy) * QuarterTurn::WINDOW_WIDTH + size_t(wx)]);
+        }
+    }
+    return shown;
+}
+
+// Of two pictures of a row, the share of pixels (in percent) that differ in
+// a channel by more than 48.
+int32_t percentDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > 48) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return a.empty() ? 100 : int32_t(differing * 100 / int32_t(a.size()));
+}
+
+// Every value of the screen option (a new player's 0, upright 1, turned 3),
+// chosen while playing and at a relaunch: the options' rows are drawn where
+// a touch on them lands, in the window as headless, and a tap on a row's
+// centre picks that row.
+TEST(MenuWalk, EveryScreenOrientationDrawsTheRowsWhereTheirTapsLand) {
+    ShellDirs dirs;
+    copyGameBundle(dirs);
+    constexpr int32_t OPTION_SCREEN = 7;
+    const int32_t shownRows[] = {2, 3, 4};  // ghost, tilt, sound: texts that stay
+    std::vector<std::vector<uint32_t>> upright;
+    // Looks at the options screen in the orientation it is in: each row as
+    // drawn against the upright picture (the first call takes it), then a
+    // tap on the ghost row's centre toggles the ghost option, and another
+    // toggles it back.
+    auto lookAndTap = [&](Walk& w, int32_t orientation, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(w.game()->getLogicalScreenOrientation(), orientation);
+        if (!w.frames(Walk::SETTLE_FRAMES)) {
+            return false;
+        }
+        const std::vector<uint32_t> frame = w.lastFrame();
+        for (size_t k = 0; k < std::size(shownRows); ++k) {
+            const WidgetRef row = w.byClick(actionWord(ACTION_TOGGLE_OPTION, shownRows[k]));
+            EXPECT_NE(row, nullptr);
+            if (row == nullptr) {
+                return false;
+            }
+            const std::vector<uint32_t> shown = rowAsShown(w, frame, row);
+            if (upright.size() < std::size(shownRows)) {
+                upright.push_back(shown);
+            } else {
+                EXPECT_LT(percentDiffering(shown, upright[k]), 2) << "option " << shownRows[k];
+            }
+        }
+        for (const char* ghost : {"Ghost rider: Off", "Ghost rider: On"}) {
+            if (!w.tapClick(actionWord(ACTION_TOGGLE_OPTION, 2), MENU_OPTIONS, "ghost row")) {
+                return false;
+            }
+            EXPECT_EQ(walkText(1), ghost);
+        }
+        return true;
+    };
+    Walk walk;
+    EXPECT_EQ(walk.run(dirs,
+                       [&](Walk& w) {
+                           if (!w.passSplash() ||
+                               !w.tapClick(actionWord(ACTION_PUSH, MENU_OPTIONS), MENU_OPTIONS,
+                                           "options") ||
+                               !lookAndTap(w, 1, "a new player: upright") ||
+                               !w.tapClick(actionWord(ACTION_TOGGLE_OPTION, OPTION_SCREEN),
+                                           MENU_OPTIONS, "turn")) {
+                               return;
+                           }
+                           lookAndTap(w, 3, "turned while playing");
+                       }),
+              0);
+    ASSERT_EQ(upright.size(), std::size(shownRows));
+    Walk again;
+    EXPECT_EQ(again.run(dirs,
+                        [&](Walk& w) {
+                            if (!w.passSplash() ||
+                                !w.tapClick(actionWord(ACTION_PUSH, MENU_OPTIONS), MENU_OPTIONS,
+                                            "options") ||
+                                !lookAndTap(w, 3, "turned at the relaunch") ||
+                                !w.tapClick(actionWord(ACTION_TOGGLE_OPTION, OPTION_SCREEN),
+                                            MENU_OPTIONS, "turn back")) {
+                                return;
+                            }
+                            lookAndTap(w, 1, "upright again while playing");
+                        }),
+              0);
 }
 
 // The jukebox's touch buttons (rows of table 465 and their button numbers).

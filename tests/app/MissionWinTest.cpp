@@ -265,8 +265,9 @@ void rideAndWinMission(int32_t m) {
         Scenario scenario;
         ShellRun run;
         run.ownMIDlet = true;
-        // The phone held a little tilted through the ride.
-        run.script = "300 tilt 0.02 -0.03 -0.99\n120000 terminate\n";
+        // The phone held a little tilted back through the ride: the front
+        // kept light over the bumps.
+        run.script = "300 tilt 0.02 0.03 -0.99\n120000 terminate\n";
         run.afterLaunch = [&](platform::Application& app) {
             app.headlessFrameSink()->dumpEveryFrameTo(frames.string());
             app.headlessFrameSink()->setFrameCallback([&app, &ride, &lock](uint64_t frame) {

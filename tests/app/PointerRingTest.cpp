@@ -1,6 +1,6 @@
 // The touch ring of the threaded-input mode: touches come out in the order
-// they went in, with their coordinates; a full ring drops the newest touch
-// but still takes a release.
+// they went in, with their coordinates; a full ring keeps its last slot for a
+// release and drops a press together with its drags and its release.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -45,23 +45,55 @@ TEST(PointerRing, DownDragUpComeOutInOrderWithTheirCoordinatesAcrossTheWrap) {
     EXPECT_TRUE(drainRing(ring).empty());
 }
 
-TEST(PointerRing, AFullRingDropsTheNewestTouchButTakesARelease) {
-    PointerRing ring;
-    ASSERT_TRUE(ring.store(PointerRing::PRESSED, 1, 1));
+namespace {
+
+// Fills the ring with a press at (1, 1) and drags at (1, 1), (2, 2), ...
+// until a drag is refused; answers how many touches it took.
+int fillWithAGesture(PointerRing& ring) {
+    EXPECT_TRUE(ring.store(PointerRing::PRESSED, 1, 1));
     int stored = 1;
     while (ring.store(PointerRing::DRAGGED, stored, stored)) {
         ++stored;
     }
-    EXPECT_EQ(stored, PointerRing::CAPACITY - 2);
-    EXPECT_FALSE(ring.store(PointerRing::PRESSED, 7, 7)) << "a press is dropped too";
+    return stored;
+}
+
+}  // namespace
+
+TEST(PointerRing, AFullRingKeepsItsLastSlotForTheReleaseAndHolds1024) {
+    PointerRing ring;
+    EXPECT_EQ(fillWithAGesture(ring), PointerRing::CAPACITY - 1);
     EXPECT_TRUE(ring.store(PointerRing::RELEASED, 5, 6)) << "the release still ends the gesture";
+    EXPECT_EQ(ring.waiting(), PointerRing::CAPACITY);
     EXPECT_FALSE(ring.store(PointerRing::RELEASED, 8, 8));
     std::vector<std::string> out = drainRing(ring);
-    ASSERT_EQ(out.size(), size_t(PointerRing::CAPACITY - 1));
+    ASSERT_EQ(out.size(), size_t(PointerRing::CAPACITY));
     EXPECT_EQ(out.front(), "1 1 1");
-    EXPECT_EQ(out[out.size() - 2], "2 1021 1021");
+    EXPECT_EQ(out[out.size() - 2], "2 1022 1022");
     EXPECT_EQ(out.back(), "3 5 6");
     EXPECT_TRUE(ring.store(PointerRing::PRESSED, 9, 9)) << "room again once delivered";
+}
+
+TEST(PointerRing, APressWithoutRoomIsDroppedWithItsDragsAndItsRelease) {
+    PointerRing ring;
+    fillWithAGesture(ring);
+    EXPECT_TRUE(ring.store(PointerRing::RELEASED, 5, 6));
+    EXPECT_FALSE(ring.store(PointerRing::PRESSED, 7, 7));
+    EXPECT_FALSE(ring.store(PointerRing::DRAGGED, 8, 8));
+    EXPECT_EQ(drainRing(ring).back(), "3 5 6");
+    // Room again, but the dropped press's drags and release are not taken:
+    // no release arrives without its press.
+    EXPECT_FALSE(ring.store(PointerRing::DRAGGED, 9, 9));
+    EXPECT_FALSE(ring.store(PointerRing::RELEASED, 10, 10));
+    EXPECT_TRUE(ring.store(PointerRing::PRESSED, 11, 11));
+    EXPECT_TRUE(ring.store(PointerRing::RELEASED, 12, 12));
+    EXPECT_EQ(drainRing(ring), (std::vector<std::string>{"1 11 11", "3 12 12"}));
+    // A press after a release that was lost too starts a new gesture.
+    fillWithAGesture(ring);
+    EXPECT_FALSE(ring.store(PointerRing::PRESSED, 12, 12));
+    drainRing(ring);
+    EXPECT_TRUE(ring.store(PointerRing::PRESSED, 13, 13));
+    EXPECT_EQ(drainRing(ring), (std::vector<std::string>{"1 13 13"}));
 }
 
 // The whole shell with the threaded-input mode: a scripted gesture reaches

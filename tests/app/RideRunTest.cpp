@@ -146,7 +146,7 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
         if (state == Game3d::STATE_RIDE) {
             rideBike = game.player;
             tilt = game.tiltValue;
-            lean = std::max(lean, game.player->lean);
+            lean = std::min(lean, game.player->lean);  // the furthest back
             if (game.player->hasBigAir()) {
                 flew = true;
                 gesture.begun = true;
@@ -166,7 +166,8 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
             app.requestTermination();
         }
     };
-    const int status = rideWalkRun(dirs, "300 tilt 0 -0.05 -0.99\n60000 terminate\n", perFrame);
+    // Tilted a little back: the front kept light over the ride.
+    const int status = rideWalkRun(dirs, "300 tilt 0 0.05 -0.99\n60000 terminate\n", perFrame);
     EXPECT_EQ(status, 0);
 
     std::lock_guard<std::mutex> guard(lock);
@@ -178,7 +179,7 @@ TEST(Ride, MissionZeroTakesATrickCrossesTheFinishAndSavesAtTheMissionOver) {
     ASSERT_TRUE(start.picked) << "the main menu showed";
     EXPECT_TRUE(demo) << "a demo rides behind the main menu";
     ASSERT_TRUE(start.riding) << "mission 0 starts";
-    EXPECT_GT(tilt, 0) << "the tilt reached the game";
+    EXPECT_LT(tilt, 0) << "the tilt reached the game";
     EXPECT_EQ(lean, ((tilt * 127) >> 10) * 8) << "and leaned the bike by it";
     EXPECT_TRUE(crossed);
     EXPECT_TRUE(stopped) << "the bike came to rest past the line";

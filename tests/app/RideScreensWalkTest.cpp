@@ -74,6 +74,59 @@ bool rideWalkState(Walk& w, int32_t state, const char* what) {
     return w.game()->getState() == state;
 }
 
+// The white pixels of the HUD's pause button (the top right of the 480 x
+// 320 game screen) in a portrait frame, by game point.
+std::vector<std::pair<int32_t, int32_t>> rideWalkPauseButtonWhite(
+    const Walk& w, const std::vector<uint32_t>& frame) {
+    std::vector<std::pair<int32_t, int32_t>> white;
+    for (int32_t y = 0; y < 90; ++y) {
+        for (int32_t x = 380; x < 480; ++x) {
+            const platform::Point a = w.toView(x, y), b = w.toView(x + 1, y + 1);
+            const int vx = int((a.x + b.x) / 2), vy = int((a.y + b.y) / 2);
+            const uint32_t c = frame[size_t(vy) * 320 + size_t(vx)];
+            if ((c & 0xFF) > 0xE0 && (c >> 8 & 0xFF) > 0xE0 && (c >> 16 & 0xFF) > 0xE0) {
+                white.emplace_back(x, y);
+            }
+        }
+    }
+    return white;
+}
+
+// Taps the pause menu's resume and answers whether the first frame drawn in
+// the ride again shows the HUD: the pause button's white, as a frame of the
+// ride a little later shows it.
+bool rideWalkResumeShowsTheHudAtOnce(Walk& w) {
+    if (!w.press(w.byClick(actionWord(RIDE_WALK_RESUME)))) {
+        return false;
+    }
+    w.release();
+    // The click acts in the game's tick, after that frame's drawing: the
+    // frame after the one that ends in state 9 is the first drawn riding.
+    std::vector<uint32_t> first;
+    for (int i = 0; i < Walk::MAX_WAIT_FRAMES && first.empty(); ++i) {
+        if (!w.frame()) {
+            return false;
+        }
+        if (w.game()->getState() == Game3d::STATE_RIDE && w.frame()) {
+            first = w.lastFrame();
+        }
+    }
+    if (first.empty() || !w.frames(Walk::SETTLE_FRAMES)) {
+        ADD_FAILURE() << "the ride did not go on";
+        return false;
+    }
+    const auto steady = rideWalkPauseButtonWhite(w, w.lastFrame());
+    const auto atOnce = rideWalkPauseButtonWhite(w, first);
+    EXPECT_GT(steady.size(), 20u) << "the pause button's bars";
+    // A light of the sky may add white; the button's bars must all be there.
+    size_t shown = 0;
+    for (const auto& p : steady) {
+        shown += std::count(atOnce.begin(), atOnce.end(), p) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(shown, steady.size()) << "the HUD of the first frame after resume";
+    return shown == steady.size();
+}
+
 TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
     ShellDirs dirs;
     copyGameBundle(dirs);
@@ -107,9 +160,13 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                      };
                      for (const auto& step : steps) {
                          w.frames(10);
-                         if (!w.tapClick(actionWord(step.click), step.menu, "pause menu") ||
-                             (step.state >= 0 &&
-                              !rideWalkState(w, step.state, "after the pause menu"))) {
+                         if (step.click == RIDE_WALK_RESUME) {
+                             if (!rideWalkResumeShowsTheHudAtOnce(w)) {
+                                 return;
+                             }
+                         } else if (!w.tapClick(actionWord(step.click), step.menu, "pause menu") ||
+                                    (step.state >= 0 &&
+                                     !rideWalkState(w, step.state, "after the pause menu"))) {
                              return;
                          }
                          if (&step == &steps[0]) {
@@ -384,27 +441,27 @@ TEST(MenuWalk, ARideEndedByTerminateResumesPausedAtTheNextLaunch) {
         0);
     Walk second;
     bool paused = false;
-    EXPECT_EQ(
-        second.run(dirs,
-                   [&](Walk& w) {
-                       for (int i = 0; i < Walk::MAX_WAIT_FRAMES && !paused; ++i) {
-                           if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE &&
-                               w.nowMs() > 4500 && w.byClick(actionWord(ACTION_ACKNOWLEDGE))) {
-                               w.tapAt(240, 160);
-                           }
-                           paused = w.menu() == Game3d::MENU_PAUSE;
-                           if (!paused && !w.frame()) {
-                               return;
-                           }
-                       }
-                       if (paused && w.waitMenu(Game3d::MENU_PAUSE)) {
-                           rideWalkState(w, Game3d::STATE_PAUSED, "resumed");
-                           // Resume rides on.
-                           w.tapClick(actionWord(RIDE_WALK_RESUME), Game3d::MENU_RIDE, "resume");
-                           rideWalkState(w, Game3d::STATE_RIDE, "riding again");
-                       }
-                   }),
-        0);
+    EXPECT_EQ(second.run(dirs,
+                         [&](Walk& w) {
+                             for (int i = 0; i < Walk::MAX_WAIT_FRAMES && !paused; ++i) {
+                                 if (w.menu() >= 0 && w.menu() <= Game3d::MENU_SPLASH_LANDSCAPE &&
+                                     w.nowMs() > 4500 &&
+                                     w.byClick(actionWord(ACTION_ACKNOWLEDGE))) {
+                                     w.tapAt(240, 160);
+                                 }
+                                 paused = w.menu() == Game3d::MENU_PAUSE;
+                                 if (!paused && !w.frame()) {
+                                     return;
+                                 }
+                             }
+                             if (paused && w.waitMenu(Game3d::MENU_PAUSE)) {
+                                 rideWalkState(w, Game3d::STATE_PAUSED, "resumed");
+                                 // Resume rides on, its HUD on from the first frame.
+                                 rideWalkResumeShowsTheHudAtOnce(w);
+                                 rideWalkState(w, Game3d::STATE_RIDE, "riding again");
+                             }
+                         }),
+              0);
     std::string seen;
     for (int32_t m : second.menusSeen()) {
         seen += std::to_string(m) + " ";

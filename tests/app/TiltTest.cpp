@@ -1,8 +1,8 @@
-// Tilt through the whole shell: scripted accelerometer readings reach a game
-// on the game canvas as the reader's values turned to the canvas's
-// orientation, through setTilt, the service loop's sensor pass and the
-// canvas's frame; a sensor listener that throws is logged and the samples
-// keep coming.
+// Tilt through the whole shell on the headless clock: scripted accelerometer
+// readings reach a game on the game canvas as the reader's values turned to
+// the canvas's orientation, through setTilt, the service loop's sensor pass
+// and the canvas's frame, each in the first frame at or after its scripted
+// time; a sensor listener that throws is logged and the samples keep coming.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "javax/microedition/io/Connector.h"
 #include "javax/microedition/sensor/DataListener.h"
 #include "javax/microedition/sensor/SensorConnection.h"
+#include "nativewrappers/iphone/ShellClock.h"
 #include "platform/Log.h"
 
 namespace {
@@ -26,7 +27,8 @@ namespace jms = javax::microedition::sensor;
 using Tilt = std::array<int32_t, 3>;
 
 std::mutex tiltLock;
-std::vector<Tilt> tiltsSeen;  // each change of the values handed to the game
+std::vector<Tilt> tiltsSeen;       // each change of the values handed to the game
+std::vector<int64_t> tiltTimesMs;  // the headless time of the frame that saw it
 JavaPtr<jms::SensorConnection> failingConnection;
 
 // Throws at its first sample only.
@@ -66,6 +68,8 @@ class TiltGame : public core::GCanvas {
         std::lock_guard<std::mutex> guard(tiltLock);
         if (tiltsSeen.empty() || tiltsSeen.back() != now) {
             tiltsSeen.push_back(now);
+            tiltTimesMs.push_back(java::lang::System::currentTimeMillis() -
+                                  ShellClock::HEADLESS_EPOCH_MS);
         }
         return true;
     }
@@ -73,6 +77,7 @@ class TiltGame : public core::GCanvas {
 
 TEST(Tilt, ScriptedTiltReachesTheGameTurnedToItsOrientation) {
     tiltsSeen.clear();
+    tiltTimesMs.clear();
     std::vector<std::string> logged;
     std::mutex logLock;
     platform::Log::setSink([&](const std::string& line) {
@@ -84,10 +89,11 @@ TEST(Tilt, ScriptedTiltReachesTheGameTurnedToItsOrientation) {
     Scenario scenario;
     ShellRun run;
     run.ownMIDlet = true;
-    // On the wall clock: the sensor pass runs there, and each tilt holds for
-    // many passes and frames, long enough for a launch under the sanitizers.
-    run.realtime = true;
-    run.script = "1500 tilt -0.5 0 -0.8\n3000 tilt 0.5 0 -0.8\n4500 terminate\n";
+    // Off the accelerometer's 20 ms grid and off the game's 48 ms frames:
+    // each must still reach the first frame at or after it.
+    constexpr int64_t FIRST_AT = 1510, SECOND_AT = 2030, FRAME_MS = 48;
+    run.script = std::to_string(FIRST_AT) + " tilt -0.5 0 -0.8\n" + std::to_string(SECOND_AT) +
+                 " tilt 0.5 0 -0.8\n3000 terminate\n";
     EXPECT_EQ(run.run(scenario, dirs), 0);
     game::Game::setFactory(nullptr);
     platform::Log::setSink(nullptr);
@@ -97,7 +103,11 @@ TEST(Tilt, ScriptedTiltReachesTheGameTurnedToItsOrientation) {
     // Roll asin(-+0.5) scales to -171 and 170, pitch 0 to 0; orientation 1
     // swaps the two axes.
     std::lock_guard<std::mutex> guard(tiltLock);
-    EXPECT_EQ(tiltsSeen, (std::vector<Tilt>{{0, 0, 0}, {0, -171, 0}, {0, 170, 0}}));
+    ASSERT_EQ(tiltsSeen, (std::vector<Tilt>{{0, 0, 0}, {0, -171, 0}, {0, 170, 0}}));
+    EXPECT_GE(tiltTimesMs[1], FIRST_AT);
+    EXPECT_LT(tiltTimesMs[1], FIRST_AT + FRAME_MS);
+    EXPECT_GE(tiltTimesMs[2], SECOND_AT);
+    EXPECT_LT(tiltTimesMs[2], SECOND_AT + FRAME_MS);
     int failures = 0;
     for (const std::string& line : logged) {
         failures += line.find("sensor delivery failed") != std::string::npos ? 1 : 0;

@@ -3,6 +3,7 @@
 // back, the error codes, deletes, and the failures a device really gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/RM.h"
 #include "java/io/FileFaults.h"
 #include "javax/microedition/rms/RecordStore.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -152,6 +154,28 @@ TEST_F(SavedDataMirror, ErrorCodesOfReadsAndWritesResetOnceRead) {
         FileFaults::disarmAll();
         EXPECT_EQ(RM::getRMSError(), c.code);
         EXPECT_EQ(RM::getRMSError(), 0);
+    }
+}
+
+// A damaged header keeps its error code (2), but the line says what it is:
+// a full device it is not.
+TEST_F(SavedDataMirror, AStoreWithADamagedHeaderIsLoggedAsDamagedNotFull) {
+    makeStore("VX_opt", {"abc"});
+    vxtest::Bytes file = readDoc("rs_1");
+    file[9] ^= 0x01;  // the version field: the header check no longer matches
+    writeDoc("rs_1", file);
+    restart();
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(RM::getRMS(0, false), nullptr);
+    platform::Log::setSink({});
+    EXPECT_EQ(RM::getRMSError(), 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "RM: record store VX_opt: header damaged, not read (error 2)"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("full"), std::string::npos) << line;
     }
 }
 

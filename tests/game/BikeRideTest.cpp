@@ -48,7 +48,7 @@ class BikeDeterminism : public Bike {
 TEST_F(BikeDeterminism, ScriptedRideGivesTheGoldenHashWhateverTheFrameDoes) {
     uint64_t plain = ride(false);
     std::printf("bike ride per-tick hash chain 0x%016" PRIx64 "\n", plain);
-    EXPECT_EQ(plain, 0xe899e27e918f2c9full);
+    EXPECT_EQ(plain, 0x70b71645627e90a2ull);
     EXPECT_EQ(ride(true), plain);
 }
 

@@ -84,5 +84,46 @@ TEST_F(CameraRide, EveryMissionKeepsTheRidesCamerasAndStaysOverTheTerrain) {
     }
 }
 
+// Behind the menus (a paused ride, the result, the demo under the menus) the
+// scene takes random cameras that meet their targets at once every frame:
+// at every point of every mission's demo ride, each of them keeps the ground
+// clearance over the terrain under it, so the screen is never a blur of
+// ground.
+TEST_F(CameraRide, EveryCameraBehindTheMenusKeepsItsClearanceOverTheTerrain) {
+    const int32_t missions = Tables::getHeight(Game3d::MISSION_TABLE);
+    for (int32_t m = 0; m < missions; ++m) {
+        SCOPED_TRACE("mission " + std::to_string(m));
+        const DemoScript script = demoScriptOf(m);
+        game->initGame(Game3d::RIDE_INTERACTIVE, m);
+        game->changeState(Game3d::STATE_RIDE);
+        size_t nextTrick = 0;
+        int32_t frames = 0;
+        int32_t low = 0;
+        for (int32_t tick = 0; tick < CAMERA_RIDE_TICK_LIMIT &&
+                               game->player->getState() != game3d::Bike::STATE_STOPPED;
+             ++tick) {
+            game->keys = tick >= script.keysFrom && tick < script.keysTo ? script.keys : 0;
+            demoTrickInput(*game, script, nextTrick);
+            game->rideTick();
+            // The ride paused here: a frame of each camera behind the menus.
+            game->state = Game3d::STATE_PAUSED;
+            for (int32_t mode = 0; mode < Game3d::CAMERA_MODES; ++mode) {
+                game->forcedCameraMode = mode;
+                game->prepareCamera(false);
+                const core::Point3D& c = *game->cameraPosition;
+                const int32_t ground = game->heightMap->getAt(c.x * 32);
+                ++frames;
+                if (c.y * 32 - ground < Game3d::CAMERA_GROUND_CLEARANCE && low++ == 0) {
+                    ADD_FAILURE() << "tick " << tick << ", mode " << mode << ": camera "
+                                  << (c.y * 32 - ground) << " over the terrain";
+                }
+            }
+            game->forcedCameraMode = -1;
+            game->state = Game3d::STATE_RIDE;
+        }
+        EXPECT_EQ(low, 0) << "of " << frames << " frames";
+    }
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -240,18 +240,24 @@ TEST_F(Camera, UnderTheMenusARandomModeHoldsForOneAndAHalfToThreeSeconds) {
     EXPECT_EQ(game->lastCameraMode, Game3d::CAMERA_MODE_RIDE);
     EXPECT_EQ(game->randomCameraInterval, 0) << "no random camera drawn in a ride";
     game->state = Game3d::STATE_MENUS;
+    game->randomCameraMode = 5;
     game->prepareCamera(false);
     const int64_t interval = game->randomCameraInterval;
     ASSERT_GE(interval, 1500);
     ASSERT_LT(interval, 3000);
-    const int32_t mode = game->lastCameraMode;
-    EXPECT_EQ(mode, game->randomCameraMode);
+    // The frame that draws a new mode still shows the old one; the next
+    // frame shows the new one.
+    EXPECT_EQ(game->lastCameraMode, 5);
+    const int32_t mode = game->randomCameraMode;
+    game->prepareCamera(false);
+    EXPECT_EQ(game->lastCameraMode, mode);
     clock.now += interval;
     game->prepareCamera(false);
     EXPECT_EQ(game->randomCameraChanged, 1'000'000) << "not yet past the interval";
     clock.now += 1;
     game->prepareCamera(false);
     EXPECT_EQ(game->randomCameraChanged, 1'000'000 + interval + 1);
+    EXPECT_EQ(game->lastCameraMode, mode) << "the changing frame keeps the old mode";
     EXPECT_GE(game->randomCameraMode, 0);
     EXPECT_LT(game->randomCameraMode, Game3d::CAMERA_MODES);
 }

@@ -68,9 +68,22 @@ struct DemoChain {
     uint64_t hashChain;
 };
 constexpr DemoChain DEMO_CHAINS[] = {
-    {2, 0, 0x31d8386d0af506d1ull}, {2, 1, 0xf652412256eb122full}, {2, 2, 0xbda8b6a795ed605cull},
-    {2, 3, 0xa5113a3ca3985f5eull}, {2, 4, 0xb4088e66bd280338ull}, {2, 5, 0xae53c3e7b3b4cefcull},
+    {2, 0, 0x31d8386d0af506d1ull},
+    {2, 1, 0xf652412256eb122full},
+    {2, 2, 0xbda8b6a795ed605cull},
+    {2, 3, 0xa5113a3ca3985f5eull},
+    {2, 4, 0xb4088e66bd280338ull},
+    {2, 5, 0xae53c3e7b3b4cefcull},
     {2, 6, 0xae53c3e7b3b4cefcull},
+    // 3: the wheelie couple turned the right way round; the demos hold no
+    // lean, so their rides and chains are those of version 2.
+    {3, 0, 0x31d8386d0af506d1ull},
+    {3, 1, 0xf652412256eb122full},
+    {3, 2, 0xbda8b6a795ed605cull},
+    {3, 3, 0xa5113a3ca3985f5eull},
+    {3, 4, 0xb4088e66bd280338ull},
+    {3, 5, 0xae53c3e7b3b4cefcull},
+    {3, 6, 0xae53c3e7b3b4cefcull},
 };
 
 uint64_t chainDemoHash(uint64_t h, uint64_t v) {

@@ -306,6 +306,7 @@ TEST_F(GameMenus, ALanguageChangeShowsTheVersionAndRefreshesAPausedMissionsTexts
 }
 
 TEST_F(GameMenus, TheGestureOverlayGrowsAndShrinksOnce) {
+    EXPECT_EQ(game->gestureFirst, -1) << "a new game's overlay shows no trick";
     game->startGestureOverlay(4, 9);
     EXPECT_EQ(game->gestureProgress, 0);
     EXPECT_EQ(game->gestureStep, 3208);

@@ -114,8 +114,14 @@ class ProbeGame : public Game3d {
         if (getCondition(condition) == CONDITION_PACK_LOADED) {
             return packLoaded;
         }
+        if (getCondition(condition) == CONDITION_STATE_PROBE) {
+            log.push_back("condition in state " + std::to_string(state));
+            return true;
+        }
         return Game3d::evaluateCondition(condition);
     }
+    // A condition no layer answers; the pause menu's item asks it.
+    static constexpr int32_t CONDITION_STATE_PROBE = 1000;
     int64_t timerEnd(int32_t i) const { return (*timers)[i]; }
     std::vector<std::string> takeLog() {
         std::vector<std::string> out;
@@ -128,15 +134,19 @@ class ProbeGame : public Game3d {
     bool packLoaded = true;
 };
 
-// Menus 0, 1 (splash), 3 (main), 5 (holds loading back), 27 (pause), 30 and
-// 31 (mission over).
+// Menus 0, 1 (splash), 3 (main), 5 (holds loading back), 27 (pause: its
+// enter action starts the menu music, its item asks a condition that logs the
+// state), 30 and 31 (mission over).
 nlohmann::json gameMenus() {
     auto plain = [](int number) { return nlohmann::json{{"number", number}, {"root", 0}}; };
     nlohmann::json held = plain(5);
     held["flags"] = {"hold-loading"};
+    nlohmann::json pause = plain(Game3d::MENU_PAUSE);
+    pause["enter"] = "menuMusic 1";
+    pause["items"] = {{{"node", 2}, {"visible-if", ProbeGame::CONDITION_STATE_PROBE}}};
     return {{"types", "types"},
             {"trees", "trees"},
-            {"menus", {plain(0), plain(1), plain(3), held, plain(27), plain(30), plain(31)}}};
+            {"menus", {plain(0), plain(1), plain(3), held, pause, plain(30), plain(31)}}};
 }
 
 constexpr int32_t HOLDING_MENU = 5;
@@ -371,10 +381,32 @@ TEST_F(GameObject, APauseAskedForAtExitIsAppliedFirst) {
     EXPECT_EQ(game->getCurrentMenu(), Game3d::MENU_PAUSE);
 }
 
+TEST_F(GameObject, PausingEntersThePausedStateBeforeThePauseMenu) {
+    ride(Game3d::STATE_RIDE);
+    game->takeLog();
+    game->executeAction(Game3d::createAction(Game3d::ACTION_PAUSE, 0));
+    EXPECT_EQ(game->getState(), Game3d::STATE_PAUSED);
+    EXPECT_EQ(game->getCurrentMenu(), Game3d::MENU_PAUSE);
+    // The state's sound pause comes first, so the music the menu starts on
+    // entry keeps playing; the menu's conditions see the paused state.
+    std::vector<std::string> log = game->takeLog();
+    auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line); };
+    const auto music = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("playSound", 0) == 0;
+    });
+    ASSERT_NE(music, log.end()) << "the pause menu's enter action ran";
+    ASSERT_NE(at("pauseSound"), log.end());
+    EXPECT_LT(at("pauseSound"), music);
+    ASSERT_NE(at("condition in state 11"), log.end());
+    EXPECT_EQ(at("condition in state 9"), log.end());
+}
+
 TEST_F(GameObject, WithoutARendererTheLaunchFailsAndNoFrameDraws) {
     static std::string failure;
     failure.clear();
     core::ShellBridge::startupFailed = [](const char* reason) { failure = reason; };
+    // A bootstrap pack that reads (an empty one), so the renderer is what fails.
+    testsupport::MemoryBundle::files()["g0.bin"] = {0, 0};
     game->initialize();  // no renderer class is registered here
     core::ShellBridge::startupFailed = nullptr;
     EXPECT_EQ(game->getRenderer(), nullptr);

@@ -21,6 +21,8 @@ using game3d::Game3d;
 
 constexpr int32_t ICON_CELL = 32;
 constexpr int32_t FIRST_ICON = 216;
+// The label of the time goal's result (text 37).
+constexpr int32_t TIME_LABEL = 37;
 
 // Also writes the text a drawString shows ("text 301 500 X3").
 class HudGraphics : public RecordingGraphics {
@@ -180,6 +182,43 @@ TEST_F(Hud, TheGestureOverlayNeverPassesAlphaFortySeven) {
         ++frames;
     }
     EXPECT_EQ(frames, 16);
+}
+
+// A watched ride (a replay, a ghost's or the demo) shows the watched bike's
+// own running score or result each frame, as a ride does, and nothing of it
+// reaches the statistics.
+TEST_F(Hud, AWatchedRideShowsItsOwnRunningScoreAndResult) {
+    struct Watch {
+        bool demo;
+        int32_t state;
+    } watches[] = {{false, Game3d::STATE_RIDE_STEPPED},
+                   {true, Game3d::STATE_RIDE_STEPPED},
+                   {false, Game3d::STATE_RIDE}};
+    for (const Watch& w : watches) {
+        SCOPED_TRACE(w.demo ? "demo" : "replay");
+        hud->ownReplayMode = !w.demo;
+        hud->demoReplayMode = w.demo;
+        hud->state = w.state;
+        hud->missionGoal = 2;
+        bike->score = 1160;
+        hud->drawHud(g);
+        EXPECT_EQ(var(30), "00001160");
+        bike->score = 1500;
+        bike->floatingScore = 300;
+        hud->drawHud(g);
+        EXPECT_EQ(var(30), "00001500");
+        EXPECT_TRUE(hud->stats.empty());
+        hud->missionGoal = 1;  // time
+        bike->rideTime = 100;
+        hud->drawHud(g);
+        const std::string early = var(30);
+        bike->rideTime = 250;
+        hud->drawHud(g);
+        EXPECT_NE(var(30), early);
+        EXPECT_NE(var(30).find(text(localization::Text::t(TIME_LABEL))), std::string::npos)
+            << var(30);
+        bike->floatingScore = 0;
+    }
 }
 
 TEST_F(Hud, AFloatingScoreFliesWithItsOwnTextAndANinthLabelGetsNoSlot) {

@@ -173,6 +173,31 @@ TEST_F(Missions, TwoAchievementsOfOneRideAreAnnounced90StepsApart) {
     EXPECT_EQ(game->alphas[45], 255);
 }
 
+// A ride's own results are judged before its achievements, and a banner of
+// the ride still showing does not hold them back: the first medal ride is
+// the one that announces a medal achievement; a ride that earns nothing
+// announces nothing.
+TEST_F(Missions, TheRideThatEarnsAMedalAchievementAnnouncesItAndNoOtherRideDoes) {
+    constexpr int32_t PODIUM = 2;
+    constexpr int32_t MEDAL_OF_THE_RIDE = 20;  // condition: the last result has a medal
+    setAchievement(PODIUM, MEDAL_OF_THE_RIDE, 0);
+    struct Ride {
+        int32_t time;
+        int32_t announced;
+    };
+    // Mission 0's silver is 800, its bronze 1000 (ticks).
+    const Ride rides[] = {{5000, 0}, {700, 1 << PODIUM}, {5000, 0}, {700, 0}};
+    for (const Ride& r : rides) {
+        SCOPED_TRACE(r.time);
+        game->awardedAchievements = 0;                              // cleared as a ride starts
+        game->achievementTimer = Game3d::ACHIEVEMENT_BANNER_TICKS;  // a banner of the ride
+        bike->time = r.time;
+        judge(0, -1);
+        EXPECT_EQ(game->awardedAchievements, r.announced);
+    }
+    EXPECT_NE(earned(PODIUM), 0);
+}
+
 TEST_F(Missions, AchievementsEarnedAtAnySecondStayEarnedThroughASaveAndReload) {
     std::string pattern = std::filesystem::temp_directory_path() / "vx-missions-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

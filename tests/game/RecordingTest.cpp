@@ -376,7 +376,7 @@ struct CorpusRide {
     uint64_t hashChain;
 };
 constexpr CorpusRide CORPUS_RIDES[] = {
-    {2, "long-ride.rec", 0xea416f7e1350125full},
+    {3, "long-ride.rec", 0xb770797dd440c945ull},
 };
 
 uint64_t chainCorpusHash(uint64_t h, uint64_t v) {

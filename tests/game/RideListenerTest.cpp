@@ -4,6 +4,7 @@
 // every case is one call of the hook on a real bike system.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "../menu/MenuFixture.h"
@@ -225,6 +226,20 @@ TEST_F(Listener, WithoutAHeightMapASunkPartComesHalfWayUpAndRubs) {
         satisfy();
         EXPECT_EQ((*parts)[1], y < 0 ? y - y / 2 : y) << y;
     }
+    // The rub is (1024, 0, 1024): sideways as along, not the terrain's
+    // tenfold sideways grip. The system's own part 0 slips 1000 each way.
+    system->friction = 512;
+    system->additiveFriction = 0;
+    int32_t* own = system->parts->data;
+    for (int32_t c = 0; c < 3; ++c) {
+        own[c] = 5000;
+        own[c + 3] = 4000;
+    }
+    onePart(0, 500, -100);
+    satisfy();
+    EXPECT_EQ(own[0], 4500);  // half the slip taken off x
+    EXPECT_EQ(own[1], 5000);  // none off y
+    EXPECT_EQ(own[2], 4500);  // and half off z, as off x
 }
 
 TEST_F(Listener, TheWheelsSpinByTheDistanceTravelledAndTheSideOffsetMovesThemDrawn) {
@@ -243,6 +258,28 @@ TEST_F(Listener, TheWheelsSpinByTheDistanceTravelledAndTheSideOffsetMovesThemDra
             }
             EXPECT_TRUE(turned->isEqual(expected)) << x << " row " << row;
             EXPECT_EQ(at->z, 4100);
+        }
+    }
+}
+
+// In a ride with a ghost every system of each bike (the bike, the rider, the
+// crash copy) is drawn at its bike's side offset, so each rider sits on its
+// own bike.
+TEST_F(Listener, EverySystemOfEachBikeIsDrawnAtItsBikesOffset) {
+    JavaPtr<game3d::Bike> ghost = jnew<game3d::Bike>(1, game3d::Bike::Renderer(), 0, 0, 0);
+    (*game->bikes)[1] = ghost;
+    bike->setOffsetZ(4000);
+    ghost->setOffsetZ(-6000);
+    for (const auto& [b, offset] : {std::pair{bike, 4000}, std::pair{ghost, -6000}}) {
+        for (const auto& s : {b->bike, b->rider, b->crashCopy}) {
+            for (int32_t row : {0, 1, 3}) {
+                JavaPtr<core::Point3D> at = jnew<core::Point3D>(100000, 2000, 100);
+                JavaPtr<core::Matrix33> turned = jnew<core::Matrix33>();
+                turned->setIdentity();
+                EXPECT_FALSE(game->preDraw(s, row, at, turned));
+                EXPECT_EQ(at->z, 100 + offset)
+                    << "bike " << offset << " system " << s->getIdx() << " row " << row;
+            }
         }
     }
 }

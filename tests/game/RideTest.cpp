@@ -295,6 +295,57 @@ TEST_F(Ride, AHiddenGhostStillMeetsTheFinishAndOnlyThePlayersOwnCrashEndsTheGame
     EXPECT_FALSE(game->ghost->isVisible());
 }
 
+// A ghost rides the bike and character its ride was recorded on (header
+// bytes 4 and 8), drawn with their ghost models, whatever the player chose
+// since. A recording whose bike or character is no row of the tables is
+// refused, as a ghost and as a replay, and never ridden on row 0.
+TEST_F(Ride, AGhostRidesWhatItWasRecordedOnAndARecordingOfAnUnknownBikeIsRefused) {
+    using core::tables::Tables;
+    game->options[Game3d::OPTION_BIKE] = 2;
+    game->options[Game3d::OPTION_CHARACTER] = 1;
+    rideInteractive(0, 150);
+    game->setGameFinished(-1);
+    ASSERT_NE(game->getGhost(0), nullptr);
+    game->options[Game3d::OPTION_BIKE] = 0;
+    game->options[Game3d::OPTION_CHARACTER] = 0;
+    testing::internal::CaptureStderr();
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(game->ghost, nullptr);
+    EXPECT_EQ(game->ghost->getBikeParams(), 2);
+    EXPECT_EQ(game->ghost->getRiderParams(), 1);
+    EXPECT_EQ(game->ghost->bikeMeshTable, Tables::getValue(GameBike::BIKES, 2, 2));
+    EXPECT_EQ(game->ghost->characterMeshTable, Tables::getValue(GameBike::CHARACTERS, 1, 1));
+    EXPECT_EQ(game->player->getBikeParams(), 0);
+    EXPECT_EQ(log.find("is not a row"), std::string::npos) << log;
+
+    for (auto [offset, why] :
+         {std::pair{4, "the bike is not a row of the bikes table"},
+          std::pair{8, "the character is not a row of the characters table"}}) {
+        SCOPED_TRACE(offset);
+        const Game3d::Bytes recorded = game->getGhost(0);
+        ASSERT_NE(recorded, nullptr);
+        Game3d::Bytes strange(new JArray<signed char>(recorded->length));
+        for (int32_t i = 0; i < recorded->length; ++i) {
+            (*strange)[i] = (*recorded)[i];
+        }
+        core::RM::writeIntToBytes(strange, offset, 7);
+        game->keepFinishedRide(0, strange, true);
+        testing::internal::CaptureStderr();
+        game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(game->ghost, nullptr);
+        EXPECT_NE(log.find(why), std::string::npos) << log;
+        testing::internal::CaptureStderr();
+        game->initGame(Game3d::RIDE_LAST, 0);
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(game->player->hasPlayback());
+        EXPECT_NE(log.find(why), std::string::npos) << log;
+        EXPECT_EQ(log.find("riding row 0"), std::string::npos) << log;
+        game->keepFinishedRide(0, recorded, true);
+    }
+}
+
 TEST_F(Ride, LeavingAPausedRideStoresItsRecordingAndARideJudgedAtTheLineNothing) {
     rideInteractive(0, 120);
     game->changeState(Game3d::STATE_PAUSED);

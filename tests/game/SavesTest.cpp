@@ -7,6 +7,7 @@
 // stores untouched and the original bytes kept aside before the next save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +473,20 @@ TEST_F(Saves, FingerprintOfABestRideDecidesWhetherItIsAGhost) {
     EXPECT_EQ(game->getGhost(2), nullptr);
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("fingerprint 0x00000000 refused"), std::string::npos) << log;
+
+    // A ride of the build before the last change to the bike's step (its
+    // tables unchanged) is refused, not replayed into another ride.
+    const int32_t before =
+        game3d::BuildFingerprint::compute(2, game3d::BuildFingerprint::SIMULATION_VERSION - 1);
+    putRecord(2, savesHighscoreRecord({{2, savesRide(2, 7)}}, {0, 0, before}));
+    launch();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game->getGhost(2), nullptr);
+    log = testing::internal::GetCapturedStderr();
+    char refused[96];
+    std::snprintf(refused, sizeof refused, "mission 2: best ride of fingerprint 0x%08x refused",
+                  static_cast<unsigned>(before));
+    EXPECT_NE(log.find(refused), std::string::npos) << log;
 }
 
 TEST_F(Saves, FingerprintOfTheInterruptedRideDecidesWhetherItResumes) {

@@ -1,7 +1,7 @@
 // The fixed input script of the trick tests and benchmark: cycles of 500
 // ticks on the test terrain, each starting with a respawn, in three kinds:
 // 0 a gesture trick that fits the kicker's jump, a wheelie on the run-up
-// and forward lean in the air; 1 a long trick asked for late in the jump (a
+// and a lean back in the air; 1 a long trick asked for late in the jump (a
 // botched landing, crashed until a respawn at the crash position); 2 a key-sequence trick
 // and a crash on the run-out. About a quarter of the ticks are crashed.
 #pragma once
@@ -43,8 +43,8 @@ inline void trickScriptTick(game3d::Bike& b, int32_t t, const JavaPtr<game::IHei
     if (kind == 0 && u >= 8 && u < 30) {
         keys |= Bike::KEY_LEAN_BACK;  // a wheelie on the run-up
     }
-    if (kind == 0 && !b.isGrounded() && u > 40 && u < 80) {
-        keys |= Bike::KEY_LEAN_FORWARD;
+    if (kind == 0 && !b.isGrounded() && u > 40 && u < 60) {
+        keys |= Bike::KEY_LEAN_BACK;  // the nose kept up for the landing
     }
     if (u >= 140 && u < 200) {
         keys |= Bike::KEY_BRAKE;

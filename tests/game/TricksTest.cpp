@@ -518,7 +518,7 @@ TEST_F(TrickDeterminism, TrickScriptGivesTheGoldenHash) {
     EXPECT_GE(crashes, 2);
     EXPECT_GT(b->getScore(), 0);
     EXPECT_GT(b->getLongestWheelie(), 0);
-    EXPECT_EQ(h, 0xda4c19df74a47488ull);
+    EXPECT_EQ(h, 0xf7c3d82793133b5cull);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of the reply: status, fields, body; what goes out: method, fields, body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -176,6 +177,28 @@ TEST(Response, TheRequestCarriesExactlyWhatWasSet) {
     std::sort(own.begin(), own.end());
     EXPECT_EQ(own, (std::vector<std::string>{"X-Empty:", "X-One: one"}));
     EXPECT_EQ(recording.requests.size(), 1u);
+}
+
+TEST(Response, ABodySentByAnyMethodCarriesOnlyTheFieldsOfItsTransport) {
+    // Without request properties only the host and the body's length go out,
+    // whichever method carries the body.
+    RecordingServer recording(loopback::reply("200 OK", "", "ok"));
+    for (const char* method : {"GET", "POST"}) {
+        SCOPED_TRACE(method);
+        JavaPtr<HttpConnectionImpl> connection = openHttp(recording.server.url("/b"));
+        connection->setRequestMethod(jstr(method));
+        connection->openOutputStream()->write(bytesOf("ABCD"));
+        EXPECT_EQ(connection->getResponseCode(), 200);
+        loopback::Request request = recording.last();
+        EXPECT_EQ(request.line(), std::string(method) + " /b HTTP/1.1");
+        EXPECT_EQ(request.body, "ABCD");
+        std::vector<std::string> names;
+        for (const std::string& field : request.fields()) {
+            names.push_back(field.substr(0, field.find(':')));
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Content-Length", "Host"}));
+    }
 }
 
 TEST(Response, MethodsAsSetEachWithItsBody) {

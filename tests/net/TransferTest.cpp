@@ -1,7 +1,8 @@
 // The transfer's limits against a scripted server on 127.0.0.1: silence and
 // stalls end an attempt after the inactivity limit (300 ms here), a steady
-// trickle never does; refused ports fail at once; only http and https are
-// spoken, redirects included; the body limit holds.
+// trickle that outlasts the limit as a whole never does; refused ports fail
+// at once; only http and https are spoken, redirects included; the body limit
+// holds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,13 +47,15 @@ TEST(Transfer, SilenceAndAStallMidBodyFailTheAttempt) {
     EXPECT_THROW(openHttp(stalling.url())->openInputStream(), java::io::IOException);
 }
 
-TEST(Transfer, AChunkEvery200MillisIsNeverCutOff) {
-    Limits limits(300);
+TEST(Transfer, AChunkEvery400MillisIsNeverCutOffByASecondsLimit) {
+    // Four gaps of 400 ms outlast the limit together; each leaves 600 ms to
+    // spare for a busy machine's late wake-ups (100 ms were not enough).
+    Limits limits(1000);
     loopback::Server trickle([](loopback::Stream& stream) {
         loopback::readRequest(stream);
         stream.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
         for (int i = 0; i < 4; ++i) {
-            if (stream.peerClosedWithin(200)) {
+            if (stream.peerClosedWithin(400)) {
                 return;  // the client gave up: the test fails below
             }
             stream.write("1\r\n" + std::to_string(i) + "\r\n");

@@ -1,6 +1,6 @@
-// The headless application: life-cycle events, scripted touches and tilt,
-// timers and animations, all on the virtual clock. A recording delegate notes
-// each call with the clock's time.
+// The headless application: life-cycle events, scripted touches, tilt and
+// audio interruptions, timers and animations, all on the virtual clock. A
+// recording delegate notes each call with the clock's time.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/AudioSession.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/ImageView.h"
 #include "platform/Log.h"
@@ -189,15 +190,31 @@ TEST(Application, FadeAndSlideEndOnTheClockWithTheirCompletionOnce) {
                      "900 slid finished", "1000 faded finished", "1200 terminate"}));
 }
 
-TEST(Application, AccelerometerSamplesEveryIntervalWithTheScriptedTilt) {
+TEST(Application, ScriptedTiltAndAudioInterruptionsArriveAtTheirTime) {
     Recorder recorder;
     recorder.onLaunch = [&](Application& app) {
         app.accelerometer().setUpdateInterval(0.02);
         app.accelerometer().setDelegate(&recorder);
+        AudioSession::reset();
+        AudioSession::setMainQueue(&app.mainQueue());
+        AudioSession::initialize(
+            [](void* self, uint32_t state) {
+                static_cast<Recorder*>(self)->note(state == AudioSession::BEGIN_INTERRUPTION
+                                                       ? "interruption begins"
+                                                       : "interruption ends");
+            },
+            &recorder);
     };
-    runHeadless("30 tilt 0.2 -0.1 -0.97\n70 terminate\n", recorder);
+    runHeadless(
+        "30 tilt 0.2 -0.1 -0.97\n45 audio-interrupt begin\n55 audio-interrupt end\n"
+        "70 terminate\n",
+        recorder);
+    AudioSession::reset();
+    // The scripted tilt is a sample of its own; the regular ones keep their
+    // 20 ms spacing.
     EXPECT_EQ(recorder.calls,
-              (Calls{"0 launch", "0 active", "20 tilt 0.00 0.00 -1.00", "40 tilt 0.20 -0.10 -0.97",
+              (Calls{"0 launch", "0 active", "20 tilt 0.00 0.00 -1.00", "30 tilt 0.20 -0.10 -0.97",
+                     "40 tilt 0.20 -0.10 -0.97", "45 interruption begins", "55 interruption ends",
                      "60 tilt 0.20 -0.10 -0.97", "70 terminate"}));
 }
 

@@ -27,6 +27,7 @@
 #include "core/RM.h"
 #include "kinds/MeshKind.h"
 #include "platform/GLSurface.h"
+#include "platform/Log.h"
 #include "render3d/opengles/Mesh.h"
 #include "render3d/opengles/RendererGLES.h"
 
@@ -39,7 +40,7 @@ using vx::test::RecordingGL;
 constexpr int32_t MT_OBJECTS = 330;
 constexpr int32_t MT_TEXTURE = 300;      // 2 x 2 RGBA8888, one level
 constexpr int32_t MT_MIPMAPPED = 301;    // 64 x 32 RGBA4444, three levels
-constexpr int32_t MT_PVR_2BPP = 302;     // PVR header only: bitCount 2, no alpha
+constexpr int32_t MT_PVR = 302;          // a PVR file, swapped per test (8 x 8 PVRTC 2 bpp)
 constexpr int32_t MT_BAD_TEXTURE = 303;  // swapped per test
 constexpr int32_t MT_BAD_MESH = 350;     // swapped per test
 
@@ -92,6 +93,28 @@ std::vector<uint8_t> mtTexture(int w, int h, int levels, int format, int type, i
     return b;
 }
 
+// A PVR (version 2) file: the 52-byte header (little-endian words), then
+// dataBytes of zeros.
+std::vector<uint8_t> mtPvr(int w, int h, int pixelType, int bitCount, int mipCount,
+                           uint32_t alphaMask, size_t dataBytes) {
+    std::vector<uint8_t> pvr(52 + dataBytes);
+    for (auto [at, v] : {std::pair<size_t, uint32_t>{0, 52},
+                         {4, h},
+                         {8, w},
+                         {12, mipCount},
+                         {16, pixelType},
+                         {20, dataBytes},
+                         {24, bitCount},
+                         {40, alphaMask},
+                         {44, 0x21525650},
+                         {48, 1}}) {
+        for (size_t k = 0; k < 4; ++k) {
+            pvr[at + k] = uint8_t(v >> (8 * k));
+        }
+    }
+    return pvr;
+}
+
 nlohmann::json mtBlob(int id, const std::vector<uint8_t>& bytes) {
     static const char* const HEX = "0123456789abcdef";
     std::string hex;
@@ -120,12 +143,13 @@ class MeshGL : public testing::Test {
     }
     void TearDown() override { testsupport::MemoryBundle::install({}); }
 
-    // The bundle, with badMesh as the mesh of ROW_BAD and badTexture as
-    // MT_BAD_TEXTURE.
+    // The bundle, with badMesh as the mesh of ROW_BAD, badTexture as
+    // MT_BAD_TEXTURE and pvr as MT_PVR.
     void serve(const std::vector<uint8_t>& badMesh,
                const std::vector<uint8_t>& badTexture = mtTexture(1, 1, 1, GL_RGBA,
                                                                   GL_UNSIGNED_BYTE, 4,
-                                                                  {1, 2, 3, 4})) {
+                                                                  {1, 2, 3, 4}),
+               const std::vector<uint8_t>& pvr = mtPvr(8, 8, 0x18, 2, 0, 0, 8)) {
         nlohmann::json manifest;
         auto& r = manifest["resources"];
         auto table = [&](int id, const char* type, int width, const std::vector<int64_t>& v) {
@@ -163,19 +187,11 @@ class MeshGL : public testing::Test {
         r.push_back(mtBlob(MT_MIPMAPPED,
                            mtTexture(64, 32, 3, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2,
                                      std::vector<uint8_t>(2 * (64 * 32 + 32 * 16 + 16 * 8)))));
-        std::vector<uint8_t> pvr(52 + 8);
-        const uint32_t fields[] = {52, 8, 8, 0, 0x18, 8, 2, 0, 0, 0, 0, 0x21525650, 1};
-        for (int i = 0; i < 13; ++i) {
-            for (int k = 0; k < 4; ++k) {
-                pvr[4 * i + k] = uint8_t(fields[i] >> (8 * k));
-            }
-        }
-        r.push_back({{"id", MT_PVR_2BPP},
+        r.push_back({{"id", MT_PVR},
                      {"type", "blob-wh"},
                      {"width", 8},
                      {"height", 8},
-                     {"hex", std::string(2 * pvr.size(), '0')}});
-        r.back()["hex"] = mtBlob(0, pvr)["hex"];
+                     {"hex", mtBlob(0, pvr)["hex"]}});
         r.push_back(mtBlob(MT_BAD_TEXTURE, badTexture));
         for (auto& e : r) {
             if (e["id"].get<int>() >= MT_TEXTURE && e["id"].get<int>() <= MT_BAD_TEXTURE) {
@@ -195,6 +211,12 @@ class MeshGL : public testing::Test {
         auto recorder = jnew<RecordingGL>(renderer->gl);
         renderer->gl = recorder;
         return recorder;
+    }
+    // Back to the real GL, with unit 0 bound to another texture, so the next
+    // bind of a discarded texture uploads again.
+    void forgetUnitZero() {
+        renderer->gl = realGL;
+        renderer->vlptr_bindTexture(MT_TEXTURE, 0, GL_TEXTURE0);
     }
     JavaPtr<Mesh> mesh(int row) { return renderer->getMesh(row); }
     // Draws row with material in the current modelview.
@@ -409,7 +431,11 @@ TEST_F(MeshPixels, TexturedQuadShowsEachTexel) {
 
 // ---- the texture cache -----------------------------------------------------------------
 
-class TextureCache : public MeshGL {};
+class TextureCache : public MeshGL {
+  protected:
+    // MT_BAD_TEXTURE where a test does not bind it.
+    const std::vector<uint8_t> ANY_TEXTURE = {1, 1, 1, 1};
+};
 
 TEST_F(TextureCache, BindsUploadOnceAndRepeatsCostNothing) {
     auto gl = record();
@@ -468,16 +494,73 @@ TEST_F(TextureCache, LevelsAreReadAtTheirOffsets) {
     EXPECT_EQ(gl->count("TexParameterx"), 2u);  // wrap 0 repeats: GL's default
 }
 
-TEST_F(TextureCache, PvrFormatFollowsBitCountAndAlpha) {
-    auto gl = jnew<RecordingGL>(nullptr);
-    renderer->gl = gl;
-    auto info = renderer->vlptr_bindTexture(MT_PVR_2BPP, 0, GL_TEXTURE0);
-    auto upload = gl->callsOf("CompressedTexImage2D");
-    ASSERT_EQ(upload.size(), 1u);
-    EXPECT_EQ(upload[0].args[2], 0x8C01);
-    EXPECT_EQ(upload[0].args[7], 0);  // the whole file, header included
-    EXPECT_EQ(info->uScale, 0.125f);
-    EXPECT_EQ(info->width, 8);
+TEST_F(TextureCache, PvrFormatFollowsThePixelTypeAndAlpha) {
+    const struct {
+        const char* what;
+        int pixelType, bitCount;
+        uint32_t alphaMask;
+        int32_t format;  // 0: refused
+    } cases[] = {
+        {"2 bpp", 0x18, 2, 0, 0x8C01},
+        {"4 bpp with alpha", 0x19, 4, 0xFF, 0x8C02},
+        {"type 0x0D is 2 bpp", 0x0D, 2, 0, 0x8C01},
+        {"2 bpp type, bit count 4", 0x0D, 4, 0, 0},
+        {"4 bpp type, bit count 2", 0x0F, 2, 0xFF, 0},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        serve(validMesh(), ANY_TEXTURE, mtPvr(8, 8, c.pixelType, c.bitCount, 0, c.alphaMask, 32));
+        renderer->discardTexture(MT_PVR);
+        std::string logged;
+        platform::Log::setSink([&](const std::string& line) { logged += line + "\n"; });
+        record();  // keeps the real GL for forgetUnitZero
+        auto gl = jnew<RecordingGL>(nullptr);
+        renderer->gl = gl;
+        auto info = renderer->vlptr_bindTexture(MT_PVR, 0, GL_TEXTURE0);
+        platform::Log::setSink({});
+        forgetUnitZero();
+        auto upload = gl->callsOf("CompressedTexImage2D");
+        if (c.format == 0) {
+            EXPECT_TRUE(upload.empty()) << c.what;
+            EXPECT_EQ(info->width, 0) << c.what;
+            EXPECT_NE(logged.find("texture 302 refused"), std::string::npos) << c.what << logged;
+            continue;
+        }
+        ASSERT_EQ(upload.size(), 1u) << c.what;
+        EXPECT_EQ(upload[0].args[2], c.format) << c.what;
+        EXPECT_EQ(upload[0].args[7], 0) << c.what;  // the whole file, header included
+        EXPECT_EQ(info->uScale, 0.125f) << c.what;
+        EXPECT_EQ(info->width, 8) << c.what;
+        EXPECT_EQ(logged, "") << c.what;
+    }
+}
+
+TEST_F(TextureCache, APvrChainIsMipmappedOnlyWhenItsUploadReachedOneByOne) {
+    // PVRTC 4 bpp levels of 8 x 8 and below take 32 bytes each.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool mipmapped;
+    } cases[] = {
+        {"every level, the header counting none", mtPvr(8, 8, 0x19, 4, 0, 0, 4 * 32), true},
+        {"one level, the header counting three", mtPvr(8, 8, 0x19, 4, 3, 0, 32), false},
+        // RGBA4444 8 x 4: 64 + 16 + 4 bytes reach 2 x 1, the 1 x 1 level is missing.
+        {"a rectangle ending at 2 x 1", mtPvr(8, 4, 0x10, 16, 3, 0xF, 64 + 16 + 4), false},
+        {"a rectangle down to 1 x 1", mtPvr(8, 4, 0x10, 16, 3, 0xF, 64 + 16 + 4 + 2), true},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        serve(validMesh(), ANY_TEXTURE, c.file);
+        renderer->discardTexture(MT_PVR);
+        auto gl = record();
+        renderer->vlptr_bindTexture(MT_PVR, 0, GL_TEXTURE0);
+        auto parameters = gl->callsOf("TexParameterx");
+        ASSERT_GE(parameters.size(), 2u) << c.what;
+        EXPECT_EQ(parameters[1].args[1], GL_TEXTURE_MIN_FILTER) << c.what;
+        EXPECT_EQ(parameters[1].args[2], c.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+            << c.what;
+        forgetUnitZero();
+    }
 }
 
 TEST_F(TextureCache, DefaultUVScaleMakes32767OneRepeat) {

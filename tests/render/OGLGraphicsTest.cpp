@@ -198,6 +198,35 @@ TEST_F(OGLGraphicsClip, AnOutlineStaysInsideTheClip) {
                   {10, 10, 30, 10}, {10, 10, 10, 30}, {30, 30, 30, 9}, {30, 30, 11, 30}}));
 }
 
+TEST_F(OGLGraphicsClip, OutlinesOfZeroWidthOrHeightAndOnTheClipEdgeAreDrawn) {
+    using Line = PrimitiveLog::Line;
+    const struct {
+        const char* what;
+        int32_t rect[4];  // x, y, w, h
+        std::vector<Line> lines;
+    } cases[] = {
+        {"zero width: a 41-pixel line",
+         {10, 20, 0, 40},
+         {{10, 20, 10, 20}, {10, 20, 10, 60}, {10, 60, 10, 19}, {10, 60, 11, 60}}},
+        {"zero height",
+         {10, 20, 30, 0},
+         {{10, 20, 40, 20}, {10, 20, 10, 20}, {40, 20, 40, 19}, {40, 20, 11, 20}}},
+        {"right edge on the clip's left edge",
+         {-20, 10, 20, 30},
+         {{0, 10, 0, 10}, {0, 10, 0, 40}, {0, 40, 0, 9}, {0, 40, 1, 40}}},
+        {"bottom edge on the clip's top edge",
+         {10, -20, 30, 20},
+         {{10, 0, 40, 0}, {10, 0, 10, 0}, {40, 0, 40, -1}, {40, 0, 11, 0}}},
+        {"left of the clip", {-30, 10, 20, 30}, {}},
+        {"nothing at all", {50, 50, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        renderer->lines.clear();
+        g->drawRect(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+        EXPECT_EQ(renderer->lines, c.lines) << c.what;
+    }
+}
+
 TEST_F(OGLGraphicsClip, NoOffScreenImagesOverGL) {
     EXPECT_EQ(g->createImage(4, 8, 8), 0);
     EXPECT_EQ(g->createImage(8, 8), 0);

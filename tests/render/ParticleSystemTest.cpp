@@ -225,6 +225,63 @@ TEST_F(ParticlePool, RandomDrawsPerParticleArePinned) {
     }
 }
 
+TEST_F(ParticlePool, ABurstLargerThanThePoolIsCutToThePoolWithOneLine) {
+    struct Case {
+        int32_t count;
+        size_t drawn;
+        bool logged;
+    };
+    const Case cases[] = {{256, 256, false},
+                          {-256, 256, false},
+                          {257, 256, true},
+                          {-100000, 256, true},
+                          {INT32_MIN, 256, true}};
+    std::vector<TypeRow> rows;
+    for (const Case& c : cases) {
+        rows.push_back(TypeRow().set(3, c.count));
+    }
+    particletest::serveParticleTables(rows);
+    auto ps = particletest::makeParticles();
+    size_t lines = 0;
+    for (const Case& c : cases) {
+        lines += c.logged ? 1 : 0;
+    }
+    EXPECT_EQ(logged.size(), lines) << ::testing::PrintToString(logged);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(ps->isTypeUsable(int32_t(i))) << cases[i].count;
+        ps->reset();
+        ps->addParticle(int32_t(i), 0, 0, 0);
+        ps->addParticle(int32_t(i), 0, 0, 0);
+        EXPECT_EQ(particletest::drawRecords(*ps).size(), cases[i].drawn) << cases[i].count;
+    }
+    EXPECT_EQ(logged.size(), lines) << "logged at construction only";
+}
+
+// Counts the slots asked for: each is a search of the ring.
+class CountingParticles : public ParticleSystem3D {
+  public:
+    int32_t getNext() override {
+        ++asked;
+        return ParticleSystem3D::getNext();
+    }
+    int64_t asked = 0;
+};
+
+TEST_F(ParticlePool, TheTrailsOfOneTickMakeAtMostAPoolOfParticles) {
+    // 255 long-lived particles each trail a whole pool living one tick, which
+    // trails them back: unbounded, one tick would make 255 x 256 particles.
+    particletest::serveParticleTables(
+        {TypeRow().set(2, 1 << 30).set(3, 255).set(14, 1).set(15, INT32_MIN),
+         TypeRow().set(2, 1).set(3, 256).set(14, 0).set(15, INT32_MIN)});
+    auto ps = jnew<CountingParticles>(particletest::SPRITES, particletest::TYPES);
+    ps->addParticle(0, 0, 0, 0);
+    for (int32_t tick = 0; tick < 4; ++tick) {
+        ps->asked = 0;
+        ps->tick();
+        EXPECT_LE(ps->asked, ParticleSystem3D::MAX_PARTICLES()) << "tick " << tick;
+    }
+}
+
 TEST_F(ParticlePool, RefusedTypesEmitNothing) {
     struct Case {
         const char* what;
@@ -236,8 +293,6 @@ TEST_F(ParticlePool, RefusedTypesEmitNothing) {
         {"sprite row past the table", TypeRow().set(0, 2)},
         {"negative sprite row", TypeRow().set(0, -1)},
         {"trail type past the table", TypeRow().set(14, 99)},
-        {"burst larger than the pool", TypeRow().set(3, 257)},
-        {"burst of the most negative count", TypeRow().set(3, INT32_MIN)},
         {"empty animation table", TypeRow().set(10, particletest::EMPTY_ANIM)},
         {"missing animation table", TypeRow().set(10, 469)},
     };

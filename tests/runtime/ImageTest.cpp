@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "java/lang/IllegalArgumentException.h"
+#include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/lcdui/Graphics.h"
 #include "javax/microedition/lcdui/Image.h"
 
@@ -49,6 +50,28 @@ TEST(Image, EachGraphicsHasItsOwnStateAndKeepsTheImageAlive) {
     b->setColor(0xFFFFFF);
     b->fillRect(0, 0, 4, 4);
     EXPECT_EQ(b->pixels[15], 0xFFFFFFFFu);
+}
+
+TEST(Image, OverGLEveryGetGraphicsIsTheImagesOwn) {
+    javax::microedition::lcdui::DisplayModes::attempts2DOver3D = true;
+    JavaPtr<Image> img = Image::createImage(4, 4);
+    javax::microedition::lcdui::DisplayModes::restoreDefaults();
+    ASSERT_NE(img->texture, nullptr);
+    EXPECT_EQ(img->getGraphics().get(), img->getGraphics().get());
+    // Colour and translation set through one call hold for the next.
+    img->getGraphics()->setColor(0x00FF00);
+    img->getGraphics()->translate(1, 1);
+    img->getGraphics()->fillRect(1, 1, 1, 1);
+    JavaPtr<JArray<int32_t>> rgb(new JArray<int32_t>(1));
+    img->getRGB(rgb, 0, 1, 2, 2, 1, 1);
+    EXPECT_EQ(static_cast<uint32_t>((*rgb)[0]), 0xFF00FF00u);
+
+    // The image's own Graphics does not keep it alive; kept past the image it
+    // draws nothing.
+    JavaPtr<Graphics> kept = img->getGraphics();
+    img = nullptr;
+    EXPECT_EQ(kept->pixels, nullptr) << "the image is gone and its pixels with it";
+    kept->fillRect(0, 0, 4, 4);
 }
 
 TEST(Image, SizesOutOfRangeAreRefused) {

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "StorageFixture.h"
+#include "java/io/FileFaults.h"
 #include "java/lang/Exception.h"
 #include "javax/microedition/rms/RecordStoreFormat.h"
+#include "javax/microedition/rms/RecordStoreNotFoundException.h"
 
 namespace {
 
@@ -116,6 +118,74 @@ TEST_F(CrashDuringRewrite, KillsLeaveTheOldValueOrTheNewOne) {
         EXPECT_TRUE(
             RecordStoreFormat::recordVerified(file.data(), file.size(), scan.extents[0], 1));
         acknowledged = found;
+    }
+}
+
+// Kills at fixed points of a save: before the temporary holds any byte,
+// before its sync, before its rename and after it. The next run finds the
+// old state or the new one under a store's own name, never a temporary: one
+// cut short is removed, a whole one newer than the store is renamed into
+// place. Both the first save of a new store and a change are killed.
+TEST_F(CrashDuringRewrite, KillsAtEachPointOfASaveLeaveNoTemporary) {
+    using java::io::FileFaults;
+    struct Point {
+        const char* what;
+        FileFaults::Op op;
+        bool newState;
+    };
+    const Point points[] = {
+        {"at the first write", FileFaults::WRITE, false},
+        {"before the sync", FileFaults::FSYNC, true},
+        {"before the rename", FileFaults::RENAME, true},
+        {"after the rename", FileFaults::DIR_FSYNC, true},
+    };
+    for (bool firstSave : {true, false}) {
+        for (const Point& point : points) {
+            SCOPED_TRACE(std::string(point.what) + (firstSave ? ", first save" : ", a change"));
+            TearDown();
+            SetUp();
+            if (!firstSave) {
+                JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("kill"), true);
+                store->addRecord(vxtest::jbytes("old"), 0, 3);
+            }
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                RecordStore::forgetAllStores();
+                try {
+                    JavaPtr<RecordStore> store =
+                        RecordStore::openRecordStore(jstr("kill"), firstSave);
+                    FileFaults::killAt(point.op);
+                    if (firstSave) {
+                        RecordStore::openRecordStore(jstr("other"), true);
+                    } else {
+                        store->setRecord(1, vxtest::jbytes("new"), 0, 3);
+                    }
+                } catch (...) {
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+            RecordStore::forgetAllStores();
+            const std::string name = firstSave ? "other" : "kill";
+            std::vector<std::string> left;
+            try {
+                JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr(name), false);
+                EXPECT_EQ(store->fileName->val(), std::string(firstSave ? "rs_2" : "rs_1"));
+                if (!firstSave) {
+                    EXPECT_EQ(vxtest::text(store->getRecord(1)), point.newState ? "new" : "old");
+                }
+                EXPECT_TRUE(point.newState || !firstSave) << "a store cut short was opened";
+            } catch (javax::microedition::rms::RecordStoreNotFoundException&) {
+                EXPECT_TRUE(firstSave && !point.newState) << "the saved store is lost";
+            }
+            for (const std::string& file : listDocs()) {
+                EXPECT_NE(file.rfind("rs_tmp", 0), 0u) << file << " left behind";
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "javax/microedition/rms/RecordStoreFormat.h"
 #include "javax/microedition/rms/RecordStoreFullException.h"
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -67,55 +68,108 @@ class DamagedStores : public vxtest::StorageTest {
     }
 };
 
-TEST_F(DamagedStores, FilesWithoutAReadableNameAreInvisible) {
+// Whatever part of a store file is damaged, the first open of a run logs one
+// line naming the file and what is wrong, keeps the file as "damaged_rs_1"
+// (moved aside when its header or name is damaged, copied when a record is)
+// and the store goes on: fresh, or with its sound records.
+TEST_F(DamagedStores, EachDamageIsLoggedOnceAndTheFileKeptAside) {
     Bytes good = goodStore();
-    Bytes unterminated = prefix(RecordStoreFormat::newFile({'a', 'b', 'c'}, 0, 0, 1), 32);
     RecordStoreFormat::Units longName(33, 'n');
+    const std::string moved = "; kept as damaged_rs_1";
+    const std::string copied = "; a copy is kept as damaged_rs_1";
     struct Row {
         const char* what;
-        std::string file;
         Bytes bytes;
-        std::string wanted;
+        std::string why;
+        // What opening "abc" without create answers: a store whose header is
+        // damaged is reported full, one whose name is lost is not found.
+        enum { FULL, NOT_FOUND, OPENS } withoutCreate;
+        int32_t recordsAfterCreate;
     };
     const Row rows[] = {
-        {"bad magic", "rs_1", changed(good, 0, {'V'}), "abc"},
-        {"format 2", "rs_1", changed(good, 4, {0x00, 0x02}), "abc"},
-        {"negative format", "rs_1", changed(good, 4, {0xFF, 0xFF}), "abc"},
-        {"unterminated name", "rs_1", unterminated, "abc"},
-        {"33-unit name", "rs_1", RecordStoreFormat::newFile(longName, 0, 0, 1),
-         std::string(32, 'n')},
-        {"empty file", "rs_1", {}, "abc"},
-        {"1 byte", "rs_1", prefix(good, 1), "abc"},
-        {"25 bytes", "rs_1", prefix(good, 25), "abc"},
-        {"not a store file name", "rs_x7", good, "abc"},
+        {"empty file", {}, "it is empty" + moved, Row::NOT_FOUND, 0},
+        {"1 byte", prefix(good, 1), "it ends inside its header" + moved, Row::NOT_FOUND, 0},
+        {"cut inside the header", prefix(good, 25), "it ends inside its header" + moved,
+         Row::NOT_FOUND, 0},
+        {"magic", changed(good, 0, {'V'}), "its magic is damaged" + moved, Row::NOT_FOUND, 0},
+        {"format version", changed(good, 4, {0x00, 0x02}),
+         "its format version 2 is not 0 or 1" + moved, Row::NOT_FOUND, 0},
+        {"negative format version", changed(good, 4, {0xFF, 0xFF}),
+         "its format version 65535 is not 0 or 1" + moved, Row::NOT_FOUND, 0},
+        {"version", changed(good, 9, {0x07}),
+         "its header check does not match its header and name" + moved, Row::FULL, 0},
+        {"last modified", changed(good, 17, {0x01}),
+         "its header check does not match its header and name" + moved, Row::FULL, 0},
+        {"next record id", changed(good, 21, {0x09}),
+         "its header check does not match its header and name" + moved, Row::FULL, 0},
+        {"header check", changed(good, 25, {uint8_t(good[25] ^ 0xFF)}),
+         "its header check does not match its header and name" + moved, Row::FULL, 0},
+        {"a name unit", changed(good, 27, {'q'}),
+         "its header check does not match its header and name" + moved, Row::NOT_FOUND, 0},
+        {"unterminated name", prefix(good, 32), "it ends inside its name" + moved, Row::NOT_FOUND,
+         0},
+        {"33-unit name", RecordStoreFormat::newFile(longName, 0, 0, 1),
+         "its name is longer than 32 units" + moved, Row::NOT_FOUND, 0},
+        {"a record's data", changed(good, NAME_END + 8, {'0'}), "record 1 fails its check" + copied,
+         Row::OPENS, 2},
+        {"a record cut short", prefix(good, good.size() - 2),
+         "record 2 runs past the end of the file" + copied, Row::OPENS, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        writeDoc(row.file, row.bytes);
-        EXPECT_THROW(RecordStore::openRecordStore(jstr(row.wanted), false),
-                     RecordStoreNotFoundException);
-        JavaPtr<RecordStore> fresh = RecordStore::openRecordStore(jstr(row.wanted), true);
-        EXPECT_EQ(fresh->getNumRecords(), 0);
-        EXPECT_EQ(fresh->fileName->val(), std::string(row.file == "rs_1" ? "rs_2" : "rs_1"));
-        EXPECT_EQ(readDoc(row.file), row.bytes);
+        std::vector<std::string> lines;
+        platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+        writeDoc("rs_1", row.bytes);
+        switch (row.withoutCreate) {
+            case Row::FULL:
+                EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false),
+                             RecordStoreFullException);
+                // Reported so for the rest of the run, not only the first time.
+                EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false),
+                             RecordStoreFullException);
+                break;
+            case Row::NOT_FOUND:
+                EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false),
+                             RecordStoreNotFoundException);
+                break;
+            case Row::OPENS:
+                EXPECT_EQ(RecordStore::openRecordStore(jstr("abc"), false)->getNumRecords(), 2);
+                break;
+        }
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), true);
+        EXPECT_EQ(store->getNumRecords(), row.recordsAfterCreate);
+        EXPECT_EQ(store->fileName->val(), std::string("rs_1"));
+        // A new run finds the damage already kept: no second line, no second copy.
+        RecordStore::forgetAllStores();
+        if (row.withoutCreate != Row::OPENS) {
+            RecordStore::openRecordStore(jstr("abc"), false);
+        }
+        platform::Log::setSink({});
+        EXPECT_EQ(lines, std::vector<std::string>{"record store file rs_1: " + row.why});
+        EXPECT_EQ(readDoc("damaged_rs_1"), row.bytes);
+        EXPECT_EQ(listDocs(), (std::vector<std::string>{"damaged_rs_1", "rs_1"}));
     }
 }
 
-TEST_F(DamagedStores, ADamagedHeaderIsRefusedOrSetAsideForAFreshStore) {
-    Bytes damaged = changed(goodStore(), 8, {0xFF});
-    writeDoc("rs_1", damaged);
-    EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false), RecordStoreFullException);
-    EXPECT_EQ(listDocs(), std::vector<std::string>{"rs_1"});
-    EXPECT_EQ(readDoc("rs_1"), damaged);
-
+TEST_F(DamagedStores, AFileThatIsNotOursIsLeftAloneAndLoggedOnceARun) {
+    const Bytes notOurs = {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0};
+    const Bytes good = goodStore();
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    writeDoc("rs_1", notOurs);
+    writeDoc("rs_x7", good);  // not a store file name: never read
+    EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false), RecordStoreNotFoundException);
     JavaPtr<RecordStore> fresh = RecordStore::openRecordStore(jstr("abc"), true);
-    EXPECT_EQ(fresh->getVersion(), 0);
-    EXPECT_EQ(fresh->getNumRecords(), 0);
-    EXPECT_EQ(fresh->addRecord(jbytes("new"), 0, 3), 1);
-    EXPECT_EQ(listDocs(), (std::vector<std::string>{"damaged_rs_1", "rs_1"}));
-    EXPECT_EQ(readDoc("damaged_rs_1"), damaged);
+    RecordStore::openRecordStore(jstr("other"), true);
+    platform::Log::setSink({});
+    EXPECT_EQ(fresh->fileName->val(), std::string("rs_2"));
+    EXPECT_EQ(lines, std::vector<std::string>{"record store file rs_1: not a record store (its "
+                                              "magic is not \"vlsf\"); left alone"});
+    EXPECT_EQ(readDoc("rs_1"), notOurs);
+    EXPECT_EQ(readDoc("rs_x7"), good);
+    EXPECT_EQ(listDocs(), (std::vector<std::string>{"rs_1", "rs_2", "rs_3", "rs_x7"}));
 }
 
 TEST_F(DamagedStores, DamagedRecordsAreListedButNotReadAndDoNotBlockSaves) {

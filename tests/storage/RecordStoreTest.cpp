@@ -286,23 +286,34 @@ TEST_F(RecordStoreFiles, TheLowestNumberWinsWhenTwoFilesHoldOneName) {
     EXPECT_EQ(store->getNextRecordID(), 7);
 }
 
-TEST_F(RecordStoreFiles, AStoreFoundOnlyInALeftoverTemporaryKeepsUsingIt) {
+// A temporary is never a store: the first open of its store renames a whole
+// one that is newer than the store's file (or the store has none) into place
+// and removes the others of its name and those cut short before a name.
+TEST_F(RecordStoreFiles, AStoreFoundOnlyInALeftoverTemporaryIsRenamedIntoPlace) {
     writeDoc("rs_tmp2", RecordStoreFormat::newFile({'t'}, 0, 0, 1));
     JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("t"), false);
+    EXPECT_EQ(store->fileName->val(), std::string("rs_1"));
     store->addRecord(jbytes("kept"), 0, 4);
-    EXPECT_EQ(listDocs(), std::vector<std::string>{"rs_tmp2"});
+    EXPECT_EQ(listDocs(), std::vector<std::string>{"rs_1"});
     RecordStore::forgetAllStores();
     store = RecordStore::openRecordStore(jstr("t"), false);
     EXPECT_EQ(text(store->getRecord(1)), "kept");
 }
 
-TEST_F(RecordStoreFiles, OpeningRemovesLeftoverTemporariesOfItsNameOnly) {
-    writeDoc("rs_1", RecordStoreFormat::newFile({'m', 'e'}, 0, 0, 1));
-    writeDoc("rs_tmp0", RecordStoreFormat::newFile({'m', 'e'}, 3, 0, 9));
+TEST_F(RecordStoreFiles, OpeningSettlesLeftoverTemporariesOfItsNameOnly) {
+    writeDoc("rs_1", RecordStoreFormat::newFile({'m', 'e'}, 1, 0, 1));
+    writeDoc("rs_tmp0", RecordStoreFormat::newFile({'m', 'e'}, 3, 0, 9));  // newer: completed
     writeDoc("rs_tmp1", hex("766C7366 0001 0000"));  // a rewrite cut short: no name
     writeDoc("rs_tmp2", RecordStoreFormat::newFile({'o', 't', 'h', 'e', 'r'}, 0, 0, 1));
+    writeDoc("rs_tmp3", RecordStoreFormat::newFile({'m', 'e'}, 1, 0, 5));  // not newer
+    Bytes cut = RecordStoreFormat::newFile({'m', 'e'}, 4, 0, 2);
+    Bytes record = RecordStoreFormat::record(1, reinterpret_cast<const uint8_t*>("xyz"), 3, 1);
+    cut.insert(cut.end(), record.begin(), record.end() - 1);
+    writeDoc("rs_tmp4", cut);  // newer, but its record is cut short
     JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("me"), false);
-    EXPECT_EQ(store->getNextRecordID(), 1);
+    EXPECT_EQ(store->fileName->val(), std::string("rs_1"));
+    EXPECT_EQ(store->getVersion(), 3);
+    EXPECT_EQ(store->getNextRecordID(), 9);
     EXPECT_EQ(listDocs(), (std::vector<std::string>{"rs_1", "rs_tmp2"}));
 }
 

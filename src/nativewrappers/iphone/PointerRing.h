@@ -2,12 +2,15 @@
 // when the threaded-input mode is on. One writer (the UI thread: store) and
 // one reader (the service thread: deliver); no lock. A slot is written before
 // pointerEnd is advanced with release, and read after pointerEnd is loaded
-// with acquire, so the reader never sees half a touch.
+// with acquire, so the reader never sees half a touch. pointerStart and
+// pointerEnd count touches taken and delivered (wrapping 32-bit counts); a
+// touch's slot is its count modulo CAPACITY, so all CAPACITY slots are used.
 //
-// Full ring: at most CAPACITY - 1 touches wait. The last free slot is kept
-// for a release, so a press whose release arrives while the ring is full is
-// still ended; any other touch that finds the ring full is dropped (the
-// newest is lost, the waiting ones keep their order).
+// Full ring, as the game canvas's queue: the last free slot is kept for a
+// release, so a gesture that was taken is always ended; a press that finds
+// no room is dropped together with its drags and its release, so no release
+// arrives without its press; a drag that finds no room is dropped (the newest
+// is lost, the waiting ones keep their order).
 #pragma once
 
 #include <atomic>
@@ -19,6 +22,7 @@ namespace nativewrappers::iphone {
 class PointerRing {
   public:
     static constexpr int32_t CAPACITY = 1024;
+    static_assert((CAPACITY & (CAPACITY - 1)) == 0, "counts wrap onto whole rings");
     static constexpr int8_t PRESSED = 1;
     static constexpr int8_t DRAGGED = 2;
     static constexpr int8_t RELEASED = 3;
@@ -39,8 +43,10 @@ class PointerRing {
     int32_t pointerX[CAPACITY] = {};
     int32_t pointerY[CAPACITY] = {};
     int8_t pointerType[CAPACITY] = {};
-    std::atomic<int32_t> pointerStart{0};
-    std::atomic<int32_t> pointerEnd{0};
+    std::atomic<uint32_t> pointerStart{0};
+    std::atomic<uint32_t> pointerEnd{0};
+    // Writer only: a press was dropped, and its drags and release go too.
+    bool droppingGesture = false;
 };
 
 }  // namespace nativewrappers::iphone

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,10 @@
 #include "platform/Clock.h"
 
 namespace {
+
+// The service loop's pause between two passes: the phone's loop only yields,
+// which on a shared machine would take a core from the renderer.
+constexpr int64_t SERVICE_PASS_PAUSE_MS = 1;
 
 std::atomic<platform::Clock*> runClock{nullptr};
 constinit ShellClock loopClock;
@@ -111,9 +116,36 @@ void ShellClock::uninstall() {
 }
 
 void ShellClock::firstStartBegins() {
-    StartGate& gate = startGate();
-    std::lock_guard<std::mutex> guard(gate.lock);
-    gate.starter = std::this_thread::get_id();
+    {
+        StartGate& gate = startGate();
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.starter = std::this_thread::get_id();
+    }
+    // Other threads' sleeps wait at the start gate until the loop runs.
+    if (platform::Clock* clock = runClock.load(std::memory_order_acquire)) {
+        clock->attachPasses();
+    }
+}
+
+int64_t ShellClock::awaitServicePass() {
+    platform::Clock* clock = runClock.load(std::memory_order_acquire);
+    if (clock == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SERVICE_PASS_PAUSE_MS));
+        return 0;
+    }
+    return clock->awaitPass(SERVICE_PASS_PAUSE_MS);
+}
+
+void ShellClock::servicePassEnded(int64_t coveredMs) {
+    if (platform::Clock* clock = runClock.load(std::memory_order_acquire)) {
+        clock->passDone(coveredMs);
+    }
+}
+
+void ShellClock::serviceLoopEnded() {
+    if (platform::Clock* clock = runClock.load(std::memory_order_acquire)) {
+        clock->releasePasses();
+    }
 }
 
 void ShellClock::firstStartEnded() {

@@ -1,6 +1,5 @@
 #include "nativewrappers/iphone/xyzLauncher.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,10 +50,6 @@ using nativewrappers::iphone::PointerRing;
 pthread_t startapp_thread_id{};
 
 namespace {
-
-// The service thread's pause between two passes: the phone's loop only
-// yields, which on a shared machine would take a core from the renderer.
-constexpr auto SERVICE_PASS_SLEEP = std::chrono::milliseconds(1);
 
 // What the service thread and the UI thread share, under `lock`.
 struct ServiceStatics {
@@ -386,8 +381,10 @@ void* startapp_thread(void*) {
         if (DisplayModes::usesUserThreading.load(std::memory_order_acquire)) {
             guarded("cooperative threads", [] { java::lang::ThreadImp::iterateThreads(); });
         }
-        sched_yield();
-        std::this_thread::sleep_for(SERVICE_PASS_SLEEP);
+        // On the headless clock a frame's sleep waits for this pass: what the
+        // UI loop delivered by the pass's time reaches the game before the
+        // frame.
+        const int64_t covered = ShellClock::awaitServicePass();
         deliverQueuedTouches();
         if (!graphicsHandedOver) {
             graphicsHandedOver = Display::handMasterGraphicsToCurrent();
@@ -397,7 +394,9 @@ void* startapp_thread(void*) {
         guarded("media tick", [] { javax::microedition::media::Manager::tick(); });
         guarded("sensor delivery", [] { SensorManager::checkListeners(); });
         guarded("location delivery", [] { LocationProvider::checkListeners(); });
+        ShellClock::servicePassEnded(covered);
         if (MIDlet::isQuitInvoked()) {
+            ShellClock::serviceLoopEnded();
             Display::threadedRepaintTidyUp();  // only with the threaded repaint mode
             endRunWithGame();
             return nullptr;

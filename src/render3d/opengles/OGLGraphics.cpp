@@ -353,7 +353,10 @@ void OGLGraphics::drawRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     r->top = std::max(r->top, clip->top);
     r->right = std::min(r->right, clip->right - 1);
     r->bottom = std::min(r->bottom, clip->bottom - 1);
-    if (r->left < r->right && r->top < r->bottom) {
+    // A rectangle of zero width or height is still outlined (a line), as is
+    // one whose edge lies on the clip's left or top edge; only an empty one
+    // is not.
+    if (!r->isEmpty()) {
         const int32_t L = r->left + translation->x, T = r->top + translation->y;
         const int32_t W = r->getWidth(), H = r->getHeight();
         const int32_t ends[4][4] = {{L, T, L + W, T},

@@ -19,6 +19,7 @@
 #include "javax/microedition/khronos/egl/jEGLContext.h"
 #include "javax/microedition/khronos/egl/jEGLDisplay.h"
 #include "javax/microedition/khronos/egl/jEGLSurface.h"
+#include "javax/microedition/khronos/opengles/CompressedTextureUpload.h"
 #include "javax/microedition/khronos/opengles/GL11.h"
 #include "platform/Log.h"
 #include "render3d/opengles/DetailMapper.h"
@@ -34,6 +35,7 @@ using core::RM;
 using core::math::FM;
 using javax::microedition::khronos::egl::jEGL10;
 using javax::microedition::khronos::egl::jEGLConfig;
+using javax::microedition::khronos::opengles::CompressedTextureUpload;
 using javax::microedition::khronos::opengles::GL11;
 
 namespace {
@@ -311,9 +313,11 @@ void RendererGLES::begin2D(const Graphics&) {
     gl->jglBindBuffer(GL_ARRAY_BUFFER_NAME, 0);
     gl->jglBindBuffer(GL_ELEMENT_ARRAY_BUFFER_NAME, 0);
     const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+    const int32_t turn = screenTurn();
+    applyTurnedViewport(turn);
     gl->jglMatrixMode(GL_PROJECTION);
     gl->jglPushMatrix();
-    gl->jglLoadIdentity();
+    loadTurnedProjection(turn);
     gl->jglOrthox(y, y + h, x + w, x, -1, 1);
     gl->jglScalef(1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f);
     gl->jglMatrixMode(GL_MODELVIEW);
@@ -405,6 +409,51 @@ void RendererGLES::screenSize(int32_t& width, int32_t& height) {
     }
 }
 
+int32_t RendererGLES::screenTurn() {
+    // A canvas that has not laid out its screen yet (tools, tests) has no
+    // orientation either: the picture keeps the upright landscape turn, as
+    // screenSize keeps the viewport's extent.
+    JavaPtr<core::GCanvas> canvas = core::GCanvas::getGCanvasInstance();
+    if (canvas == nullptr || canvas->getScreenWidth() <= 0 || canvas->getScreenHeight() <= 0) {
+        return 1;
+    }
+    const int32_t turn = canvas->getPhysicalScreenOrientation();
+    return turn >= 0 && turn <= 3 ? turn : 1;
+}
+
+void RendererGLES::applyTurnedViewport(int32_t turn) {
+    const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
+    int32_t screenWidth = 0, screenHeight = 0;
+    screenSize(screenWidth, screenHeight);
+    // GL's origin is the portrait view's bottom-left corner. Orientation 1
+    // shows the screen's (x, y) at the view's (height - y, x); 3 is 1 turned
+    // half a turn, 0 the screen upright and 2 upside down.
+    switch (turn) {
+        case 0:
+            gl->jglViewport(x, screenHeight - y - h, w, h);
+            break;
+        case 2:
+            gl->jglViewport(screenWidth - x - w, y, w, h);
+            break;
+        case 3:
+            gl->jglViewport(y, x, h, w);
+            break;
+        default:
+            gl->jglViewport(screenHeight - y - h, screenWidth - x - w, h, w);
+            break;
+    }
+}
+
+void RendererGLES::loadTurnedProjection(int32_t turn) {
+    gl->jglLoadIdentity();
+    // Degrees the picture of orientation 1 is turned on the view, in GL's
+    // counter-clockwise sense.
+    static constexpr float EXTRA_TURN[4] = {90.0f, 0.0f, -90.0f, 180.0f};
+    if (turn != 1) {
+        gl->jglRotatef(EXTRA_TURN[turn], 0.0f, 0.0f, 1.0f);
+    }
+}
+
 void RendererGLES::onCameraChanged() {
     if (!ensureGL()) {
         return;
@@ -413,15 +462,15 @@ void RendererGLES::onCameraChanged() {
     const Vec& position = camera->getPosition();
     const Mat& rotation = camera->getRotation();
     const float k = UNFIX * 1024.0f;
-    if (projectionChanged) {
+    const int32_t turn = screenTurn();
+    if (projectionChanged || turn != projectionTurn) {
         const float n = float(near) * k;
         const float f = float(far) * k;
-        const int32_t x = viewportX, y = viewportY, w = viewportWidth, h = viewportHeight;
-        int32_t screenWidth = 0, screenHeight = 0;
-        screenSize(screenWidth, screenHeight);
+        const int32_t w = viewportWidth, h = viewportHeight;
+        applyTurnedViewport(turn);
         gl->jglMatrixMode(GL_PROJECTION);
-        gl->jglLoadIdentity();
-        gl->jglViewport(screenHeight - y - h, screenWidth - x - w, h, w);
+        loadTurnedProjection(turn);
+        projectionTurn = turn;
         const float t = float(camera->getFOV()) * n / float(2 * FM::ONE);
         const float aspect = w != 0 ? float(h) / float(w) : 1.0f;
         gl->jglFrustumf(-t * aspect, t * aspect, -t, t, n, f);
@@ -1073,6 +1122,33 @@ int64_t palettedBytes(int32_t format, int32_t w, int32_t h, int32_t levels) {
     return bytes;
 }
 
+// The PVRTC format a PVR file goes to GL with, 0 when the file is refused
+// (logged). PVRTC pixel types give their bit depth; a header whose bit count
+// says another would reach GL in the wrong format and every level would be
+// refused, so it is refused here. An uncompressed pixel type is uploaded by
+// the binding from the type itself: any PVRTC format routes the file there.
+int32_t pvrFormatOf(int32_t resource, const RM::Bytes& bytes) {
+    CompressedTextureUpload::PvrHeader header;
+    if (!CompressedTextureUpload::readPvrHeader(reinterpret_cast<const uint8_t*>(&(*bytes)[0]),
+                                                bytes->length, header)) {
+        refuseTexture(resource, "PVR tag missing");
+        return 0;
+    }
+    if (header.bitsPerPixel == 0) {
+        const bool alpha = header.alphaMask != 0;
+        return header.bitCount == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP)
+                                    : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
+    }
+    if (header.bitCount != header.bitsPerPixel) {
+        platform::Log::write(
+            "RendererGLES: texture %d refused: PVR pixel type 0x%x is %d bpp, its bit count says "
+            "%d",
+            resource, unsigned(header.pixelType), header.bitsPerPixel, header.bitCount);
+        return 0;
+    }
+    return header.pvrtcFormat;
+}
+
 }  // namespace
 
 bool RendererGLES::loadOGLTexture(int32_t resource, const TextureRef& info, bool paletted) {
@@ -1148,18 +1224,22 @@ bool RendererGLES::loadPVRTexture(int32_t resource, const TextureRef& info) {
         refuseTexture(resource, "PVR size");
         return false;
     }
+    const int32_t format = pvrFormatOf(resource, bytes);
+    if (format == 0) {
+        return false;
+    }
     info->uScale = 1.0f / float(header->width);
     info->vScale = 1.0f / float(header->height);
     info->width = RM::getWidth(resource);
     info->height = RM::getHeight(resource);
-    const bool alpha = header->alphaMask != 0;
-    const int32_t format = header->bitCount == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP)
-                                                 : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
     JavaPtr<java::nio::ByteBuffer> buffer = java::nio::ByteBuffer::wrap(bytes);
     buffer->rewind();
     gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, format, header->width, header->height, 0,
                                 buffer->remaining(), buffer);
-    return header->mipMapCount > 0;
+    // The binding walks the file's levels until its data runs out; only a
+    // chain that reached 1 x 1 may take a mipmapped filter (GL draws an
+    // incomplete chain untextured), whatever the header's mip count says.
+    return CompressedTextureUpload::lastResult().reachedOneByOne();
 }
 
 bool RendererGLES::loadDDSTexture(int32_t resource, const TextureRef& info) {
@@ -1171,7 +1251,8 @@ bool RendererGLES::loadDDSTexture(int32_t resource, const TextureRef& info) {
     }
     const int32_t height = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 12));
     const int32_t width = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 16));
-    int32_t levels = RM::swapIntEndianess(RM::getIntFromBytes(bytes, 28));
+    // Unsigned: a count beyond the chain is ended at 1 x 1 by the binding.
+    const uint32_t levels = uint32_t(RM::swapIntEndianess(RM::getIntFromBytes(bytes, 28)));
     if (width <= 0 || height <= 0) {
         refuseTexture(resource, "DDS size");
         return false;
@@ -1182,7 +1263,6 @@ bool RendererGLES::loadDDSTexture(int32_t resource, const TextureRef& info) {
     info->height = RM::getHeight(resource);
     if (levels == 0) {
         (*bytes)[28] = 1;
-        levels = 1;
     }
     const int32_t format =
         RM::getIntFromBytes(bytes, 84) == 0x44585431 ? S3TC_DXT1_RGB : S3TC_DXT5_RGBA;
@@ -1190,7 +1270,8 @@ bool RendererGLES::loadDDSTexture(int32_t resource, const TextureRef& info) {
     buffer->rewind();
     gl->jglCompressedTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, buffer->remaining(),
                                 buffer);
-    return levels > 1;
+    // As for PVR: mipmapped only when the uploaded chain reached 1 x 1.
+    return CompressedTextureUpload::lastResult().reachedOneByOne();
 }
 
 // ---- texture matrices -----------------------------------------------------------------

@@ -198,7 +198,8 @@ class RendererGLES : public AbstractRenderer {
     virtual TextureRef vlptr_getTextureInfo(int32_t resource);
     virtual TextureRef vlptr_cacheTexture(int32_t resource, int32_t wrap, int32_t unit);
     // Each fills info from the resource and uploads into the bound texture;
-    // true when the texture has more than one level. A refused resource
+    // true when the texture has more than one level (PVR and DDS: when the
+    // binding uploaded every level down to 1 x 1). A refused resource
     // (logged) leaves info's sizes and scales 0 and uploads nothing.
     virtual bool loadOGLTexture(int32_t resource, const TextureRef& info, bool paletted);
     virtual bool loadPVRTexture(int32_t resource, const TextureRef& info);
@@ -296,6 +297,17 @@ class RendererGLES : public AbstractRenderer {
     void applyFog();
     // The view's extent GL's viewport is turned within.
     void screenSize(int32_t& width, int32_t& height);
+    // The canvas's physical orientation (0 to 3; 1 without a laid-out canvas): the
+    // turn of the picture, the same one the canvas gives to touches.
+    static int32_t screenTurn();
+    // GL's viewport: the view rectangle turned onto the portrait GL view for
+    // the orientation, so that every pixel lands where a touch on it lands.
+    void applyTurnedViewport(int32_t turn);
+    // Loads the projection with the turn of orientation `turn` beyond the
+    // upright landscape turn (1) that the 2D and 3D matrices are built for.
+    void loadTurnedProjection(int32_t turn);
+    // The orientation the projection was last built for.
+    int32_t projectionTurn = -1;
     void bindUnit(int32_t unit, int32_t texture, int32_t wrap, int32_t envMode, int32_t streamBit);
 };
 

@@ -1,6 +1,7 @@
 // The headless clock paced by a frame loop: a scripted event at time t is
 // delivered before the first frame that starts at or after t, never later and
-// never earlier, so every run sees the same events in the same frames.
+// never earlier, so every run sees the same events in the same frames; with a
+// pass loop following the clock, also handed on by one of its passes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -91,4 +92,57 @@ TEST(VirtualClock, SleepWaitsForTheUiLoopUnlessReleased) {
     EXPECT_EQ(clock.nowMillis(), 200);
     clock.advanceTo(150);  // never back
     EXPECT_EQ(clock.nowMillis(), 200);
+}
+
+TEST(VirtualClock, SleepWaitsForAPassThatBeganOnceTheUiLoopCaughtUp) {
+    Clock clock(Clock::Mode::Virtual);
+    clock.attachFollower([] {});
+    clock.attachPasses();  // this thread runs the passes
+    // A bound no pass on a loaded machine comes near: awaitPass returns as
+    // soon as the UI loop caught up with a new time.
+    constexpr int64_t PASS_BOUND_MS = 60000;
+    auto sleepTo = [&clock](int64_t t, std::atomic<bool>& returned) {
+        return std::thread([&clock, t, &returned] {
+            clock.sleepUntil(t);
+            returned = true;
+        });
+    };
+
+    std::atomic<bool> first{false};
+    std::thread sleeper = sleepTo(100, first);
+    while (clock.nowMillis() < 100) {
+        std::this_thread::yield();
+    }
+    clock.acknowledge(100);
+    EXPECT_FALSE(first);  // delivered, not yet handed on
+    const int64_t covered = clock.awaitPass(PASS_BOUND_MS);
+    EXPECT_EQ(covered, 100);
+    EXPECT_FALSE(first);  // the pass runs
+    clock.passDone(covered);
+    sleeper.join();
+    EXPECT_TRUE(first);
+
+    // The pass thread's own sleep needs no pass.
+    clock.acknowledge(150);
+    clock.sleepUntil(150);
+
+    std::atomic<bool> second{false};
+    sleeper = sleepTo(200, second);
+    while (clock.nowMillis() < 200) {
+        std::this_thread::yield();
+    }
+    clock.passDone(clock.awaitPass(PASS_BOUND_MS));  // covers 150 only
+    EXPECT_FALSE(second);
+    clock.acknowledge(200);
+    clock.passDone(clock.awaitPass(PASS_BOUND_MS));
+    sleeper.join();
+    EXPECT_TRUE(second);
+
+    // The pass loop ends: sleeps wait for the UI loop alone.
+    std::atomic<bool> third{false};
+    sleeper = sleepTo(300, third);
+    clock.acknowledge(300);
+    clock.releasePasses();
+    sleeper.join();
+    EXPECT_TRUE(third);
 }

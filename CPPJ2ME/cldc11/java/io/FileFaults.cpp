@@ -1,5 +1,7 @@
 #include "java/io/FileFaults.h"
 
+#include <signal.h>
+
 #include <atomic>
 
 namespace java::io {
@@ -11,6 +13,8 @@ constexpr int32_t DISARMED = -1;
 // Per kind: DISARMED, or the number of operations that still succeed.
 std::atomic<int32_t> remaining[FileFaults::OP_COUNT] = {DISARMED, DISARMED, DISARMED,
                                                         DISARMED, DISARMED, DISARMED};
+// The kind of operation at which the process kills itself, or DISARMED.
+std::atomic<int32_t> killOp{DISARMED};
 
 }  // namespace
 
@@ -26,9 +30,17 @@ void FileFaults::disarmAll() {
     for (auto& slot : remaining) {
         slot.store(DISARMED, std::memory_order_relaxed);
     }
+    killOp.store(DISARMED, std::memory_order_relaxed);
+}
+
+void FileFaults::killAt(Op op) {
+    killOp.store(op, std::memory_order_relaxed);
 }
 
 bool FileFaults::shouldFail(Op op) {
+    if (killOp.load(std::memory_order_relaxed) == op) {
+        raise(SIGKILL);
+    }
     int32_t left = remaining[op].load(std::memory_order_relaxed);
     if (left == DISARMED) {
         return false;

@@ -1,8 +1,10 @@
 // java::io::FileFaults: the file layer's test seam. A test arms an operation
 // kind (write, fsync, close, rename, directory fsync, remove) and, after a given number
 // of successful operations of that kind, every further one fails as the system
-// call would (the file layer then reports its usual failure). Disarmed, it costs
-// one relaxed atomic load per operation. Tests arm and disarm on one thread.
+// call would (the file layer then reports its usual failure). A test may
+// instead have the process killed at an operation, as a power cut there would.
+// Disarmed, it costs two relaxed atomic loads per operation. Tests arm and
+// disarm on one thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ class FileFaults {
     static void arm(Op op, int32_t succeedFirst = 0);
     static void disarm(Op op);
     static void disarmAll();
+    // The process kills itself (SIGKILL) just before its next operation of
+    // this kind (a test's forked child). disarmAll cancels it.
+    static void killAt(Op op);
 
     // Called by the file layer before each operation: true when it must fail.
     static bool shouldFail(Op op);

@@ -130,8 +130,9 @@ bool Graphics::drawsOverGL() const {
 }
 
 void Graphics::markDrawn() {
-    if (image != nullptr && image->texture != nullptr) {
-        image->texture->markDirty();
+    Image* drawn = image != nullptr ? image.get() : ownerImage;
+    if (drawn != nullptr && drawn->texture != nullptr) {
+        drawn->texture->markDirty();
     }
 }
 

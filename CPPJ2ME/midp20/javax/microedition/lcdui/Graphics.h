@@ -133,6 +133,9 @@ class Graphics : public java::lang::Object {
     bool screen = false;         // the master Graphics over the frame buffer
     uint32_t* pixels = nullptr;  // not owned
     JavaPtr<Image> image;        // the image drawn into; keeps its pixels alive
+    // Over GL: the image whose own Graphics this is. Not counted (the image
+    // owns this Graphics); the image clears it, and the surface, as it goes.
+    Image* ownerImage = nullptr;
     int32_t translateX = 0;
     int32_t translateY = 0;
     int32_t color = 0;  // exactly as last set (0xRRGGBB, high byte kept)

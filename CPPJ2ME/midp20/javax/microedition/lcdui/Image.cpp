@@ -14,10 +14,26 @@ Image::~Image() {
     if (texture != nullptr) {
         texture->markForRemoval();
     }
+    if (graphics != nullptr) {
+        // A caller may still hold the image's own Graphics: it loses the
+        // pixels freed below and draws nothing from now on.
+        graphics->ownerImage = nullptr;
+        graphics->setSurface(nullptr, 0, 0);
+    }
     std::free(pixels);
 }
 
 JavaPtr<Graphics> Image::getGraphics() {
+    if (texture != nullptr) {
+        if (graphics == nullptr) {
+            graphics = JavaPtr<Graphics>(new Graphics());
+            if (pixels != nullptr) {
+                graphics->setSurface(pixels, width, height);
+            }
+            graphics->ownerImage = this;
+        }
+        return graphics;
+    }
     JavaPtr<Graphics> g(new Graphics());
     if (pixels != nullptr) {
         g->setSurface(pixels, width, height);

@@ -1,7 +1,12 @@
 // Image: a mutable MIDP image, width x height pixels of 0xAABBGGRR words owned
 // by the image (C allocator). createImage is the only way to make one; content
-// arrives by drawing into getGraphics(). Each Graphics of an image holds a
-// count on it, so the pixels outlive every Graphics that draws into them.
+// arrives by drawing into getGraphics(). Outside the 2D-over-3D mode each call
+// makes a new Graphics, which holds a count on the image, so the pixels
+// outlive every Graphics that draws into them. Over GL (the image has a
+// texture) every call answers the image's own Graphics, whose colour,
+// translation and clip carry from call to call; the image owns it (no count
+// back, so no cycle) and, when it goes, leaves it without pixels: a caller
+// still holding it draws nothing.
 // Sizes: 0 gives an image without pixels; negative sizes and more than
 // MAX_PIXEL_BYTES of pixels are refused with IllegalArgumentException. Over
 // GL an image also gets a square texture, whose limits createImage checks.
@@ -27,7 +32,8 @@ class Image : public java::lang::Object {
 
     VX_CLASS(Image, Object, "javax.microedition.lcdui.Image")
 
-    // A new Graphics drawing into this image on every call.
+    // A Graphics drawing into this image: a new one on every call, or over GL
+    // the image's own.
     virtual JavaPtr<Graphics> getGraphics();
     virtual int32_t getHeight();
     // The image's pixels as 0xAARRGGBB, alpha as stored; x and y in image
@@ -52,6 +58,8 @@ class Image : public java::lang::Object {
     // Over GL (DisplayModes' attempts2DOver3D) only: the texture that carries
     // the pixels to the screen; marked for removal when the image goes.
     JavaPtr<Texture2DOver3D> texture;
+    // Over GL only: the Graphics every getGraphics answers, made on the first.
+    JavaPtr<Graphics> graphics;
 };
 
 }  // namespace javax::microedition::lcdui

@@ -32,6 +32,11 @@ struct RecordStore::Statics {
     // Grows by one slot per store object; a deleted store's slot is emptied.
     std::vector<JavaPtr<RecordStore>> referencedRecordStores;
     Clock clock = nullptr;
+    // Files that are not stores of ours, each logged once a run.
+    std::vector<std::string> foreignFilesLogged;
+    // Names whose file was set aside with a damaged header in this run, until
+    // a fresh store of the name is made.
+    std::vector<Format::Units> namesSetAside;
 };
 
 StaticHolder<RecordStore::Statics> RecordStore::statics;
@@ -197,19 +202,53 @@ const uint8_t* bytesAt(const JavaPtr<JArray<signed char>>& data, int32_t offset)
     return data == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(data->data) + offset;
 }
 
-// Moves a file whose header is damaged out of the "rs_" pattern, keeping it.
-bool moveAside(const JavaPtr<String>& fileName) {
+// "damaged_" + the file's name, or with "_k" added when that is taken.
+JavaPtr<String> asideName(const JavaPtr<String>& fileName, int k) {
     std::string base = DAMAGED_PREFIX + bytesOf(fileName);
-    JavaPtr<String> target = text(base);
-    for (int n = 1; fileSystem().fileExists(target); ++n) {
-        target = text(base + "_" + std::to_string(n));
+    return text(k == 0 ? base : base + "_" + std::to_string(k));
+}
+
+// Moves a damaged store file out of the "rs_" pattern, keeping it whole.
+bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
+    JavaPtr<String> target = asideName(fileName, 0);
+    for (int k = 1; fileSystem().fileExists(target); ++k) {
+        target = asideName(fileName, k);
     }
     if (!fileSystem().replaceFile(fileName, target)) {
+        platform::Log::write("record store file %s: %s; it cannot be moved aside",
+                             bytesOf(fileName).c_str(), why.c_str());
         return false;
     }
-    platform::Log::write("record store file %s has a damaged header; kept as %s",
-                         bytesOf(fileName).c_str(), bytesOf(target).c_str());
+    platform::Log::write("record store file %s: %s; kept as %s", bytesOf(fileName).c_str(),
+                         why.c_str(), bytesOf(target).c_str());
     return true;
+}
+
+// Keeps a copy of a store file whose records are damaged (the store itself
+// stays, its sound records readable): once, however often it is opened.
+void copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
+               const std::string& why) {
+    JavaPtr<String> target = asideName(fileName, 0);
+    for (int k = 1; fileSystem().fileExists(target); ++k) {
+        Format::Bytes kept;
+        if (readFile(target, SIZE_MAX, kept) && kept == bytes) {
+            platform::Log::write("record store file %s: %s; a copy is kept as %s",
+                                 bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
+            return;
+        }
+        target = asideName(fileName, k);
+    }
+    if (!commitFile(target, bytes)) {
+        platform::Log::write("record store file %s: %s; no copy can be kept",
+                             bytesOf(fileName).c_str(), why.c_str());
+        return;
+    }
+    platform::Log::write("record store file %s: %s; a copy is kept as %s",
+                         bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
+}
+
+bool contains(const std::vector<Format::Units>& all, const Format::Units& name) {
+    return std::find(all.begin(), all.end(), name) != all.end();
 }
 
 }  // namespace
@@ -584,6 +623,98 @@ void RecordStore::removeLeftoverTemporaries(const JavaPtr<String>& storeName,
     }
 }
 
+void RecordStore::tidyDocuments(const JavaPtr<String>& storeName) {
+    Statics& st = theStatics();
+    JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
+    for (const Numbered& entry : numberedFiles(listing, STORE_PREFIX)) {
+        JavaPtr<String> file = text(entry.name);
+        Format::Bytes bytes;
+        if (!readFile(file, SIZE_MAX, bytes)) {
+            continue;
+        }
+        Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
+        if (d.kind == Format::Diagnosis::FOREIGN) {
+            auto& logged = st.foreignFilesLogged;
+            if (std::find(logged.begin(), logged.end(), entry.name) == logged.end()) {
+                logged.push_back(entry.name);
+                platform::Log::write("record store file %s: not a record store (%s); left alone",
+                                     entry.name.c_str(), d.why.c_str());
+            }
+        } else if (d.kind == Format::Diagnosis::DAMAGED_HEADER) {
+            if (moveAside(file, d.why) && !d.name.empty() && !contains(st.namesSetAside, d.name)) {
+                st.namesSetAside.push_back(d.name);
+            }
+        }
+    }
+    completeOrRemoveTemporaries(storeName, listing);
+}
+
+// A temporary is never a store: one that holds this store whole and is newer
+// than its file (or the store has none) is the save a kill stopped before its
+// rename, and is renamed into place; any other of this store, and any without
+// a name (cut short before it), is removed.
+void RecordStore::completeOrRemoveTemporaries(const JavaPtr<String>& storeName,
+                                              const JavaPtr<java::io::FileSystem::Names>& listing) {
+    const Format::Units units = unitsOf(storeName);
+    for (const Numbered& entry : numberedFiles(listing, TEMP_PREFIX)) {
+        JavaPtr<String> temporary = text(entry.name);
+        Format::Bytes bytes;
+        if (!readFile(temporary, SIZE_MAX, bytes)) {
+            continue;
+        }
+        Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
+        if (!d.name.empty() && d.name != units) {
+            continue;  // another store's: its own open settles it
+        }
+        JavaPtr<String> current = storeFileHolding(storeName);
+        Format::Bytes head;
+        Format::Header currentHeader;
+        const bool newer =
+            current == nullptr || (readFile(current, Format::headerLength(1), head) &&
+                                   Format::readHeader(head.data(), head.size(), currentHeader) &&
+                                   d.header.version > currentHeader.version);
+        if (d.kind == Format::Diagnosis::WHOLE && newer) {
+            JavaPtr<String> target = current != nullptr ? current : firstFreeName(STORE_PREFIX, 1);
+            if (fileSystem().replaceFile(temporary, target)) {
+                platform::Log::write(
+                    "record store file %s: a save stopped before its rename; "
+                    "completed as %s",
+                    entry.name.c_str(), bytesOf(target).c_str());
+                continue;
+            }
+        }
+        const std::string why = d.kind != Format::Diagnosis::WHOLE ? d.why
+                                : newer                            ? "it cannot be renamed"
+                                        : "not newer than " + bytesOf(current);
+        if (fileSystem().deleteFile(temporary)) {
+            platform::Log::write("record store file %s: an unfinished save (%s); removed",
+                                 entry.name.c_str(), why.c_str());
+        }
+    }
+}
+
+JavaPtr<String> RecordStore::storeFileHolding(const JavaPtr<String>& storeName) {
+    JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
+    for (const Numbered& entry : numberedFiles(listing, STORE_PREFIX)) {
+        JavaPtr<String> file = text(entry.name);
+        if (getRecordStoreName(file)->equals(storeName)) {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+void RecordStore::keepCopyOfDamagedRecords(const JavaPtr<String>& file) {
+    Format::Bytes bytes;
+    if (!readFile(file, SIZE_MAX, bytes)) {
+        return;
+    }
+    Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
+    if (d.kind == Format::Diagnosis::DAMAGED_RECORDS) {
+        copyAside(file, bytes, d.why);
+    }
+}
+
 JavaPtr<RecordStore> RecordStore::recordStoreIsReferenced(const JavaPtr<String>& storeName) {
     for (const auto& store : theStatics().referencedRecordStores) {
         if (store != nullptr && store->name->equals(storeName)) {
@@ -600,21 +731,35 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
         registered->open = true;
         return registered;
     }
+    tidyDocuments(storeName);
+    Statics& st = theStatics();
+    const Format::Units units = unitsOf(storeName);
     JavaPtr<String> file = getExistingRecordFilename(storeName);
     if (file == nullptr && !createIfNecessary) {
+        // A store whose header was found damaged is reported so, also once
+        // its file is aside.
+        if (contains(st.namesSetAside, units)) {
+            throw RecordStoreFullException();
+        }
         throw RecordStoreNotFoundException();
     }
     JavaPtr<RecordStore> store = jnew<RecordStore>(storeName, file != nullptr, file);
-    // A damaged header would block the name for good: with create, keep the
-    // file aside and start afresh.
-    if (!store->valid && store->damagedHeader && createIfNecessary && moveAside(file)) {
+    // A header damaged since the tidying would block the name for good: with
+    // create, keep the file aside and start afresh.
+    if (!store->valid && store->damagedHeader && createIfNecessary &&
+        moveAside(file, "its header does not read back")) {
         store = jnew<RecordStore>(storeName, false, JavaPtr<String>());
     }
     if (!store->valid) {
         throw RecordStoreFullException();
     }
-    theStatics().referencedRecordStores.push_back(store);
-    removeLeftoverTemporaries(storeName, store->fileName);
+    st.referencedRecordStores.push_back(store);
+    if (file == nullptr || store->fileName != file) {
+        st.namesSetAside.erase(std::remove(st.namesSetAside.begin(), st.namesSetAside.end(), units),
+                               st.namesSetAside.end());
+    } else {
+        keepCopyOfDamagedRecords(file);
+    }
     return store;
 }
 
@@ -649,7 +794,10 @@ void RecordStore::setClock(Clock clock) {
 }
 
 void RecordStore::forgetAllStores() {
-    theStatics().referencedRecordStores.clear();
+    Statics& st = theStatics();
+    st.referencedRecordStores.clear();
+    st.foreignFilesLogged.clear();
+    st.namesSetAside.clear();
 }
 
 }  // namespace javax::microedition::rms

@@ -84,8 +84,11 @@ class RecordStore : public java::lang::Object {
     // or more than 32 units or one holding U+0000; RecordStoreNotFoundException
     // without create when no file holds the name; RecordStoreFullException when
     // a new file cannot be written or (without create) the file's header is
-    // damaged. With create, a file with a damaged header is kept aside under a
-    // "damaged_" name and a fresh store is made.
+    // damaged. The first open of a name in a run tidies the documents first
+    // (tidyDocuments): a file with a damaged header or name is kept aside under
+    // a "damaged_" name, and an open of its store without create goes on
+    // answering RecordStoreFullException until a fresh store of the name is
+    // made; a store whose records are damaged opens, and a copy is kept aside.
     static JavaPtr<RecordStore> openRecordStore(const JavaPtr<java::lang::String>& name,
                                                 bool createIfNecessary);
     // Removes the store's file(s). RecordStoreException when the store is open
@@ -149,6 +152,18 @@ class RecordStore : public java::lang::Object {
     // patched (version + 1, now, nextId). False (nothing changed) on failure.
     bool replaceRSFileChunk(const Image& image, size_t pos, size_t len,
                             const RecordStoreFormat::Bytes& bytes, int32_t nextId);
+    // Before a store is first opened in a run: every "rs_" file whose header
+    // or name is damaged is moved aside as "damaged_rs_N" (logged, once);
+    // files that are not ours are left alone (logged once); then the store's
+    // leftover temporaries are settled.
+    static void tidyDocuments(const JavaPtr<java::lang::String>& storeName);
+    static void completeOrRemoveTemporaries(
+        const JavaPtr<java::lang::String>& storeName,
+        const JavaPtr<JArray<JavaPtr<java::lang::String>>>& listing);
+    // The "rs_" file (never a temporary) that holds the store name, or null.
+    static JavaPtr<java::lang::String> storeFileHolding(const JavaPtr<java::lang::String>& name);
+    // A store file whose records are damaged is copied aside (logged).
+    static void keepCopyOfDamagedRecords(const JavaPtr<java::lang::String>& file);
     // Removes "rs_tmp" files that hold the store name (but keep) and those that
     // hold no name: leftovers of a rewrite that never reached its rename.
     static void removeLeftoverTemporaries(const JavaPtr<java::lang::String>& storeName,

@@ -1,5 +1,7 @@
 #include "javax/microedition/rms/RecordStoreFormat.h"
 
+#include <string>
+
 namespace javax::microedition::rms {
 
 namespace {
@@ -27,7 +29,88 @@ bool startsWithMagic(const uint8_t* bytes, size_t size, uint16_t& format) {
     return knownFormat(format);
 }
 
+// Bytes of the magic that differ from "vlsf"; a file shorter than the magic
+// counts only the bytes it has.
+int magicBytesOff(const uint8_t* bytes, size_t size) {
+    int off = 0;
+    for (size_t i = 0; i < 4 && i < size; ++i) {
+        off += bytes[i] != static_cast<uint8_t>(RecordStoreFormat::MAGIC >> (24 - 8 * i)) ? 1 : 0;
+    }
+    return off;
+}
+
+RecordStoreFormat::Diagnosis damagedHeader(RecordStoreFormat::Diagnosis d, std::string why) {
+    d.kind = RecordStoreFormat::Diagnosis::DAMAGED_HEADER;
+    d.why = std::move(why);
+    return d;
+}
+
+// The name from its offset: "" when it reads, else why not.
+std::string readNameAt(const uint8_t* bytes, size_t size, size_t at,
+                       RecordStoreFormat::Units& name) {
+    for (; at + 2 <= size; at += 2) {
+        unsigned short unit = readU16(bytes + at);
+        if (unit == 0) {
+            return name.empty() ? "its name is empty" : "";
+        }
+        if (name.size() == RecordStoreFormat::MAX_NAME_UNITS) {
+            return "its name is longer than 32 units";
+        }
+        name.push_back(unit);
+    }
+    return "it ends inside its name";
+}
+
 }  // namespace
+
+RecordStoreFormat::Diagnosis RecordStoreFormat::diagnose(const uint8_t* bytes, size_t size) {
+    Diagnosis d;
+    if (size == 0) {
+        return damagedHeader(d, "it is empty");
+    }
+    const int off = magicBytesOff(bytes, size);
+    if (off >= 2) {
+        d.kind = Diagnosis::FOREIGN;
+        d.why = "its magic is not \"vlsf\"";
+        return d;
+    }
+    if (off == 1) {
+        return damagedHeader(d, "its magic is damaged");
+    }
+    if (size < MAGIC_AND_FORMAT) {
+        return damagedHeader(d, "it ends inside its header");
+    }
+    const uint16_t format = readU16(bytes + 4);
+    if (!knownFormat(format)) {
+        return damagedHeader(d, "its format version " + std::to_string(format) + " is not 0 or 1");
+    }
+    if (!readHeader(bytes, size, d.header)) {
+        return damagedHeader(d, "it ends inside its header");
+    }
+    std::string why = readNameAt(bytes, size, headerLength(format), d.name);
+    if (!why.empty()) {
+        d.name.clear();
+        return damagedHeader(d, why);
+    }
+    if (format > 0 && d.header.check != headerCheck(d.name, d.header.nextRecordId,
+                                                    d.header.lastModified, d.header.version)) {
+        return damagedHeader(d, "its header check does not match its header and name");
+    }
+    Scan scan = scanRecords(bytes, size, format);
+    for (const Extent& extent : scan.extents) {
+        if (!recordVerified(bytes, size, extent, format)) {
+            d.kind = Diagnosis::DAMAGED_RECORDS;
+            d.why = "record " + std::to_string(extent.id) +
+                    (extent.complete ? " fails its check" : " runs past the end of the file");
+            return d;
+        }
+    }
+    if (scan.cleanEnd != size) {
+        d.kind = Diagnosis::DAMAGED_RECORDS;
+        d.why = std::to_string(size - scan.cleanEnd) + " stray bytes follow its last record";
+    }
+    return d;
+}
 
 uint32_t RecordStoreFormat::readU32(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];

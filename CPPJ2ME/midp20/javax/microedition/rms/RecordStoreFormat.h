@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace javax::microedition::rms {
@@ -53,6 +54,20 @@ class RecordStoreFormat {
         size_t cleanEnd = 0;
     };
 
+    // What a whole file is, for the open that tidies the documents directory.
+    struct Diagnosis {
+        enum Kind {
+            WHOLE,            // header, name, check and every record read back
+            FOREIGN,          // not ours: its magic is two or more bytes away from "vlsf"
+            DAMAGED_HEADER,   // ours, but the header or the name does not read back
+            DAMAGED_RECORDS,  // header whole; a record (or the bytes after the last) not
+        };
+        Kind kind = WHOLE;
+        std::string why;  // for the log: what is wrong, "" when whole
+        Units name;       // the name held, when the name reads
+        Header header;    // when the fixed fields read
+    };
+
     // 26 bytes for format 1, 22 for format 0 (the name not included).
     static size_t headerLength(int formatVersion);
     static int32_t headerCheck(const Units& name, int32_t nextRecordId, int64_t lastModified,
@@ -67,6 +82,9 @@ class RecordStoreFormat {
     // The fixed header fields; false for a wrong magic, a format other than 0 or
     // 1, or a file shorter than its header.
     static bool readHeader(const uint8_t* bytes, size_t size, Header& out);
+    // The first fault of a whole file, from its first byte on. A magic one
+    // byte away from ours is our file damaged; further away, someone else's.
+    static Diagnosis diagnose(const uint8_t* bytes, size_t size);
     // Offset of the first record: after the first 0x0000 pair that follows the
     // header of the given format (the end of the file when there is none).
     static size_t recordsStart(const uint8_t* bytes, size_t size, int formatVersion);

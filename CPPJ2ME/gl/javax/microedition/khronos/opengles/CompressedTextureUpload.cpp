@@ -342,7 +342,7 @@ Result uploadS3tc(CompressedTextureUpload::Calls& calls, const Request& r) {
     if (dds) {
         height = int32_t(little32(r.data + 12));
         width = int32_t(little32(r.data + 16));
-        levelCount = int32_t(little32(r.data + 28));
+        levelCount = int64_t(little32(r.data + 28));  // unsigned: 1 x 1 ends a long count
         if ((little32(r.data + 80) & DDS_UNCOMPRESSED_RGB) != 0 || levelCount < 1) {
             return result;
         }
