@@ -51,13 +51,13 @@ void Gesture::track(int32_t x, int32_t y) {
     // The start remainders are added, as the recorded templates were made.
     int32_t gx = jv::div(x + startRemainderX, dir::GRID);
     int32_t gy = jv::div(y + startRemainderY, dir::GRID);
-    accumulatedX = gx - lastGridX;
-    accumulatedY = gy - lastGridY;
+    accumulatedX += gx - lastGridX;
+    accumulatedY += gy - lastGridY;
     sampleCount += 1;
-    if (!dir::stepDue(accumulatedX, accumulatedY)) {
+    if (sampleCount < dir::STEP_SAMPLES) {
         return;
     }
-    int32_t s = dir::sectorOf(accumulatedX, accumulatedY);
+    int32_t s = dir::stepSector(accumulatedX, accumulatedY);
     if (s != lastSector) {
         (*codes)[codeCount] = static_cast<signed char>(s);
         codeCount += 1;

@@ -1,12 +1,9 @@
 // game::Gesture: recognises the finger strokes that request tricks in the air.
-// A stroke (view pixels) is reduced to at most 64 direction codes, one a
-// step of the finger's path, not of its speed (see
-// packformat/GestureDirections.h), and matched against the templates by an edit distance
+// A stroke (view pixels) is reduced to at most 64 direction codes (see
+// packformat/GestureDirections.h) and matched against the templates by an edit distance
 // in which every step costs the angular distance of the two codes; the best
-// template wins only when it is good enough (normalised cost <= 1000, 1024 per
-// code) and better than the runner-up (by more than 64). The step,
-// the grid and both limits were tuned on strokes drawn in the window at 0.15
-// to 0.6 s (tests/game/corpus/gesture-strokes.json).
+// template wins only when it is good enough (normalised cost <= 800, 1024 per
+// code) and clearly better than the runner-up (by more than 256).
 //
 // The cost matrix, the code buffer and the template array are allocated by
 // the constructor; track and match allocate nothing. Matrix cells are 16
@@ -35,8 +32,8 @@ class Gesture : public java::lang::Object {
     static constexpr int32_t MATRIX_SIDE = 65;
     static constexpr int32_t MAX_CODES = 64;
     // match: recognised when best <= MAX_COST and runner-up - best > MIN_MARGIN.
-    static constexpr int32_t MAX_COST = 1000;
-    static constexpr int32_t MIN_MARGIN = 64;
+    static constexpr int32_t MAX_COST = 800;
+    static constexpr int32_t MIN_MARGIN = 256;
 
     Gesture() noexcept = default;
     // templateCount: the number of template slots, all null at first.
@@ -49,9 +46,7 @@ class Gesture : public java::lang::Object {
     virtual void start(int32_t x, int32_t y);
     // Empties the stroke and starts tracking.
     virtual void reset();
-    // One touch sample (view pixels); one that is a step away from the last
-    // step's point takes a direction step. accumulatedX/Y: that offset (grid
-    // cells); sampleCount: the samples since the last step.
+    // One touch sample (view pixels); every sixth takes a direction step.
     virtual void track(int32_t x, int32_t y);
     // The index of the recognised template, or -1. Ends tracking unless the
     // stroke is empty.

@@ -5,11 +5,8 @@
 //
 // Direction codes are 0 to 7, one per 45-degree sector counted from +x
 // towards +y (screen y grows downwards): 0 right, 2 down, 4 left, 6 up, odd
-// codes the diagonals between. Pixels are grouped on a GRID-pixel grid; a
-// direction step is taken once the finger is STEP_CELLS cells (along x or y)
-// from the point of the last step, however many samples that took: a quick
-// flick and a slow stroke of one shape give the same codes, whatever rate the
-// screen reports touches at.
+// codes the diagonals between. Pixels are grouped on an 8-pixel grid; every
+// STEP_SAMPLES-th touch sample takes one direction step.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +14,8 @@
 namespace packformat {
 
 struct GestureDirections {
-    static constexpr int32_t GRID = 2;
-    // 30 pixels a step: about three steps along a stretch of a trick's stroke.
-    static constexpr int32_t STEP_CELLS = 15;
+    static constexpr int32_t GRID = 8;
+    static constexpr int32_t STEP_SAMPLES = 6;
     static constexpr int32_t MAX_CODES = 64;
     // cos and sin of 22.5 degrees in 10-bit fixed point.
     static constexpr int32_t COS_22_5 = 946;
@@ -54,10 +50,11 @@ struct GestureDirections {
         return d > 4 ? 8 - d : d;
     }
 
-    // Whether the finger, (dx, dy) grid cells from the last step's point, is
-    // far enough for the next step.
-    static constexpr bool stepDue(int32_t dx, int32_t dy) {
-        return dx >= STEP_CELLS || -dx >= STEP_CELLS || dy >= STEP_CELLS || -dy >= STEP_CELLS;
+    // The direction of one step from the grid offsets summed over its samples,
+    // scaled to 10-bit fixed point and divided by 5 (rounding towards 0) as the
+    // recorded templates were.
+    static constexpr int32_t stepSector(int32_t accumulatedX, int32_t accumulatedY) {
+        return sectorOf(mul32(accumulatedX, 1024) / 5, mul32(accumulatedY, 1024) / 5);
     }
 };
 

@@ -2,7 +2,7 @@
 """Draws the 2D images of the ride HUD into content/images/hud: the touch
 buttons and their pressed highlight, the crash flash's red field, the trick
 icon cell and the 20 trick icons, the check mark and each trick's hint:
-its gesture template drawn as the stroke to copy. Every image is built from our own simple shapes (discs, polygons,
+its gesture shape drawn as the stroke to copy. Every image is built from our own simple shapes (discs, polygons,
 bars) with 4 x 4 supersampled edges.
 
 Deterministic: no randomness, no timestamps; running it again gives the same
@@ -195,7 +195,7 @@ START = (80, 220, 110, 255)
 
 
 def trick_hint(shape):
-    """319 x 200: trick t's own gesture template as a stroke to copy: a green
+    """319 x 200: trick t's own gesture shape as a stroke to copy: a green
     disc where the finger goes down, the path in white over a dark edge, and
     an arrow head at the end pointing the way the last stretch runs."""
     c = Canvas(HINT_WIDTH, HINT_HEIGHT)
@@ -237,7 +237,7 @@ def trick_shapes(content):
     shapes = {}
     for entry in manifest["resources"]:
         if entry.get("type") == "gesture":
-            with open(os.path.join(content, entry["file"])) as f:
+            with open(os.path.join(content, "gestures", "tricks.json")) as f:
                 shapes[entry["id"]] = json.load(f)[entry["gesture"]]
     return [shapes[trick["gesture"]] for trick in tricks]
 

@@ -81,20 +81,26 @@ std::vector<int> GestureKind::codesOf(const std::vector<Point>& samples) {
     int32_t remainderY = y0 % dir::GRID;
     int32_t lastGridX = x0 / dir::GRID;
     int32_t lastGridY = y0 / dir::GRID;
+    int32_t sumX = 0;
+    int32_t sumY = 0;
+    int32_t count = 0;
     int32_t last = -1;
     for (size_t k = 1; k < samples.size() && codes.size() < size_t(dir::MAX_CODES); ++k) {
         int32_t gx = (samples[k].first + remainderX) / dir::GRID;
         int32_t gy = (samples[k].second + remainderY) / dir::GRID;
-        if (!dir::stepDue(gx - lastGridX, gy - lastGridY)) {
+        sumX += gx - lastGridX;
+        sumY += gy - lastGridY;
+        if (++count < dir::STEP_SAMPLES) {
             continue;
         }
-        int32_t s = dir::sectorOf(gx - lastGridX, gy - lastGridY);
+        int32_t s = dir::stepSector(sumX, sumY);
         if (s != last) {
             codes.push_back(s);
             last = s;
         }
         lastGridX = gx;
         lastGridY = gy;
+        sumX = sumY = count = 0;
     }
     return codes;
 }
