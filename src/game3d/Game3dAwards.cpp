@@ -189,7 +189,8 @@ void Game3d::createLocationAwardMenu(const WidgetRef& root) {
 }
 
 // The model turns about the vertical axis with the wall clock (ms / 10 in
-// FM angle units) and the camera follows it in the screen's mode.
+// FM angle units) and the camera follows its world position (physics units
+// / 32, what every camera takes) in the screen's mode.
 void Game3d::tickAwardModel(int32_t cameraMode, bool turn) {
     PointRef position = core::Point3D::getLocal();
     if (awardModel != nullptr) {
@@ -199,7 +200,7 @@ void Game3d::tickAwardModel(int32_t cameraMode, bool turn) {
             awardModel->setOrientation(spinning);
             core::Matrix33::freeLocal(spinning);
         }
-        awardModel->getPosition(position);
+        awardModel->getScreenPosition(position);
     }
     tickCamera(position, position, false, cameraMode, false);
     core::Point3D::freeLocal(position);

@@ -180,6 +180,34 @@ TEST_F(AwardDrawing, TheBikeAndCharacterScreensDrawTheAwardAloneOnItsRow) {
     EXPECT_NE(draws(), bikeDraws);
 }
 
+// The award camera follows the model in world units (physics units / 32),
+// as every camera does: the look-at point keeps its offset from the model
+// however far the model stands from the origin (in physics units it would
+// run 32 times as far and leave the model out of the picture).
+TEST_F(AwardDrawing, TheBikeAndCharacterCamerasFollowTheModelInWorldUnits) {
+    for (bool bike : {true, false}) {
+        if (bike) {
+            awards->awardedBikes = 1 << 1;
+            awards->enterBikeAwarded();
+        } else {
+            awards->awardedCharacters = 1;
+            awards->enterSkinAwarded();
+        }
+        ASSERT_NE(awards->awardModel, nullptr) << bike;
+        auto tick = [&] { bike ? awards->tickBikeAwarded() : awards->tickSkinAwarded(); };
+        // The look-at point's offset from the model's world position.
+        auto offsetX = [&] {
+            tick();
+            JavaPtr<core::Point3D> world = jnew<core::Point3D>();
+            awards->awardModel->getPosition(world);
+            return awards->cameraLookAtTarget->x - (world->x >> 5);
+        };
+        const int32_t before = offsetX();
+        awards->awardModel->move(3200, 0, 0);
+        EXPECT_EQ(offsetX(), before) << (bike ? "bike" : "rider");
+    }
+}
+
 TEST_F(AwardDrawing, TheLocationScreenShowsTheStagePictureAtItsOwnSize) {
     auto screen = [] {
         JavaPtr<gui::Widget> w = jnew<gui::Widget>();
