@@ -264,10 +264,10 @@ struct CorpusCell {
 // finger starts and stops, give codes of their own. scripts/tune-gestures
 // prints the table and searches the templates.
 constexpr int RECOGNISED_AT_LEAST[TEMPLATES][4] = {
-    {3, 2, 10, 7}, {3, 4, 9, 9}, {4, 2, 6, 5}, {4, 4, 10, 5}, {2, 5, 7, 5},
-    {4, 3, 8, 7},  {3, 4, 7, 3}, {4, 4, 7, 6}, {4, 2, 6, 4},  {3, 2, 5, 3},
-    {6, 9, 9, 6},  {4, 6, 5, 9}, {4, 4, 9, 5}, {4, 6, 8, 5},  {1, 3, 7, 6},
-    {6, 9, 7, 5},  {6, 9, 5, 3}, {6, 6, 5, 5}, {3, 3, 6, 3},  {4, 2, 6, 7},
+    {4, 2, 8, 6},  {3, 3, 9, 5}, {4, 2, 4, 1},  {3, 3, 8, 5}, {3, 3, 9, 7},
+    {0, 3, 8, 5},  {3, 6, 6, 3}, {4, 2, 6, 5},  {4, 2, 8, 6}, {3, 2, 7, 6},
+    {6, 9, 9, 6},  {4, 3, 9, 7}, {3, 4, 10, 5}, {4, 6, 9, 7}, {0, 3, 5, 4},
+    {6, 10, 6, 5}, {5, 9, 5, 3}, {5, 6, 7, 6},  {4, 1, 7, 4}, {4, 0, 8, 6},
 };
 
 // The strokes drawn with the window's mouse (scripts/record-strokes: every
