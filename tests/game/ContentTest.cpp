@@ -44,7 +44,6 @@
 #include "game3d/Game3d.h"
 #include "game3d/RecordingCheck.h"
 #include "java/io/AppPaths.h"
-#include "java/lang/StringBuffer.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
