@@ -630,6 +630,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t CAMERA_MODE_FINISH = 10;
     // Physics units the terrain clamp keeps the camera above the ground.
     static constexpr int32_t CAMERA_GROUND_CLEARANCE = 18000;
+    // Parts a camera's sight line to its target is cut into where it is
+    // checked for ground above it (cameras behind the menus).
+    static constexpr int32_t CAMERA_SIGHT_SAMPLES = 64;
     // Rider velocity y (world units a tick) over which a trick rises.
     static constexpr int32_t CAMERA_TRICK_RISE = 9;
     static constexpr int32_t LIGHTS_TABLE = 329;
@@ -694,6 +697,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // atOnce: the whole clearance in one step (cameras behind the menus,
     // which meet their target anew every frame).
     void raiseCameraOverTerrain(bool atOnce);
+    void keepSightOverTerrain(const core::Point3D& rider);
+    void raiseLookAtOverTerrain();
+    void raiseCameraOverSightLine(const core::Point3D& target);
     bool isRideSceneUnderMenus() const;
     // The flare of row i: hidden (0) or its brightness 128 to 255.
     int32_t flareBrightness(int32_t row, const PointRef& eye, const PointRef& forward);

@@ -235,6 +235,9 @@ void Game3d::tickCamera(const PointRef& target, const PointRef&, bool reset, int
     // otherwise lose it and sit under a rise.
     if (clampToTerrain && heightMap != nullptr) {
         raiseCameraOverTerrain(isRideSceneUnderMenus());
+        if (isRideSceneUnderMenus()) {
+            keepSightOverTerrain(*target);
+        }
     }
     ++cameraModeTicks;
 }
@@ -258,6 +261,49 @@ void Game3d::raiseCameraOverTerrain(bool atOnce) {
         const int32_t surface = (ground + 31) >> 5;  // world units, rounded up
         if (cameraPosition->y < surface) {
             cameraPosition->y = surface;
+        }
+    }
+}
+
+// Behind the menus the camera shows the scene, never the ground alone: the
+// point it looks at stays over the terrain under it (a look-ahead that ends
+// inside a kicker or under a crest turns the view down into the ground), and
+// the camera climbs until no rise stands between it and that point or the
+// rider it follows (world units).
+void Game3d::keepSightOverTerrain(const core::Point3D& rider) {
+    raiseLookAtOverTerrain();
+    raiseCameraOverSightLine(*cameraTarget);
+    raiseCameraOverSightLine(rider);
+}
+
+void Game3d::raiseLookAtOverTerrain() {
+    const int32_t surface = (heightMap->getAt(cameraTarget->x * 32) >> 5) + 1;  // world units
+    if (cameraTarget->y < surface) {
+        cameraTarget->y = surface;
+    }
+}
+
+// A low camera with a rise between it and a point (a kicker seen from beyond
+// it, the crest before a landing) shows nothing but the rise. The terrain is
+// a profile along x, the same at every z, so the line is checked at evenly
+// spaced points between the camera and the point (which stands over the
+// ground); where the ground stands above the line, the camera climbs until
+// the line from the new height passes over it (the point stays: the line
+// turns about it, so every line it cleared before stays clear). World
+// units; the products stay within 64 bits.
+void Game3d::raiseCameraOverSightLine(const core::Point3D& target) {
+    core::Point3D& camera = *cameraPosition;
+    for (int32_t k = 1; k < CAMERA_SIGHT_SAMPLES; ++k) {
+        const int64_t remaining = CAMERA_SIGHT_SAMPLES - k;
+        const int32_t x =
+            camera.x + int32_t(int64_t(target.x - camera.x) * k / CAMERA_SIGHT_SAMPLES);
+        const int64_t line = camera.y + int64_t(target.y - camera.y) * k / CAMERA_SIGHT_SAMPLES;
+        const int64_t ground = (int64_t(heightMap->getAt(x * 32)) + 31) >> 5;
+        if (ground > line) {
+            // camera + (target - camera) * k / n >= ground, solved for camera.
+            const int64_t needed =
+                (ground * CAMERA_SIGHT_SAMPLES - int64_t(target.y) * k + remaining - 1) / remaining;
+            camera.y = int32_t(needed);
         }
     }
 }

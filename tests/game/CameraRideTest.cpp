@@ -1,9 +1,12 @@
 // The ride camera over the bundle's levels: every mission ridden as its demo
 // rider rides it (DemoRide.h), the camera stepped once a tick as a drawn frame
 // steps it. The rider gets the ride's own cameras, never the random ones of
-// the scene under the menus, and no camera goes under the terrain.
+// the scene under the menus, and no camera goes under the terrain; behind
+// the menus every camera shows the rider over the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -29,6 +32,72 @@ using core::tables::Tables;
 using game3d::Game3d;
 
 constexpr int32_t CAMERA_RIDE_TICK_LIMIT = 3000;
+// World units (512 a metre) the sight line may dip under the profile between
+// the points where the camera checks it: a few centimetres at a kink.
+constexpr int32_t CAMERA_RIDE_SIGHT_TOLERANCE = 24;
+// The rider counts as in view within these tangents of the line of view, up
+// or down and to either side: nine tenths of the landscape view's frustum
+// (about 60 degrees across its width, two thirds of that up and down).
+constexpr double CAMERA_RIDE_VIEW_ACROSS = 0.9 * 0.577;
+constexpr double CAMERA_RIDE_VIEW_UP = 0.9 * 0.577 * 2 / 3;
+
+// How deep (world units) the line from the camera to a point runs under the
+// terrain profile, sampled finely short of the point (0: it clears the
+// ground).
+int32_t sightLineDepth(game::IHeightMap& terrain, const core::Point3D& camera,
+                       const core::Point3D& point) {
+    constexpr int32_t SAMPLES = 256;
+    int32_t deepest = 0;
+    for (int32_t k = 1; k < SAMPLES - SAMPLES / 16; ++k) {
+        const int64_t x = camera.x + int64_t(point.x - camera.x) * k / SAMPLES;
+        const int64_t y = camera.y + int64_t(point.y - camera.y) * k / SAMPLES;
+        const int64_t ground = terrain.getAt(int32_t(x * 32)) / 32;
+        deepest = std::max<int32_t>(deepest, int32_t(ground - y));
+    }
+    return deepest;
+}
+
+// Whether `point` lies well inside the view of a camera that looks at
+// `lookAt` with its up towards +y.
+bool isInView(const core::Point3D& camera, const core::Point3D& lookAt,
+              const core::Point3D& point) {
+    const double fx = lookAt.x - camera.x, fy = lookAt.y - camera.y, fz = lookAt.z - camera.z;
+    const double px = point.x - camera.x, py = point.y - camera.y, pz = point.z - camera.z;
+    const double forward = std::sqrt(fx * fx + fy * fy + fz * fz);
+    const double along = (fx * px + fy * py + fz * pz) / forward;
+    if (along <= 0.0) {
+        return false;
+    }
+    // Right = forward x up, up = right x forward (both of forward's length).
+    const double rx = -fz, rz = fx;
+    const double right = std::sqrt(rx * rx + rz * rz);
+    const double ux = -rz * fy, uy = rz * fx - rx * fz, uz = rx * fy;
+    const double up = std::sqrt(ux * ux + uy * uy + uz * uz);
+    const double across = (rx * px + rz * pz) / right;
+    const double above = (ux * px + uy * py + uz * pz) / up;
+    return std::abs(across) < CAMERA_RIDE_VIEW_ACROSS * along &&
+           std::abs(above) < CAMERA_RIDE_VIEW_UP * along;
+}
+
+// Why a frame behind the menus shows nothing but ground, or "" when it shows
+// the scene: the point looked at stands over the terrain, and the rider is
+// in view with no rise between the camera and either of them.
+std::string groundOnlyView(game::IHeightMap& terrain, const core::Point3D& camera,
+                           const core::Point3D& lookAt, const core::Point3D& rider) {
+    if (lookAt.y * 32 <= terrain.getAt(lookAt.x * 32)) {
+        return "it looks at a point under the terrain";
+    }
+    if (!isInView(camera, lookAt, rider)) {
+        return "the rider is out of view";
+    }
+    for (const core::Point3D* point : {&lookAt, &rider}) {
+        const int32_t sunk = sightLineDepth(terrain, camera, *point);
+        if (sunk > CAMERA_RIDE_SIGHT_TOLERANCE) {
+            return "its sight line runs " + std::to_string(sunk) + " units under the terrain";
+        }
+    }
+    return "";
+}
 
 class CameraRide : public DemoRideWorld {
   protected:
@@ -85,9 +154,10 @@ TEST_F(CameraRide, EveryMissionKeepsTheRidesCamerasAndStaysOverTheTerrain) {
 // Behind the menus (a paused ride, the result, the demo under the menus) the
 // scene takes random cameras that meet their targets at once every frame:
 // at every point of every mission's demo ride, each of them keeps the ground
-// clearance over the terrain under it, so the screen is never a blur of
-// ground.
-TEST_F(CameraRide, EveryCameraBehindTheMenusKeepsItsClearanceOverTheTerrain) {
+// clearance over the terrain under it and shows the rider with no rise in
+// between, so the screen is never a blur of ground. A swaying camera is
+// taken at a phase of its swing that moves on with the ride.
+TEST_F(CameraRide, EveryCameraBehindTheMenusStandsClearAndSeesTheRiderOverTheGround) {
     const int32_t missions = Tables::getHeight(Game3d::MISSION_TABLE);
     for (int32_t m = 0; m < missions; ++m) {
         SCOPED_TRACE("mission " + std::to_string(m));
@@ -97,14 +167,22 @@ TEST_F(CameraRide, EveryCameraBehindTheMenusKeepsItsClearanceOverTheTerrain) {
         size_t nextTrick = 0;
         int32_t frames = 0;
         int32_t low = 0;
+        int32_t groundOnly = 0;
         for (int32_t tick = 0; tick < CAMERA_RIDE_TICK_LIMIT &&
                                game->player->getState() != game3d::Bike::STATE_STOPPED;
              ++tick) {
             demoRideTick(*game, script, tick, nextTrick);
+            auto rider = jnew<core::Point3D>();
+            game->player->getCameraTarget(rider, jnew<core::Point3D>());
             // The ride paused here: a frame of each camera behind the menus.
             game->state = Game3d::STATE_PAUSED;
             for (int32_t mode = 0; mode < Game3d::CAMERA_MODES; ++mode) {
                 game->forcedCameraMode = mode;
+                if (Tables::getValue(Game3d::CAMERA_TABLE, mode, Game3d::CAMERA_TYPE) ==
+                    Game3d::CAMERA_SWAY) {
+                    game->lastCameraMode = mode;
+                    game->cameraModeTicks = tick;
+                }
                 game->prepareCamera(false);
                 const core::Point3D& c = *game->cameraPosition;
                 const int32_t ground = game->heightMap->getAt(c.x * 32);
@@ -113,11 +191,17 @@ TEST_F(CameraRide, EveryCameraBehindTheMenusKeepsItsClearanceOverTheTerrain) {
                     ADD_FAILURE() << "tick " << tick << ", mode " << mode << ": camera "
                                   << (c.y * 32 - ground) << " over the terrain";
                 }
+                const std::string why =
+                    groundOnlyView(*game->heightMap, c, *game->cameraTarget, *rider);
+                if (!why.empty() && groundOnly++ < 8) {
+                    ADD_FAILURE() << "tick " << tick << ", mode " << mode << ": " << why;
+                }
             }
             game->forcedCameraMode = -1;
             game->state = Game3d::STATE_RIDE;
         }
         EXPECT_EQ(low, 0) << "of " << frames << " frames";
+        EXPECT_EQ(groundOnly, 0) << "of " << frames << " frames";
     }
 }
 

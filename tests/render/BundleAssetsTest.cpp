@@ -1,13 +1,15 @@
 // The bundle's own 3D assets on Mesa: every object-table row's mesh passes
 // init, and every texture the materials name uploads with its image size,
 // PVRTC ones through our decoder; then the objects draw, lit by the bundle's
-// lights.
+// lights, and the ghost's models wear a texture of their own.
 #include <gtest/gtest.h>
 
 #include <GLES/gl.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "BundleFolder.h"
 #include "GlRendererSetUp.h"
@@ -16,6 +18,7 @@
 #include "core/Point3D.h"
 #include "core/RM.h"
 #include "core/graphics/MIDP20Graphics.h"
+#include "core/tables/Tables.h"
 #include "java/lang/Class.h"
 #include "platform/GLSurface.h"
 #include "render3d/ParticleSystem3D.h"
@@ -29,7 +32,14 @@ using render3d::opengles::RendererGLES;
 constexpr int32_t BA_OBJECTS = 330;
 
 constexpr int32_t BA_LIGHTS = 329;
-constexpr int32_t BA_CRATE = 15;  // a lit, textured unit box
+constexpr int32_t BA_CRATE = 15;       // a lit, textured unit box
+constexpr int32_t BA_RIDER_TORSO = 4;  // in the atlas of character row 0
+// The bikes and characters tables, the column of each naming the table of a
+// ghost's objects.
+constexpr int32_t BA_BIKES = 353;
+constexpr int32_t BA_BIKE_GHOST = 2;
+constexpr int32_t BA_CHARACTERS = 354;
+constexpr int32_t BA_CHARACTER_GHOST = 1;
 
 class BundleAssets : public ::testing::Test {
   protected:
@@ -37,7 +47,7 @@ class BundleAssets : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(testsupport::openGlRenderer(surface));
         testsupport::loadBundleFolder(VX_BUNDLE_DIR);
         ASSERT_FALSE(RM::loadFailed());
-        for (int32_t table : {BA_OBJECTS, BA_LIGHTS}) {
+        for (int32_t table : {BA_OBJECTS, BA_LIGHTS, BA_BIKES, BA_CHARACTERS}) {
             RM::load(table);
             ASSERT_NE(RM::getInts(table), nullptr) << "table " << table;
         }
@@ -86,6 +96,53 @@ TEST_F(BundleAssets, EveryMeshAndMaterialTextureLoads) {
         ++textures;
     }
     EXPECT_GE(textures, 6);
+}
+
+// The GL texture bound on unit 0 once `object` is drawn right after `before`.
+GLint baTextureAfter(RendererGLES& renderer, int32_t before, int32_t object) {
+    const auto at = jnew<core::Point3D>(0, 512, 0);
+    renderer.drawObject(before, core::Matrix33::IDENTITY(), at);
+    renderer.drawObject(object, core::Matrix33::IDENTITY(), at);
+    GLint bound = -1;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    return bound;
+}
+
+// Every object a ghost is drawn with, of every bike and character row, binds
+// a texture of its own: drawn after the crate or after the rider, it shows
+// the same texture, neither of theirs (a ghost keeping what was bound wore
+// the rider's atlas on its wheels).
+TEST_F(BundleAssets, AGhostWearsItsOwnTextureWhateverWasDrawnBeforeIt) {
+    using core::tables::Tables;
+    auto renderer = jnew<RendererGLES>();
+    renderer->setViewport(0, 0, 480, 320);
+    renderer->init(BA_OBJECTS);
+    renderer->setCamera(jnew<core::Point3D>(3072, 3072, 1536), jnew<core::Point3D>(0, 512, 0));
+    renderer->begin(jnew<core::graphics::MIDP20Graphics>(), 1 | 2);
+    const GLint crate = baTextureAfter(*renderer, BA_CRATE, BA_CRATE);
+    const GLint rider = baTextureAfter(*renderer, BA_RIDER_TORSO, BA_RIDER_TORSO);
+    ASSERT_NE(crate, rider);
+    std::set<int32_t> ghostObjects;
+    for (auto [table, column] :
+         {std::pair{BA_BIKES, BA_BIKE_GHOST}, std::pair{BA_CHARACTERS, BA_CHARACTER_GHOST}}) {
+        for (int32_t row = 0; row < Tables::getHeight(table); ++row) {
+            const int32_t objects = Tables::getValue(table, row, column);
+            RM::load(objects);
+            for (int32_t i = 0; i < Tables::getWidth(objects); ++i) {
+                ghostObjects.insert(Tables::getValue(objects, 0, i));
+            }
+        }
+    }
+    ASSERT_FALSE(ghostObjects.empty());
+    for (int32_t object : ghostObjects) {
+        const GLint afterCrate = baTextureAfter(*renderer, BA_CRATE, object);
+        EXPECT_EQ(afterCrate, baTextureAfter(*renderer, BA_RIDER_TORSO, object))
+            << "object " << object;
+        EXPECT_NE(afterCrate, crate) << "object " << object;
+        EXPECT_NE(afterCrate, rider) << "object " << object;
+    }
+    renderer->end(0);
 }
 
 // Under the course light a face turned away from it is lit by the ambient

@@ -666,6 +666,12 @@ def shadow_blob(x, y):
     return (0, 0, 0, 200 * max(0.0, 1.0 - d * d))
 
 
+def ghost(x, y):
+    # A plain pale blue, half clear: the ghost's bike and rider wear it whole
+    # (their material blends it), whatever the ride's own models wear.
+    return (190, 220, 255, 150)
+
+
 TEXTURES = {
     "terrain": (64, 64, terrain),
     "sky": (64, 64, sky),
@@ -683,6 +689,7 @@ TEXTURES = {
     "particle-soft": (32, 32, particle_soft),
     "particle-spark": (16, 16, particle_spark),
     "shadow-blob": (32, 32, shadow_blob),
+    "ghost": (16, 16, ghost),
 }
 
 
