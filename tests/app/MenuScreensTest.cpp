@@ -365,7 +365,9 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                          return;
                      }
                      take(w, "briefing");
-                     if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start")) {
+                     w.tilt(-0.5);  // leaning down the start run
+                     if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start") ||
+                         !w.leanDownTheStartRun()) {
                          return;
                      }
                      take(w, "ride");

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,13 @@
 #include "core/RM.h"
 #include "core/Vantlet.h"
 #include "game/Game.h"
+#include "game3d/Bike.h"
 #include "game3d/Game3d.h"
 #include "gui/Widget.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "localization/Text.h"
+#include "platform/Accelerometer.h"
+#include "platform/DesktopBackend.h"
 #include "platform/HeadlessFrameSink.h"
 
 namespace menuwalk {
@@ -338,9 +342,51 @@ class Walk {
     }
     void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
 
-    // Lets the ride run to its finish untouched; true once the result
-    // screen shows and has settled.
+    // The accelerometer reading of the window's arrow keys (dx -0.5: the
+    // left arrow held, the bike leaning back; 0: let go), set on the UI
+    // thread as the window sets it, and written into the script as its tilt
+    // (which the program's run sets the same way).
+    void tilt(double dx) {
+        double x = 0;
+        double y = 0;
+        platform::DesktopBackend::tiltForWindowDirection(dx, 0, x, y);
+        const platform::Acceleration a = platform::Accelerometer::fromTilt(x, y);
+        char line[96];
+        std::snprintf(line, sizeof line, " tilt %.9g %.9g %.9g\n", a.x, a.y, a.z);
+        script_ += std::to_string(scriptNow()) + line;
+        platform::Application* app = app_;
+        app->mainQueue().post([app, a] {
+            app->accelerometer().setReading(a);
+            app->accelerometer().sampleNow();
+        });
+    }
+
+    // What a player does to beat a ride left alone (which earns no medal):
+    // the left arrow held down the start run, a wheelie for its first
+    // START_RUN_TICKS ticks, then let go (a walk that lingers on the ride's
+    // first frames presses it before it starts the ride: tilt(-0.5)). True
+    // while the ride goes on.
+    static constexpr int32_t START_RUN_TICKS = 25;
+    bool leanDownTheStartRun() {
+        tilt(-0.5);
+        bool running = true;
+        for (int i = 0; running && i < MAX_RIDE_FRAMES && menu() == Game3d::MENU_RIDE; ++i) {
+            const Game3d::BikeRef bike = game()->getPlayer();
+            if (bike != nullptr && bike->tickCounter >= START_RUN_TICKS) {
+                break;
+            }
+            running = frame();
+        }
+        tilt(0);
+        return running;
+    }
+
+    // Leans down the start run, then lets the ride run to its finish; true
+    // once the result screen shows and has settled.
     bool rideToResult() {
+        if (!leanDownTheStartRun()) {
+            return false;
+        }
         for (int i = 0; i < MAX_RIDE_FRAMES && menu() == Game3d::MENU_RIDE; ++i) {
             if (!frame()) {
                 return false;

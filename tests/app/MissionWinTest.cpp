@@ -1,9 +1,10 @@
 // Each of the game's seven missions ridden and won in the whole shell with
 // the game's own bundle, as a player would: picked from the main menu with
 // action 25, started with action 24 (through the selection and intro menus
-// where the mission has them), ridden with the phone tilted a little and,
-// for the missions that teach or require a trick, the trick's gesture drawn
-// on the screen while the bike flies. The ride ends with a medal, the next
+// where the mission has them), ridden with the phone tilted a little, leaned
+// by the window's arrow keys where the mission asks for it and, for the
+// missions that teach or require a trick, the trick's gesture drawn on the
+// screen while the bike flies. The ride ends with a medal, the next
 // mission opens, and the progress store that the terminated run left holds
 // the judged ride (statistic 7) and the medal's count (statistic 13 + the
 // medal: 14 bronze, 15 silver, 16 gold). The mission over's "continue" then
@@ -30,6 +31,8 @@
 #include "game/Game.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
+#include "platform/Accelerometer.h"
+#include "platform/DesktopBackend.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Png.h"
 
@@ -93,6 +96,50 @@ MissionWinGesture missionWinGestureOf(int32_t m) {
     }
 }
 
+// How the player leans in mission m, as the window's arrow keys tilt the
+// phone (-0.5 the left arrow: back; 0.5 the right: forward), over spans of
+// the ride's ticks; a ride left alone earns no medal. The clock and the
+// canyon: a wheelie down the start run; the long jump: the front held down
+// on the run-up, then back from the kicker on. The trick missions ride on
+// the phone's small tilt with their gesture.
+struct MissionWinLean {
+    int32_t from;
+    int32_t to;
+    double dx;
+};
+std::vector<MissionWinLean> missionWinLeansOf(int32_t m) {
+    switch (m) {
+        case 2:
+            return {{0, 25, -0.5}};
+        case 4:
+            return {{0, 30, 0.5}, {42, 98, -0.5}};
+        case 5:
+        case 6:
+            return {{0, 27, -0.5}};
+        default:
+            return {};
+    }
+}
+
+double missionWinLeanAt(const std::vector<MissionWinLean>& leans, int32_t tick) {
+    for (const MissionWinLean& lean : leans) {
+        if (tick >= lean.from && tick < lean.to) {
+            return lean.dx;
+        }
+    }
+    return 0;
+}
+
+// The reading of the window's arrow keys, set on the UI thread as the
+// window sets it.
+void missionWinTilt(platform::Application& app, double dx) {
+    double x = 0;
+    double y = 0;
+    platform::DesktopBackend::tiltForWindowDirection(dx, 0, x, y);
+    app.mainQueue().post(
+        [&app, x, y] { app.accelerometer().setReading(platform::Accelerometer::fromTilt(x, y)); });
+}
+
 struct MissionWinRide {
     int32_t mission = 0;
     bool picked = false;
@@ -113,6 +160,8 @@ struct MissionWinRide {
     MissionWinGesture gesture;
     int32_t trick = -1;  // the trick the gesture asks for (-1: none)
     bool trickMade = false;
+    std::vector<MissionWinLean> leans;
+    double leaning = 0;  // the arrow's tilt posted last
 };
 
 // Share of a square of the frame's pixels (in 1/100) that differ from the
@@ -228,6 +277,11 @@ void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ri
         return;
     }
     if (state == Game3d::STATE_RIDE && game.player != nullptr) {
+        const double lean = missionWinLeanAt(ride.leans, game.player->tickCounter);
+        if (!ride.leans.empty() && lean != ride.leaning) {
+            ride.leaning = lean;
+            missionWinTilt(app, lean);
+        }
         ride.flew = ride.flew || game.player->hasBigAir();
         if (ride.flew) {
             ride.gesture.step(game);
@@ -260,6 +314,7 @@ void rideAndWinMission(int32_t m) {
     MissionWinRide ride;
     ride.mission = m;
     ride.gesture = missionWinGestureOf(m);
+    ride.leans = missionWinLeansOf(m);
     ride.trick = m == 3 ? 2 : m <= 1 ? 0 : -1;
     {
         Scenario scenario;

@@ -2,7 +2,7 @@
 // bundle: the splash tapped, Play, the first stage, its first mission's row
 // pressed as a person presses it (the finger rests a few frames), the
 // selection, the briefing (its marks one row under the other), the ride
-// left to finish on its own, the result and award screens, and the
+// (a wheelie down the start run, then left to finish), the result and award screens, and the
 // after-ride menu, whose entries stay offered while the menu demo behind it
 // rides another mission; then the replay.
 #include <gtest/gtest.h>
@@ -84,13 +84,14 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
                     << "briefing row " << i << " overlaps the one above\n"
                     << w.describe();
             }
-            // Started, the ride is left alone: it finishes on its own (the
-            // quarry's qualification run, with a medal by time).
+            // Started, the bike leans back down the start run and is then
+            // left alone to finish (the quarry's qualification run, with a
+            // medal by time).
             if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY),
                        Game3d::MENU_RIDE, "start")) {
                 return;
             }
-            ASSERT_TRUE(w.waitMenu(PLAY_MENU_RESULT)) << w.menu();
+            ASSERT_TRUE(w.rideToResult()) << w.menu();
             EXPECT_GT(w.game()->getMissionMedal(0), 0) << "the quarry's run earns a medal";
             // The best row shows the best just made, not the briefing's "None".
             EXPECT_EQ(javaText(localization::Text::t(PLAY_TEXT_BEST)),

@@ -16,8 +16,6 @@
 #include "core/Point3D.h"
 #include "game/IHeightMap.h"
 #include "game3d/Bike.h"
-#include "platform/Accelerometer.h"
-#include "platform/DesktopBackend.h"
 
 namespace {
 
@@ -57,21 +55,6 @@ struct RespawnRide {
     bool crossed = false;
 };
 
-platform::Application& respawnApp() {
-    return *shelltest::current->application;
-}
-
-// The accelerometer reading of the window's arrow keys (dx -0.5: the left
-// arrow held), set on the UI thread as the window sets it.
-void respawnTilt(double dx) {
-    double x = 0;
-    double y = 0;
-    platform::DesktopBackend::tiltForWindowDirection(dx, 0, x, y);
-    platform::Application& app = respawnApp();
-    app.mainQueue().post(
-        [&app, x, y] { app.accelerometer().setReading(platform::Accelerometer::fromTilt(x, y)); });
-}
-
 // From the selection screen through the intro (when the mission has one) and
 // the briefing to the ride.
 bool respawnStartRide(Walk& w) {
@@ -106,12 +89,12 @@ RespawnRide respawnFollow(Walk& w, int32_t state, bool leanUntilCrash) {
         Game3d::BikeRef bike = g->getPlayer();
         if (bike != nullptr) {
             if (leanUntilCrash && f == 0) {
-                respawnTilt(-0.5);
+                w.tilt(-0.5);
                 leaning = true;
             }
             const bool crashed = bike->isCrashed();
             if (crashed && leaning) {
-                respawnTilt(0);
+                w.tilt(0);
                 leaning = false;
             }
             const int32_t tick = bike->tickCounter;
@@ -152,7 +135,7 @@ RespawnRide respawnFollow(Walk& w, int32_t state, bool leanUntilCrash) {
     }
     core::Point3D::freeLocal(p);
     if (leaning) {
-        respawnTilt(0);
+        w.tilt(0);
     }
     return ride;
 }
@@ -168,13 +151,14 @@ TEST(RespawnRide, TheCrashedRiderGetsBackOnRidesToTheFinishAndTheReplayDoesTheSa
             w.tapClick(actionWord(ACTION_PUSH, Game3d::MENU_STAGES), Game3d::MENU_STAGES, "play"));
         ASSERT_TRUE(w.tapClick(actionWord(ACTION_PUSH, RESPAWN_MENU_STAGE_0), RESPAWN_MENU_STAGE_0,
                                "stage 0"));
-        // The quarry's race, left to ride itself, earns the medal that opens
-        // the trick school.
+        // The quarry's race, leaned down the start run and then left to ride
+        // itself, earns the medal that opens the trick school.
         ASSERT_TRUE(w.press(w.byClick(actionWord(RESPAWN_ACTION_START_MISSION, 0))));
         ASSERT_TRUE(w.frames(8));
         w.release();
         ASSERT_TRUE(w.waitMenu(Game3d::MENU_CHARACTER_SELECTION));
         ASSERT_TRUE(respawnStartRide(w));
+        ASSERT_TRUE(w.leanDownTheStartRun());
         ASSERT_TRUE(w.waitMenu(Game3d::MENU_MISSION_OVER));
         ASSERT_GT(w.game()->getMissionMedal(0), 0);
         ASSERT_TRUE(respawnToAfterRideMenu(w));

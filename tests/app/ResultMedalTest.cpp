@@ -1,11 +1,11 @@
 // The medal on the result screen, over the ride's scene: a ride of the first
-// mission left to run to its finish, by touch in process with the game's own
-// bundle (a Silver), and the result screen watched while its camera cuts
-// from view to view and the rider rolls on behind the list, in one view
-// right behind the medal and its label. In every frame the medal's
-// picture shows as its source draws it (each opaque pixel of
-// content/images/medal-*.png in place) and its label's glyphs show in their
-// font's colour: nothing of the scene shows through or over them.
+// mission leaned down its start run and then left to run to its finish, by
+// touch in process with the game's own bundle (a Bronze), and the result
+// screen watched while its camera cuts from view to view and the rider rolls
+// on behind the list, in one view right behind the medal and its label. In
+// every frame the medal's picture shows as its source draws it (each opaque
+// pixel of content/images/medal-*.png in place) and its label's glyphs show
+// in their font's colour: nothing of the scene shows through or over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,8 +143,11 @@ TEST(ResultMedal, TheMedalAndItsLabelShowWhole) {
                     !w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
                     !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
                     !w.tapClick(actionWord(25), 8, "mission") ||
-                    !w.tapClick(actionWord(41), 14, "ride it") ||
-                    !w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start") || !w.rideToResult()) {
+                    !w.tapClick(actionWord(41), 14, "ride it")) {
+                    return;
+                }
+                w.tilt(-0.5);  // leaning down the start run
+                if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start") || !w.rideToResult()) {
                     return;
                 }
                 const WidgetRef image = shownMedalOf(w.game()->getGuiRoot());

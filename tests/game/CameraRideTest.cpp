@@ -131,9 +131,7 @@ TEST_F(CameraRide, EveryMissionKeepsTheRidesCamerasAndStaysOverTheTerrain) {
         for (; tick < CAMERA_RIDE_TICK_LIMIT &&
                game->player->getState() != game3d::Bike::STATE_STOPPED;
              ++tick) {
-            game->keys = tick >= script.keysFrom && tick < script.keysTo ? script.keys : 0;
-            demoTrickInput(*game, script, nextTrick);
-            game->rideTick();
+            demoRideTick(*game, script, tick, nextTrick);
             game->prepareCamera(tick == 0);
             const core::Point3D& c = *game->cameraPosition;
             // Once the ride is over, its scene stays under the menus with
@@ -173,9 +171,7 @@ TEST_F(CameraRide, EveryCameraBehindTheMenusStandsClearAndSeesTheRiderOverTheGro
         for (int32_t tick = 0; tick < CAMERA_RIDE_TICK_LIMIT &&
                                game->player->getState() != game3d::Bike::STATE_STOPPED;
              ++tick) {
-            game->keys = tick >= script.keysFrom && tick < script.keysTo ? script.keys : 0;
-            demoTrickInput(*game, script, nextTrick);
-            game->rideTick();
+            demoRideTick(*game, script, tick, nextTrick);
             auto rider = jnew<core::Point3D>();
             game->player->getCameraTarget(rider, jnew<core::Point3D>());
             // The ride paused here: a frame of each camera behind the menus.

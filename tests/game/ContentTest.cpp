@@ -1,9 +1,8 @@
 // The game's own content: the missions' demo recordings replay to their
 // finish in this build, through the game in state 9 as a watched ride, with
-// the hash chains listed for this simulation version, and earn the medal
-// their thresholds promise in the game's judging (silver: gold lies a little
-// beyond each demo);
-// the content manifest passes respack's checks.
+// the hash chains listed for this simulation version; every mission's
+// thresholds give no medal to a ride without input and gold to its demo, in
+// the game's own judging; the content manifest passes respack's checks.
 //
 // The demo maker is the disabled test Content.DISABLED_WriteDemos, run by
 // hand after a change to a mission, a level or the physics:
@@ -11,8 +10,9 @@
 //     --gtest_also_run_disabled_tests --gtest_filter='Content.DISABLED_WriteDemos'
 // (one command line)
 // It rides every mission's script (DemoRide.h) and writes the file of the
-// mission's demo resource (content/demos/); then set the thresholds of table 455 from the
-// printed results and list the new hash chains below.
+// mission's demo resource (content/demos/); then set the thresholds of table
+// 455 from the printed results (see its header) and list the new hash chains
+// below.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -45,7 +45,6 @@
 #include "game3d/Game3d.h"
 #include "game3d/RecordingCheck.h"
 #include "java/io/AppPaths.h"
-#include "java/lang/StringBuffer.h"
 #include "javax/microedition/rms/RecordStore.h"
 #include "verletphysics3d/VerletSystem3d.h"
 
@@ -68,22 +67,11 @@ struct DemoChain {
     uint64_t hashChain;
 };
 constexpr DemoChain DEMO_CHAINS[] = {
-    {2, 0, 0x31d8386d0af506d1ull},
-    {2, 1, 0xf652412256eb122full},
-    {2, 2, 0xbda8b6a795ed605cull},
-    {2, 3, 0xa5113a3ca3985f5eull},
-    {2, 4, 0xb4088e66bd280338ull},
-    {2, 5, 0xae53c3e7b3b4cefcull},
-    {2, 6, 0xae53c3e7b3b4cefcull},
-    // 3: the wheelie couple turned the right way round; the demos hold no
-    // lean, so their rides and chains are those of version 2.
-    {3, 0, 0x31d8386d0af506d1ull},
-    {3, 1, 0xf652412256eb122full},
-    {3, 2, 0xbda8b6a795ed605cull},
-    {3, 3, 0xa5113a3ca3985f5eull},
-    {3, 4, 0xb4088e66bd280338ull},
-    {3, 5, 0xae53c3e7b3b4cefcull},
-    {3, 6, 0xae53c3e7b3b4cefcull},
+    // 3: the wheelie couple turned the right way round; the demos ridden
+    // with real input (leans and tricks) since.
+    {3, 0, 0x9d000837cb2bf255ull}, {3, 1, 0xd2d3f6f8f4ee1d32ull}, {3, 2, 0x210b9bb7c47b9268ull},
+    {3, 3, 0x2ddbcee32736aff6ull}, {3, 4, 0x5011d499311d9c7bull}, {3, 5, 0x284ce31a226544b1ull},
+    {3, 6, 0x284ce31a226544b1ull},
 };
 
 uint64_t chainDemoHash(uint64_t h, uint64_t v) {
@@ -152,10 +140,29 @@ class Content : public DemoRideWorld {
         return h;
     }
 
+    // Plays mission m's demo in state 9 up to the tick its bike crosses the
+    // finish line, and judges it there as the game judges the player's ride
+    // (its results and the required tricks): the medal, or -1 when the demo
+    // never crosses the line.
+    int32_t judgeDemoAtTheLine(int32_t m) {
+        game->initGame(Game3d::RIDE_DEMO, m);
+        game->changeState(Game3d::STATE_RIDE);
+        for (int32_t t = 0; t < DEMO_TICK_LIMIT && !game->player->finishLineCrossed; ++t) {
+            game->rideTick();
+        }
+        if (!game->player->finishLineCrossed) {
+            return -1;
+        }
+        game->rideMission = m;
+        game->missionGoal = missionCellOf(m, Game3d::MISSION_GOAL);
+        game->evaluateMissionSuccess(-1, game->player);
+        return game->missionSuccess;
+    }
+
     int32_t missions = 0;
 };
 
-TEST_F(Content, EveryDemoReplaysToItsFinishWithItsHashChainAndEarnsSilver) {
+TEST_F(Content, EveryDemoReplaysToItsFinishWithItsHashChain) {
     const int32_t version = game3d::BuildFingerprint::SIMULATION_VERSION;
     int32_t listed = 0;
     ASSERT_EQ(missions, 7);
@@ -175,14 +182,6 @@ TEST_F(Content, EveryDemoReplaysToItsFinishWithItsHashChainAndEarnsSilver) {
             << "the demo rides to its finish and stops there";
         EXPECT_TRUE(game->player->finishLineCrossed);
         EXPECT_FALSE(game->player->isCrashed());
-        // The game's own judging of the demo's results (forced medal 0:
-        // judged, no best stored).
-        game3d::Bike& p = *game->player;
-        EXPECT_EQ(game->checkMedal(jnew<java::lang::StringBuffer>(), m, 0, p.getTimeTicks(),
-                                   p.getScore(), p.getFarthestJump(), p.getHighestJump()),
-                  2)
-            << "time " << p.getTimeTicks() << ", score " << p.getScore() << ", farthest "
-            << p.getFarthestJump() << ", highest " << p.getHighestJump();
         for (const DemoChain& c : DEMO_CHAINS) {
             if (c.version == version && c.mission == m) {
                 ++listed;
@@ -203,6 +202,30 @@ TEST_F(Content, EveryTrickHasAHintPictureOfItsOwn) {
         EXPECT_EQ(manifestFileOf(hint),
                   "images/hud/hint-" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".png")
             << "trick " << t;
+    }
+}
+
+// A ride without any input earns no medal, the mission's demo (which rides
+// well) earns gold: the no-input ride judged by the game itself, the demo at
+// its finish line as the game judges the player's ride there. The results
+// are printed as a table (time in ticks, score in points, distances in FM).
+TEST_F(Content, EveryMissionGivesNoMedalToARideWithoutInputAndGoldToItsDemo) {
+    ASSERT_EQ(missions, 7);
+    std::printf("mission: no input (time, score, farthest, highest: medal) | demo (...)\n");
+    for (int32_t m = 0; m < missions; ++m) {
+        SCOPED_TRACE("mission " + std::to_string(m));
+        int32_t ticks = 0;
+        ASSERT_NE(rideDemo(*game, m, DemoScript{}, DEMO_TICK_LIMIT, ticks), nullptr)
+            << "the ride without input ends";
+        game3d::Bike& idle = *game->player;
+        std::printf("mission %d: %d, %d, %d, %d: %d", m, idle.getTimeTicks(), idle.getScore(),
+                    idle.getFarthestJump(), idle.getHighestJump(), game->missionSuccess);
+        EXPECT_EQ(game->missionSuccess, 0) << "a ride without input";
+        const int32_t demoMedal = judgeDemoAtTheLine(m);
+        game3d::Bike& demo = *game->player;
+        std::printf(" | %d, %d, %d, %d: %d\n", demo.getTimeTicks(), demo.getScore(),
+                    demo.getFarthestJump(), demo.getHighestJump(), demoMedal);
+        EXPECT_EQ(demoMedal, 3) << "the demo";
     }
 }
 
