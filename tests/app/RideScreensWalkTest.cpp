@@ -39,6 +39,8 @@ constexpr int32_t RIDE_WALK_MENU_INTRO = 23;
 constexpr int32_t RIDE_WALK_MENU_AFTER = 31;
 constexpr int32_t RIDE_WALK_MENU_SELECTION = 8;
 constexpr int32_t RIDE_WALK_MENU_BRIEFING = 14;
+// Frames of the 48 ms game loop in about a second.
+constexpr int RIDE_WALK_SECOND = 21;
 
 // From the main menu to the briefing of mission 0, the bike changed by a
 // swipe in the selection's lower half.
@@ -115,10 +117,24 @@ bool rideWalkResumeShowsTheHudAtOnce(Walk& w) {
         ADD_FAILURE() << "the ride did not go on";
         return false;
     }
-    const auto steady = rideWalkPauseButtonWhite(w, w.lastFrame());
+    // A light of the sky (a spotlight's beam, a flare) may add white behind
+    // the button, and it moves with the ride while the HUD stays: the bars
+    // are the white the ride a little later and a second after that share.
+    const auto later = rideWalkPauseButtonWhite(w, w.lastFrame());
+    if (!w.frames(RIDE_WALK_SECOND)) {
+        ADD_FAILURE() << "the ride did not go on";
+        return false;
+    }
+    const auto secondLater = rideWalkPauseButtonWhite(w, w.lastFrame());
+    std::vector<std::pair<int32_t, int32_t>> steady;
+    for (const auto& p : later) {
+        if (std::count(secondLater.begin(), secondLater.end(), p) != 0) {
+            steady.push_back(p);
+        }
+    }
     const auto atOnce = rideWalkPauseButtonWhite(w, first);
     EXPECT_GT(steady.size(), 20u) << "the pause button's bars";
-    // A light of the sky may add white; the button's bars must all be there.
+    // The button's bars must all be there at once.
     size_t shown = 0;
     for (const auto& p : steady) {
         shown += std::count(atOnce.begin(), atOnce.end(), p) != 0 ? 1 : 0;

@@ -2,7 +2,8 @@
 // rider rides it (DemoRide.h), the camera stepped once a tick as a drawn frame
 // steps it. The rider gets the ride's own cameras, never the random ones of
 // the scene under the menus, and no camera goes under the terrain; behind
-// the menus every camera shows the rider over the ground.
+// the menus every camera shows the rider over the ground. The course runs
+// to the right on the screen, in a ride and in the showcases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,14 @@ std::string groundOnlyView(game::IHeightMap& terrain, const core::Point3D& camer
         }
     }
     return "";
+}
+
+// How far a step along +x moves across the screen of a camera that looks at
+// `lookAt` with its up towards +y: positive to the right (world units along
+// the step, scaled by the length of the line of view).
+double screenRightwardOf(const core::Point3D& camera, const core::Point3D& lookAt, int32_t stepX) {
+    // Right = forward x up = (-forward z, 0, forward x).
+    return -double(lookAt.z - camera.z) * stepX;
 }
 
 class CameraRide : public DemoRideWorld {
@@ -202,6 +211,56 @@ TEST_F(CameraRide, EveryCameraBehindTheMenusStandsClearAndSeesTheRiderOverTheGro
         }
         EXPECT_EQ(low, 0) << "of " << frames << " frames";
         EXPECT_EQ(groundOnly, 0) << "of " << frames << " frames";
+    }
+}
+
+// A side-on ride reads left to right: while the bike moves on along the
+// course, every camera that follows it shows it moving right. Orbiting and
+// swaying cameras turn about the rider by design and are left out.
+TEST_F(CameraRide, TheBikeMovesRightOnTheScreenInEveryFollowingCamera) {
+    game->initGame(Game3d::RIDE_INTERACTIVE, 0);
+    game->changeState(Game3d::STATE_RIDE);
+    const DemoScript script = demoScriptOf(0);
+    size_t nextTrick = 0;
+    int32_t checked = 0;
+    int32_t leftward = 0;
+    std::set<int32_t> modes;
+    for (int32_t tick = 0;
+         tick < CAMERA_RIDE_TICK_LIMIT && game->player->getState() != game3d::Bike::STATE_STOPPED;
+         ++tick) {
+        demoRideTick(*game, script, tick, nextTrick);
+        game->prepareCamera(tick == 0);
+        const int32_t type =
+            Tables::getValue(Game3d::CAMERA_TABLE, game->lastCameraMode, Game3d::CAMERA_TYPE);
+        auto rider = jnew<core::Point3D>();
+        auto velocity = jnew<core::Point3D>();
+        game->player->getCameraTarget(rider, velocity);
+        if (type == Game3d::CAMERA_ORBIT || type == Game3d::CAMERA_REVERSE_ORBIT ||
+            type == Game3d::CAMERA_SWAY || velocity->x <= 0) {
+            continue;
+        }
+        ++checked;
+        modes.insert(game->lastCameraMode);
+        if (screenRightwardOf(*game->cameraPosition, *game->cameraTarget, velocity->x) <= 0 &&
+            leftward++ == 0) {
+            ADD_FAILURE() << "tick " << tick << ", camera mode " << game->lastCameraMode
+                          << ": the bike moves left";
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(modes.size(), 1u) << "the ride's camera and another";
+    EXPECT_EQ(leftward, 0) << "of " << checked << " ticks";
+}
+
+// The bike and trick-book showcases show the bike as the ride does: its
+// front (+x) to the right of the screen.
+TEST_F(CameraRide, TheShowcasesShowTheBikeFacingRight) {
+    for (const int32_t mode : {Game3d::CAMERA_MODE_SELECTION, Game3d::CAMERA_MODE_TRICK_BOOK}) {
+        SCOPED_TRACE("camera mode " + std::to_string(mode));
+        game->lastCameraMode = -1;
+        auto target = jnew<core::Point3D>(0, 0, 0);
+        game->tickCamera(target, jnew<core::Point3D>(), true, mode, false);
+        EXPECT_GT(screenRightwardOf(*game->cameraPosition, *game->cameraTarget, 1), 0);
     }
 }
 

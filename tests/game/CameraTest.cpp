@@ -31,9 +31,10 @@ TEST_F(Camera, TheBundleTableHasEveryModeAndEveryType) {
     for (int32_t row = 0; row < Game3d::CAMERA_MODES; ++row) {
         const int32_t type = Tables::getValue(Game3d::CAMERA_TABLE, row, Game3d::CAMERA_TYPE);
         typesSeen |= 1 << type;
-        // Every camera stands off the rider (it is also a random menu camera).
+        // Every camera stands off the rider (it is also a random menu camera),
+        // on the side of the course from which it runs to the right.
         const int32_t z = Tables::getValue(Game3d::CAMERA_TABLE, row, 7);
-        EXPECT_LT(z, -400) << "row " << row;
+        EXPECT_GT(z, 400) << "row " << row;
     }
     EXPECT_EQ(typesSeen & 0x78, 0x78) << "types 3 to 6 are each used";
     for (int32_t trick = 0; trick < Tables::getHeight(Game3d::TRICK_TABLE); ++trick) {

@@ -194,10 +194,10 @@ TEST_F(RideImages, AFlareShinesWhenLookedAtAndNotFromBehind) {
     renderer->setObjectTransform(scene, 0, core::Matrix33::IDENTITY(), at);
     game->flareScene = scene;
     struct Case {
-        int32_t facing;  // direction z: -1024 towards the camera
+        int32_t facing;  // direction z: 1024 towards the camera
         bool bright;
     };
-    for (const Case c : {Case{-1024, true}, Case{1024, false}}) {
+    for (const Case c : {Case{1024, true}, Case{-1024, false}}) {
         // The bundle has no free resource slot: the one-row, 13-wide showcase
         // sky table (reloaded with every test) carries the flare row.
         const int32_t row[13] = {0, at->x, at->y, at->z, 0, 0, 0, 0, 0, 0, 0, 0, c.facing};

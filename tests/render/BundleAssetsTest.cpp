@@ -152,7 +152,7 @@ TEST_F(BundleAssets, AFaceTurnedFromTheCourseLightKeepsAboutHalfItsColour) {
     auto renderer = jnew<RendererGLES>();
     renderer->setViewport(0, 0, 480, 320);
     renderer->init(BA_OBJECTS);
-    // The box spans 0..1024 in y; the light comes from -x, +y, -z, so its
+    // The box spans 0..1024 in y; the light comes from -x, +y, +z, so its
     // top faces the light and its +x side faces away; the camera sees both.
     renderer->setCamera(jnew<core::Point3D>(3072, 3072, 1536), jnew<core::Point3D>(0, 512, 0));
     renderer->begin(jnew<core::graphics::MIDP20Graphics>(), 1 | 2);

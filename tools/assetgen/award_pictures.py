@@ -44,7 +44,7 @@ MEDALS = {
 # carry their own colour, shaded once here by a light from the upper left in
 # front (the award material draws vertex colours unlit).
 
-AWARD_LIGHT = (-0.4, 0.55, -0.73)
+AWARD_LIGHT = (-0.4, 0.55, 0.73)
 AWARD_SEGMENTS = 16
 AWARD_SCALE = 7.0
 AWARD_RAISE = 0.28

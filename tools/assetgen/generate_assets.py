@@ -132,10 +132,10 @@ def blob_quad(size, lift):
 
 
 def flare_quad(size):
-    # A lens flare's quad upright in the x-y plane, its face towards -z (the
+    # A lens flare's quad upright in the x-y plane, its face towards +z (the
     # ride camera's side); the game shows and tints it per frame.
-    o = Obj("flare quad, facing -z")
-    n = o.normal((0, 0, -1))
+    o = Obj("flare quad, facing +z")
+    n = o.normal((0, 0, 1))
     h = size / 2
     c = [(o.vertex((x, y, 0)), o.uv(u, v), n)
          for x, y, u, v in ((-h, -h, 0, 1), (-h, h, 0, 0), (h, h, 1, 0), (h, -h, 1, 1))]
@@ -302,10 +302,10 @@ def bike_frame():
     box(o, (bars[0], bars[1], 0), (0.02, 0.02, 0.2), region=BIKE_BLACK)         # handlebar, under the hands
     # The plate is one triangle (on the side the ride camera sees): the
     # frame's index count is odd.
-    n = o.normal((0, 0, -1))
+    n = o.normal((0, 0, 1))
     u0, v0, u1, v1 = BIKE_PLATE
-    o.face([(o.vertex((-0.3, -0.05, -0.1)), o.uv(u0, v0), n), (o.vertex((0.1, -0.05, -0.1)), o.uv(u1, v0), n),
-            (o.vertex((0.1, 0.2, -0.1)), o.uv(u1, v1), n)])
+    o.face([(o.vertex((-0.3, -0.05, 0.1)), o.uv(u0, v0), n), (o.vertex((0.1, -0.05, 0.1)), o.uv(u1, v0), n),
+            (o.vertex((0.1, 0.2, 0.1)), o.uv(u1, v1), n)])
     return in_mesh_units(o)
 
 

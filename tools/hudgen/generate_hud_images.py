@@ -107,23 +107,39 @@ def button(draw_symbol):
     return c
 
 
+def turn_arrow(c, start, end):
+    """An arc about the plate's centre from angle start to
+    end (degrees, counted counter-clockwise as the screen shows them), and a
+    head at its end pointing the way the arc turns."""
+    cx, cy, r = 32, 30, 16
+    sign = 1 if end > start else -1
+
+    def at(a):
+        return cx + r * math.cos(math.radians(a)), cy - r * math.sin(math.radians(a))
+
+    # The shaft stops short of the head's base so the head ends the stroke.
+    shaft_end = end - sign * 10
+    steps = 24
+    for i in range(steps):
+        ax, ay = at(start + (shaft_end - start) * i / steps)
+        bx, by = at(start + (shaft_end - start) * (i + 1) / steps)
+        c.line(ax, ay, bx, by, 5, WHITE)
+    bx, by = at(end)
+    a = math.radians(end)
+    ux, uy = -sign * math.sin(a), -sign * math.cos(a)  # along the turn, on screen
+    tip = (bx + ux * 9, by + uy * 9)
+    c.polygon([tip, (bx - ux * 4 - uy * 9, by - uy * 4 + ux * 9),
+               (bx - ux * 4 + uy * 9, by - uy * 4 - ux * 9)], WHITE)
+
+
 def lean_back(c):
-    # An arrow that turns counter-clockwise: the bike's nose comes up.
-    for i in range(24):
-        a0 = math.radians(200 - i * 5)
-        a1 = math.radians(200 - (i + 1) * 5)
-        c.line(32 + 16 * math.cos(a0), 36 - 16 * math.sin(a0),
-               32 + 16 * math.cos(a1), 36 - 16 * math.sin(a1), 5, WHITE)
-    c.polygon([(6, 40), (22, 40), (14, 28)], WHITE)
+    # Counter-clockwise: a bike riding to the right lifts its front.
+    turn_arrow(c, 70, 200)
 
 
 def lean_forward(c):
-    for i in range(24):
-        a0 = math.radians(-20 + i * 5)
-        a1 = math.radians(-20 + (i + 1) * 5)
-        c.line(32 + 16 * math.cos(a0), 36 - 16 * math.sin(a0),
-               32 + 16 * math.cos(a1), 36 - 16 * math.sin(a1), 5, WHITE)
-    c.polygon([(58, 40), (42, 40), (50, 28)], WHITE)
+    # Clockwise: the front goes down.
+    turn_arrow(c, 110, -20)
 
 
 def brake(c):
