@@ -441,9 +441,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     bool& awardTextShown = hasResultMessage;
     int32_t& statisticGrowth = pointsGained;
     int32_t& newlyUnlockedTricks = awardedTricks;
-    // Set by tickBikes; the player's bike crashed in this mission.
+    // Set by tickBikes.
     bool bikesFlag = false;
-    bool crashed = false;
+    // The player's crash ended this mission (set where the rider comes to
+    // rest, cleared by initMission): the result screen then has no figure
+    // to show under "needed for a medal".
+    bool& crashed = finishedByCrash;
     // Ticks left of the achievement notice.
     int32_t& achievementNoticeTicks = achievementTimer;
     // The running intro (negative: none) and the selected mission's intro
@@ -819,6 +822,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     static constexpr int32_t SELECTION_DRAG_TO_WORLD = 32;
     static constexpr int32_t TEXT_BIKE_NAME = 118;
     static constexpr int32_t TEXT_CHOOSE_BIKE = 117;
+    // The selection's rider caption: the chosen rider's name, apart from text
+    // 118, which names the bike.
+    static constexpr int32_t TEXT_RIDER_NAME = 1153;
     static constexpr int32_t ACTION_REFRESH_LAYOUT = 22;
     static constexpr int32_t ACTION_TRICK_BOOK_ENTRY = 43;
     // The selection arrows (images) and their colour.
@@ -865,6 +871,7 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     bool hasSelectionShowcases() const;
     // A swipe's step (+1 next, -1 previous) on the bike or character row.
     void stepSelection(bool bike, int32_t step);
+    void showRiderName();
     // A showcase of definition row `definition` drawn with the meshes of
     // `model`; renderer may be null (drawn by draw(renderer) only).
     ShowcaseRef newShowcase(int32_t definition, int32_t model,

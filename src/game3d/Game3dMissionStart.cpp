@@ -172,7 +172,6 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     resetFloatingScores();
     achievementTimer = 0;
     pointsGained = 0;
-    crashed = false;
     finishedByCrash = false;
     rideFinishLineCrossed = false;
     finishAnimationStarted = false;

@@ -130,6 +130,7 @@ void Game3d::enterCharacterSelection() {
     }
     storeShownChoice();
     localization::Text::setString(TEXT_BIKE_NAME, TEXT_CHOOSE_BIKE);
+    showRiderName();
     cameraPosition->set(0, 0, SHOWCASE_CAMERA_Z);
 }
 
@@ -254,12 +255,22 @@ void Game3d::stepSelection(bool bike, int32_t step) {
         characterSwitchCountdown = SELECTION_SWITCH_FRAMES;
         lastCameraMode = -1;
         storeShownChoice();
-        const int32_t row = (*characterShowcaseIds)[selectedCharacter];
-        const int32_t name = Tables::getValue(CHARACTER_TABLE, row, CHARACTER_NAME);
-        if (name >= 0) {
-            localization::Text::setString(TEXT_BIKE_NAME, name);
-        }
+        showRiderName();
+        // The rider's caption changed width: laid out again it stays centred.
+        executeAction(createAction(ACTION_REFRESH_LAYOUT, 0));
         tickCharacterBikeSelection();
+    }
+}
+
+// The rider's name has a caption of its own: text 118 keeps the bike's.
+void Game3d::showRiderName() {
+    const int32_t row = (*characterShowcaseIds)[selectedCharacter];
+    const int32_t name = Tables::getValue(CHARACTER_TABLE, row, CHARACTER_NAME);
+    if (name >= 0) {
+        localization::Text::setString(TEXT_RIDER_NAME, name);
+    } else {
+        localization::Text::setString(TEXT_RIDER_NAME,
+                                      jnew<java::lang::StringBuffer>()->toString());
     }
 }
 

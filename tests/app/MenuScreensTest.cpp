@@ -209,6 +209,44 @@ std::vector<TextSpot> textSpotsOf(Walk& w) {
     return out;
 }
 
+// The places a scrolling list comes to rest: its target y at whole row
+// pitches from the top, the last clamped to the list's end. At each, every
+// row it shows must be whole (a trick book entry's name, class and hint are
+// read together, never a hint beside another entry's name). Answers the rows
+// cut by the visible area, one line each, and places that show no row.
+std::string rowsCutAtRest(const WidgetRef& list) {
+    std::string cut;
+    const auto visible = list->getVisibleArea();
+    const int32_t up = gui::Widget::getScrollIndicatorUpHeight();
+    const int32_t down = gui::Widget::getScrollIndicatorDownHeight();
+    const int32_t pitch = list->getMinChildHeight() + list->getSpacingY();
+    const int32_t lowest = down + up + visible->getHeight() - list->getBounds()->getHeight();
+    for (int32_t k = 0; pitch > 0; ++k) {
+        const int32_t y = std::max(lowest, -k * pitch);
+        int32_t shown = 0;
+        for (int32_t i = 0; i < list->getNumChildren(); ++i) {
+            const auto b = list->getChild(i)->getBounds();
+            const int32_t top = b->top + y + up, bottom = b->bottom + y + up;
+            if (bottom <= visible->top || top >= visible->bottom) {
+                continue;
+            }
+            ++shown;
+            if (top < visible->top || bottom > visible->bottom) {
+                cut += "at " + std::to_string(y) + " row " + std::to_string(i) + " [" +
+                       std::to_string(top) + " " + std::to_string(bottom) + "] cut by [" +
+                       std::to_string(visible->top) + " " + std::to_string(visible->bottom) + "]\n";
+            }
+        }
+        if (shown == 0) {
+            cut += "at " + std::to_string(y) + " no row shows\n";
+        }
+        if (y <= lowest) {
+            break;
+        }
+    }
+    return cut;
+}
+
 // WCAG 2.x relative luminance of an sRGB colour.
 double relativeLuminance(uint32_t rgb) {
     double sum = 0;
@@ -298,6 +336,11 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
     auto take = [&](Walk& w, const std::string& name) {
         w.dump(shots / (name + ".png"));
         taken.push_back({name, w.menu(), w.describe(), textSpotsOf(w)});
+        if (w.menu() == 13 || w.menu() == 25) {
+            const WidgetRef list = w.game()->getGuiRoot()->findFirst(gui::Widget::FLAG_SCROLLABLE);
+            ASSERT_NE(list, nullptr) << name;
+            EXPECT_EQ(rowsCutAtRest(list), "") << name;
+        }
     };
     EXPECT_EQ(
         walk.run(dirs,

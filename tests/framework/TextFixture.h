@@ -85,6 +85,21 @@ inline void setUpFramework(const std::vector<std::string>& texts = {}) {
     }
 }
 
+// Texts "text16", "text17", ... up to id last - 1 after the templates, for
+// tests that read what the game writes into its text variables; replaces
+// whatever texts were loaded.
+inline void installNumberedTexts(int32_t last = 1200) {
+    std::vector<std::string> texts;
+    for (int32_t i = 16; i < last; ++i) {
+        texts.push_back("text" + std::to_string(i));
+    }
+    JavaPtr<JArray<int32_t>> ids(new JArray<int32_t>(1));
+    (*ids)[0] = Text::STRING_TABLE;
+    Text::resetForTests(ids);
+    testsupport::MemoryBundle::files()["r287.bin"] = ownByteFile(stringTable(withTemplates(texts)));
+    Text::setLocale(0);
+}
+
 inline int addBytes(const std::vector<uint8_t>& bytes) {
     JavaPtr<JArray<signed char>> a(new JArray<signed char>(static_cast<int32_t>(bytes.size())));
     for (size_t i = 0; i < bytes.size(); ++i) {

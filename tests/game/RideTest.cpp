@@ -295,6 +295,30 @@ TEST_F(Ride, AHiddenGhostStillMeetsTheFinishAndOnlyThePlayersOwnCrashEndsTheGame
     EXPECT_FALSE(game->ghost->isVisible());
 }
 
+// The result screen's "needed for a medal" line (condition 38) stands over
+// the figure the ride fell short of; a ride its crash ended has none to show,
+// and the next ride starts uncrashed.
+TEST_F(Ride, OnlyARideItsCrashDidNotEndShowsTheLineNeededForAMedal) {
+    constexpr int32_t NOT_CRASHED = 37, NEEDED_FOR_A_MEDAL = 38;
+    rideInteractive(0, 150);
+    EXPECT_TRUE(game->evaluateCondition(NOT_CRASHED));
+    ASSERT_TRUE(game->crashFinishesMission());
+    game->onDeactivate(game->player->rider);
+    ASSERT_TRUE(game->rideFinished);
+    EXPECT_EQ(game->medalResult, 0);
+    EXPECT_TRUE(game->awardTextShown);  // "You crashed: no medal this time."
+    EXPECT_FALSE(game->evaluateCondition(NOT_CRASHED));
+    EXPECT_FALSE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
+
+    // Stopped short of the line, a ride earns no medal and names the figure.
+    rideInteractive(0, 150);
+    EXPECT_TRUE(game->evaluateCondition(NOT_CRASHED));
+    game->setGameFinished(-1);
+    ASSERT_EQ(game->medalResult, 0);
+    EXPECT_FALSE(game->awardTextShown);
+    EXPECT_TRUE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
+}
+
 // A ghost rides the bike and character its ride was recorded on (header
 // bytes 4 and 8), drawn with their ghost models, whatever the player chose
 // since. A recording whose bike or character is no row of the tables is

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "JavaStrings.h"
 #include "RideViewFixture.h"
 #include "core/ActionHandler.h"
 #include "core/tables/Tables.h"
 #include "gui/Widget.h"
+#include "localization/Text.h"
 
 namespace vx::test {
 
@@ -356,6 +358,42 @@ TEST_F(Selection, ASwipeLongerThanASeventhOfTheWidthStepsOnceClampedAndStores) {
         EXPECT_EQ(game->bikeDragOffset->x, 0);
         EXPECT_EQ(game->selectedCharacter, 0);
     }
+}
+
+// The caption names the bike (text 118) and a caption of its own the rider;
+// a swipe changes only its own row's name, and the screen is laid out again
+// so the changed name stays centred.
+TEST_F(Selection, EachRowsSwipeNamesItsChoiceInItsOwnCaption) {
+    auto shown = [](int32_t text) { return vx::test::text(localization::Text::t(text)); };
+    auto nameOf = [](int32_t table, int32_t row, int32_t column) {
+        return vx::test::text(localization::Text::t(Tables::getValue(table, row, column)));
+    };
+    vxtest::installNumberedTexts();
+    const std::vector<int32_t> refresh = {core::ActionHandler::createAction(22, 0)};
+    game->unlockedBikes = 5;
+    game->enterCharacterSelection();
+    const std::string hint = shown(Game3d::TEXT_CHOOSE_BIKE);
+    EXPECT_EQ(shown(Game3d::TEXT_BIKE_NAME), hint);
+    EXPECT_EQ(shown(Game3d::TEXT_RIDER_NAME),
+              nameOf(Game3d::CHARACTER_TABLE, 0, Game3d::CHARACTER_NAME));
+
+    game->actions.clear();
+    swipe(300, 200, CHARACTER_ROW_Y);
+    ASSERT_EQ(game->selectedCharacter, 1);
+    EXPECT_EQ(shown(Game3d::TEXT_RIDER_NAME),
+              nameOf(Game3d::CHARACTER_TABLE, 1, Game3d::CHARACTER_NAME));
+    EXPECT_EQ(shown(Game3d::TEXT_BIKE_NAME), hint);
+    EXPECT_EQ(game->actions, refresh);
+
+    game->characterSwitchCountdown = 0;
+    game->actions.clear();
+    swipe(300, 200, BIKE_ROW_Y);
+    ASSERT_EQ(game->selectedBike, 1);
+    EXPECT_EQ(shown(Game3d::TEXT_BIKE_NAME), nameOf(Game3d::BIKE_TABLE, 2, Game3d::BIKE_NAME));
+    EXPECT_EQ(shown(Game3d::TEXT_RIDER_NAME),
+              nameOf(Game3d::CHARACTER_TABLE, 1, Game3d::CHARACTER_NAME));
+    EXPECT_EQ(game->actions, refresh);
+    EXPECT_NE(shown(Game3d::TEXT_BIKE_NAME), shown(Game3d::TEXT_RIDER_NAME));
 }
 
 TEST_F(Selection, TwentyFramesAfterAChangeOnlyPressesCount) {

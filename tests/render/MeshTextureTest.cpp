@@ -93,10 +93,12 @@ std::vector<uint8_t> mtTexture(int w, int h, int levels, int format, int type, i
     return b;
 }
 
+constexpr uint32_t PVR_TAG = 0x21525650;  // P, V, R, ! as a little-endian word
+
 // A PVR (version 2) file: the 52-byte header (little-endian words), then
 // dataBytes of zeros.
 std::vector<uint8_t> mtPvr(int w, int h, int pixelType, int bitCount, int mipCount,
-                           uint32_t alphaMask, size_t dataBytes) {
+                           uint32_t alphaMask, size_t dataBytes, uint32_t tag = PVR_TAG) {
     std::vector<uint8_t> pvr(52 + dataBytes);
     for (auto [at, v] : {std::pair<size_t, uint32_t>{0, 52},
                          {4, h},
@@ -106,7 +108,7 @@ std::vector<uint8_t> mtPvr(int w, int h, int pixelType, int bitCount, int mipCou
                          {20, dataBytes},
                          {24, bitCount},
                          {40, alphaMask},
-                         {44, 0x21525650},
+                         {44, tag},
                          {48, 1}}) {
         for (size_t k = 0; k < 4; ++k) {
             pvr[at + k] = uint8_t(v >> (8 * k));
@@ -494,22 +496,35 @@ TEST_F(TextureCache, LevelsAreReadAtTheirOffsets) {
     EXPECT_EQ(gl->count("TexParameterx"), 2u);  // wrap 0 repeats: GL's default
 }
 
-TEST_F(TextureCache, PvrFormatFollowsThePixelTypeAndAlpha) {
+TEST_F(TextureCache, PvrFormatFollowsTheBitCountAndAlpha) {
+    // Bit count 4 is 4 bpp, any other count 2 bpp; a tagged file is refused
+    // only when its PVRTC pixel type names the other depth. Untagged data has
+    // no pixel type to trust and goes to GL whole under the rule's format.
     const struct {
         const char* what;
         int pixelType, bitCount;
-        uint32_t alphaMask;
+        uint32_t alphaMask, tag;
         int32_t format;  // 0: refused
     } cases[] = {
-        {"2 bpp", 0x18, 2, 0, 0x8C01},
-        {"4 bpp with alpha", 0x19, 4, 0xFF, 0x8C02},
-        {"type 0x0D is 2 bpp", 0x0D, 2, 0, 0x8C01},
-        {"2 bpp type, bit count 4", 0x0D, 4, 0, 0},
-        {"4 bpp type, bit count 2", 0x0F, 2, 0xFF, 0},
+        {"2 bpp", 0x18, 2, 0, PVR_TAG, 0x8C01},
+        {"4 bpp with alpha", 0x19, 4, 0xFF, PVR_TAG, 0x8C02},
+        {"type 0x0D is 2 bpp", 0x0D, 2, 0, PVR_TAG, 0x8C01},
+        {"2 bpp type, bit count 0", 0x0C, 0, 0, PVR_TAG, 0x8C01},
+        {"2 bpp type, bit count 8", 0x18, 8, 0xFF, PVR_TAG, 0x8C03},
+        {"2 bpp type, bit count 260", 0x0C, 260, 0xFF, PVR_TAG, 0x8C03},
+        {"2 bpp type, bit count -4", 0x18, -4, 0, PVR_TAG, 0x8C01},
+        {"uncompressed type, bit count 32", 0x12, 32, 0xFF, PVR_TAG, 0x8C03},
+        {"2 bpp type, bit count 4", 0x0D, 4, 0, PVR_TAG, 0},
+        {"4 bpp type, bit count 2", 0x0F, 2, 0xFF, PVR_TAG, 0},
+        {"4 bpp type, bit count 0", 0x19, 0, 0, PVR_TAG, 0},
+        {"untagged, bit count 4", 0x19, 4, 0, 0, 0x8C00},
+        {"untagged, bit count 2 with alpha", 0x18, 2, 0xFF, 0, 0x8C03},
+        {"untagged, type and bit count disagree", 0x0D, 4, 0xFF, 0x52565021, 0x8C02},
     };
     for (const auto& c : cases) {
         TearDown();
-        serve(validMesh(), ANY_TEXTURE, mtPvr(8, 8, c.pixelType, c.bitCount, 0, c.alphaMask, 32));
+        serve(validMesh(), ANY_TEXTURE,
+              mtPvr(8, 8, c.pixelType, c.bitCount, 0, c.alphaMask, 32, c.tag));
         renderer->discardTexture(MT_PVR);
         std::string logged;
         platform::Log::setSink([&](const std::string& line) { logged += line + "\n"; });
@@ -528,7 +543,8 @@ TEST_F(TextureCache, PvrFormatFollowsThePixelTypeAndAlpha) {
         }
         ASSERT_EQ(upload.size(), 1u) << c.what;
         EXPECT_EQ(upload[0].args[2], c.format) << c.what;
-        EXPECT_EQ(upload[0].args[7], 0) << c.what;  // the whole file, header included
+        EXPECT_EQ(upload[0].args[6], 52 + 32) << c.what;  // the whole file, header included
+        EXPECT_EQ(upload[0].args[7], 0) << c.what;
         EXPECT_EQ(info->uScale, 0.125f) << c.what;
         EXPECT_EQ(info->width, 8) << c.what;
         EXPECT_EQ(logged, "") << c.what;

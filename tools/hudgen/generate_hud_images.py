@@ -97,11 +97,22 @@ WHITE = (255, 255, 255, 255)
 PLATE = (20, 24, 32, 150)
 
 
+def in_rounded(x, y, lo, hi, radius):
+    """Inside the square lo..hi (both axes) with corners rounded by radius."""
+    if not (lo <= x <= hi and lo <= y <= hi):
+        return False
+    dx = max(lo + radius - x, 0, x - (hi - radius))
+    dy = max(lo + radius - y, 0, y - (hi - radius))
+    return dx * dx + dy * dy <= radius * radius
+
+
 def button(draw_symbol):
     """A 64 x 64 plate with a light rim and a white symbol."""
     c = Canvas(64, 64)
     c.rect(2, 2, 62, 62, PLATE, radius=12)
-    c.paint(lambda x, y: not (6 <= x <= 58 and 6 <= y <= 58) and 2 <= x <= 62 and 2 <= y <= 62,
+    # The rim follows the plate's rounded corners: a square band would leave
+    # light corners outside the plate.
+    c.paint(lambda x, y: in_rounded(x, y, 2, 62, 12) and not in_rounded(x, y, 6, 58, 8),
             (255, 255, 255, 90))
     draw_symbol(c)
     return c
@@ -147,7 +158,15 @@ def brake(c):
     c.rect(18, 29, 46, 35, WHITE)
 
 
+# The pause plate's inside is opaque: the ride's pause widget draws its own
+# II under this button (for when the touch buttons are hidden), and through
+# a see-through plate that text's dark rim showed as a stroke beside the bars.
+# The colour is the plate seen over the sky, where the button stands.
+PAUSE_PLATE = (56, 76, 102, 255)
+
+
 def pause(c):
+    c.rect(6, 6, 58, 58, PAUSE_PLATE, radius=8)
     c.rect(20, 16, 28, 48, WHITE, radius=2)
     c.rect(36, 16, 44, 48, WHITE, radius=2)
 

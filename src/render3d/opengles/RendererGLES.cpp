@@ -1123,30 +1123,34 @@ int64_t palettedBytes(int32_t format, int32_t w, int32_t h, int32_t levels) {
 }
 
 // The PVRTC format a PVR file goes to GL with, 0 when the file is refused
-// (logged). PVRTC pixel types give their bit depth; a header whose bit count
-// says another would reach GL in the wrong format and every level would be
-// refused, so it is refused here. An uncompressed pixel type is uploaded by
-// the binding from the type itself: any PVRTC format routes the file there.
-int32_t pvrFormatOf(int32_t resource, const RM::Bytes& bytes) {
+// (logged). The loader's rule: bit count 4 means 4 bpp, any other count
+// 2 bpp; the alpha mask picks RGBA or RGB. A file without the P, V, R, ! tag
+// goes to GL under that format unchanged, as the binding passes it on. In a
+// tagged file a PVRTC pixel type names its own bit depth: a header whose
+// pixel type and bit count disagree would reach GL in the wrong format and
+// every level would be refused, so only that header is refused here. An
+// uncompressed pixel type is uploaded by the binding from the type itself:
+// any PVRTC format routes the file there.
+int32_t pvrFormatOf(int32_t resource, const PVRTextureHeader& file, const RM::Bytes& bytes) {
+    const int32_t bitsPerPixel = file.bitCount == 4 ? 4 : 2;
+    const bool alpha = file.alphaMask != 0;
+    const int32_t format = bitsPerPixel == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP)
+                                             : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
     CompressedTextureUpload::PvrHeader header;
     if (!CompressedTextureUpload::readPvrHeader(reinterpret_cast<const uint8_t*>(&(*bytes)[0]),
-                                                bytes->length, header)) {
-        refuseTexture(resource, "PVR tag missing");
-        return 0;
+                                                bytes->length, header) ||
+        header.bitsPerPixel == 0) {
+        return format;
     }
-    if (header.bitsPerPixel == 0) {
-        const bool alpha = header.alphaMask != 0;
-        return header.bitCount == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP)
-                                    : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
-    }
-    if (header.bitCount != header.bitsPerPixel) {
+    if (header.bitsPerPixel != bitsPerPixel) {
         platform::Log::write(
-            "RendererGLES: texture %d refused: PVR pixel type 0x%x is %d bpp, its bit count says "
-            "%d",
-            resource, unsigned(header.pixelType), header.bitsPerPixel, header.bitCount);
+            "RendererGLES: texture %d refused: PVR pixel type 0x%x is %d bpp, its bit count %d "
+            "says %d",
+            resource, unsigned(header.pixelType), header.bitsPerPixel, header.bitCount,
+            bitsPerPixel);
         return 0;
     }
-    return header.pvrtcFormat;
+    return format;
 }
 
 }  // namespace
@@ -1224,7 +1228,7 @@ bool RendererGLES::loadPVRTexture(int32_t resource, const TextureRef& info) {
         refuseTexture(resource, "PVR size");
         return false;
     }
-    const int32_t format = pvrFormatOf(resource, bytes);
+    const int32_t format = pvrFormatOf(resource, *header, bytes);
     if (format == 0) {
         return false;
     }
