@@ -1,7 +1,8 @@
 // The desktop back end: an SDL2 window whose event loop is the UI thread.
 // Focus lost / gained = resign / become active, closing = terminate; the left
-// mouse button is the one finger, mapped back to the portrait view through
-// QuarterTurn (the same turn that draws the frames); the arrow keys or a game
+// mouse button is the one finger, its path sampled as a finger's (FingerPath)
+// and mapped back to the portrait view through QuarterTurn (the same turn
+// that draws the frames); the arrow keys or a game
 // controller's left stick tilt the accelerometer. The window shows the newest
 // presented frame with the shown windows above it, redrawn every refresh.
 // UI thread only (the wake hook it installs may be called from any thread).
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/FingerPath.h"
 #include "platform/QuarterTurn.h"
 
 namespace platform {
@@ -39,6 +41,9 @@ class DesktopBackend : public Backend {
     // A window point in SDL's logical 480 x 320 pixels to the view point under
     // its centre, kept inside the view.
     static Point viewPointForWindowPixel(int x, int y);
+    // A window point in those pixels (a pixel's corner at whole numbers) to
+    // the view point there, kept inside the view.
+    static Point viewPointForWindowPoint(Point window);
     // Tilt toward a direction of the window (x right, y down, each -1..1) as a
     // reading on the device axes.
     static void tiltForWindowDirection(double dx, double dy, double& x, double& y);
@@ -46,6 +51,9 @@ class DesktopBackend : public Backend {
   private:
     void handle(Application& application, const SDL_Event& event);
     void updateTilt(Application& application);
+    void mousePressed(Application& application, int x, int y);
+    void mouseMoved(Application& application, int x, int y);
+    void mouseReleased(Application& application, int x, int y);
     void redraw(Application& application);
 
     // Wakes SDL_WaitEvent from other threads until the loop closes.
@@ -61,6 +69,7 @@ class DesktopBackend : public Backend {
     SDL_Texture* texture_ = nullptr;
     SDL_GameController* controller_ = nullptr;
     bool fingerDown_ = false;
+    FingerPath fingerPath_;
     bool sdlStarted_ = false;
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> canvas_;
