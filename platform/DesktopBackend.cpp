@@ -149,12 +149,6 @@ void DesktopBackend::close(Application& application) {
     }
 }
 
-Point DesktopBackend::viewPointForWindowPixel(int x, int y) {
-    int wx = std::clamp(x, 0, QuarterTurn::WINDOW_WIDTH - 1);
-    int wy = std::clamp(y, 0, QuarterTurn::WINDOW_HEIGHT - 1);
-    return QuarterTurn::toView({float(wx) + 0.5f, float(wy) + 0.5f});
-}
-
 Point DesktopBackend::viewPointForWindowPoint(Point window) {
     float wx = std::clamp(window.x, 0.0f, float(QuarterTurn::WINDOW_WIDTH - 1));
     float wy = std::clamp(window.y, 0.0f, float(QuarterTurn::WINDOW_HEIGHT - 1));
@@ -179,6 +173,12 @@ void DesktopBackend::mouseReleased(Application& application, int x, int y) {
     });
     fingerDown_ = false;
     application.touch(TouchPhase::Ended, viewPointForWindowPixel(x, y));
+}
+
+Point DesktopBackend::viewPointForWindowPixel(int x, int y) {
+    int wx = std::clamp(x, 0, QuarterTurn::WINDOW_WIDTH - 1);
+    int wy = std::clamp(y, 0, QuarterTurn::WINDOW_HEIGHT - 1);
+    return QuarterTurn::toView({float(wx) + 0.5f, float(wy) + 0.5f});
 }
 
 void DesktopBackend::tiltForWindowDirection(double dx, double dy, double& x, double& y) {

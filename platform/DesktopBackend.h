@@ -1,8 +1,7 @@
 // The desktop back end: an SDL2 window whose event loop is the UI thread.
 // Focus lost / gained = resign / become active, closing = terminate; the left
-// mouse button is the one finger, its path sampled as a finger's (FingerPath)
-// and mapped back to the portrait view through QuarterTurn (the same turn
-// that draws the frames); the arrow keys or a game
+// mouse button is the one finger, mapped back to the portrait view through
+// QuarterTurn (the same turn that draws the frames); the arrow keys or a game
 // controller's left stick tilt the accelerometer. The window shows the newest
 // presented frame with the shown windows above it, redrawn every refresh.
 // UI thread only (the wake hook it installs may be called from any thread).
@@ -51,10 +50,12 @@ class DesktopBackend : public Backend {
   private:
     void handle(Application& application, const SDL_Event& event);
     void updateTilt(Application& application);
+    void redraw(Application& application);
+    // The held button's path reaches the game as a finger's touch samples,
+    // spaced by fingerPath_ whatever the mouse's report rate.
     void mousePressed(Application& application, int x, int y);
     void mouseMoved(Application& application, int x, int y);
     void mouseReleased(Application& application, int x, int y);
-    void redraw(Application& application);
 
     // Wakes SDL_WaitEvent from other threads until the loop closes.
     struct Waker {
