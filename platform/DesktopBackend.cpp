@@ -149,6 +149,32 @@ void DesktopBackend::close(Application& application) {
     }
 }
 
+Point DesktopBackend::viewPointForWindowPoint(Point window) {
+    float wx = std::clamp(window.x, 0.0f, float(QuarterTurn::WINDOW_WIDTH - 1));
+    float wy = std::clamp(window.y, 0.0f, float(QuarterTurn::WINDOW_HEIGHT - 1));
+    return QuarterTurn::toView({wx + 0.5f, wy + 0.5f});
+}
+
+void DesktopBackend::mousePressed(Application& application, int x, int y) {
+    fingerDown_ = true;
+    fingerPath_.press({float(x), float(y)});
+    application.touch(TouchPhase::Began, viewPointForWindowPixel(x, y));
+}
+
+void DesktopBackend::mouseMoved(Application& application, int x, int y) {
+    fingerPath_.moveTo({float(x), float(y)}, [&](Point at) {
+        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at));
+    });
+}
+
+void DesktopBackend::mouseReleased(Application& application, int x, int y) {
+    fingerPath_.release({float(x), float(y)}, [&](Point at) {
+        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at));
+    });
+    fingerDown_ = false;
+    application.touch(TouchPhase::Ended, viewPointForWindowPixel(x, y));
+}
+
 Point DesktopBackend::viewPointForWindowPixel(int x, int y) {
     int wx = std::clamp(x, 0, QuarterTurn::WINDOW_WIDTH - 1);
     int wy = std::clamp(y, 0, QuarterTurn::WINDOW_HEIGHT - 1);
@@ -178,22 +204,17 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
-                fingerDown_ = true;
-                application.touch(TouchPhase::Began,
-                                  viewPointForWindowPixel(event.button.x, event.button.y));
+                mousePressed(application, event.button.x, event.button.y);
             }
             break;
         case SDL_MOUSEMOTION:
             if (fingerDown_) {
-                application.touch(TouchPhase::Moved,
-                                  viewPointForWindowPixel(event.motion.x, event.motion.y));
+                mouseMoved(application, event.motion.x, event.motion.y);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && fingerDown_) {
-                fingerDown_ = false;
-                application.touch(TouchPhase::Ended,
-                                  viewPointForWindowPixel(event.button.x, event.button.y));
+                mouseReleased(application, event.button.x, event.button.y);
             }
             break;
         case SDL_KEYDOWN:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/FingerPath.h"
 #include "platform/QuarterTurn.h"
 
 namespace platform {
@@ -39,6 +40,9 @@ class DesktopBackend : public Backend {
     // A window point in SDL's logical 480 x 320 pixels to the view point under
     // its centre, kept inside the view.
     static Point viewPointForWindowPixel(int x, int y);
+    // A window point in those pixels (a pixel's corner at whole numbers) to
+    // the view point there, kept inside the view.
+    static Point viewPointForWindowPoint(Point window);
     // Tilt toward a direction of the window (x right, y down, each -1..1) as a
     // reading on the device axes.
     static void tiltForWindowDirection(double dx, double dy, double& x, double& y);
@@ -47,6 +51,11 @@ class DesktopBackend : public Backend {
     void handle(Application& application, const SDL_Event& event);
     void updateTilt(Application& application);
     void redraw(Application& application);
+    // The held button's path reaches the game as a finger's touch samples,
+    // spaced by fingerPath_ whatever the mouse's report rate.
+    void mousePressed(Application& application, int x, int y);
+    void mouseMoved(Application& application, int x, int y);
+    void mouseReleased(Application& application, int x, int y);
 
     // Wakes SDL_WaitEvent from other threads until the loop closes.
     struct Waker {
@@ -61,6 +70,7 @@ class DesktopBackend : public Backend {
     SDL_Texture* texture_ = nullptr;
     SDL_GameController* controller_ = nullptr;
     bool fingerDown_ = false;
+    FingerPath fingerPath_;
     bool sdlStarted_ = false;
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> canvas_;

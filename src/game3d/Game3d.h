@@ -610,6 +610,11 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     Ints hintTable;
     // The press point of a gesture.
     JavaPtr<core::Point> gesturePress;
+    // Set by every press until the recogniser starts that touch's stroke: a
+    // release outside trick input (on the ground, or after landing mid-stroke)
+    // resets the recogniser but leaves it tracking, and the next stroke must
+    // still begin at its own press point, not at the old stroke's last point.
+    bool gestureStartPending = false;
     // Scratch of the terrain contact (no allocation per call).
     JavaPtr<core::Point> contactPos;
     JavaPtr<core::Point> contactPrev;

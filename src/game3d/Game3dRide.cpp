@@ -328,6 +328,7 @@ bool Game3d::handleGestures(int32_t type, int32_t x, int32_t y) {
     }
     if (type == TOUCH_PRESS) {
         gesturePress->set(x, y);
+        gestureStartPending = true;
         if (player->isTrickInputPossible()) {
             player->startTrickInput();
         }
@@ -336,8 +337,9 @@ bool Game3d::handleGestures(int32_t type, int32_t x, int32_t y) {
             if (!player->isTrickInputActive()) {
                 player->startTrickInput();
             }
-            if (!gesture->isTracking()) {
+            if (gestureStartPending || !gesture->isTracking()) {
                 gesture->start(gesturePress->x, gesturePress->y);
+                gestureStartPending = false;
             }
             gesture->track(x, y);
             if (overlayParticles != nullptr) {

@@ -1,7 +1,8 @@
 // The trick stroke recogniser: direction coding of touch samples, the sector
 // arithmetic, the edit-distance cost against a plain 64-bit reference, the
 // match rules, and the game's own templates from the built bundle against the
-// strokes recorded through the window's mouse.
+// strokes recorded through the window's mouse and delivered as the window
+// delivers them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "core/RM.h"
 #include "game/Gesture.h"
 #include "java/lang/Class.h"
+#include "platform/FingerPath.h"
+#include "platform/QuarterTurn.h"
 
 namespace {
 
@@ -250,32 +253,103 @@ TEST(GestureTemplates, IndexesOutsideTheSlotsAreIgnored) {
 constexpr int FIRST_TEMPLATE_ID = 430;
 constexpr int TEMPLATES = 20;
 
-// Recognised and confused strokes of one trick at one drawing time.
+// Recognised and confused strokes of one trick at one drawing time or rate.
 struct CorpusCell {
     int drawn = 0;
     int recognised = 0;
     int confused = 0;
 };
 
-// The least each trick is recognised, of 10 strokes, at 150, 250, 400 and
-// 600 ms. The recogniser takes a direction step every sixth touch sample:
-// a 150 ms flick read at 60 Hz gives one code, which no template of a trick
-// of several directions accepts, and the ends of a slow stroke, where the
-// finger starts and stops, give codes of their own. scripts/tune-gestures
-// prints the table and searches the templates.
-constexpr int RECOGNISED_AT_LEAST[TEMPLATES][4] = {
-    {4, 2, 8, 6},  {3, 3, 9, 5}, {4, 2, 4, 1},  {3, 3, 8, 5}, {3, 3, 9, 7},
-    {0, 3, 8, 5},  {3, 6, 6, 3}, {4, 2, 6, 5},  {4, 2, 8, 6}, {3, 2, 7, 6},
-    {6, 9, 9, 6},  {4, 3, 9, 7}, {3, 4, 10, 5}, {4, 6, 9, 7}, {0, 3, 5, 4},
-    {6, 10, 6, 5}, {5, 9, 5, 3}, {5, 6, 7, 6},  {4, 1, 7, 4}, {4, 0, 8, 6},
+// The corpus's mouse reports: per report dx then dy from the point before,
+// a letter for -26..25 (A..Z, a..z) or else a signed number.
+std::vector<platform::Point> decodeMoves(const std::string& text, int x, int y) {
+    std::vector<int> deltas;
+    for (size_t k = 0; k < text.size();) {
+        const char c = text[k];
+        if (c == '+' || c == '-') {
+            size_t end = k + 1;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+                ++end;
+            }
+            deltas.push_back(std::stoi(text.substr(k, end - k)));
+            k = end;
+        } else {
+            deltas.push_back(c <= 'Z' ? c - 'A' - 26 : c - 'a');
+            ++k;
+        }
+    }
+    std::vector<platform::Point> moves;
+    for (size_t k = 0; k + 1 < deltas.size(); k += 2) {
+        x += deltas[k];
+        y += deltas[k + 1];
+        moves.push_back({float(x), float(y)});
+    }
+    return moves;
+}
+
+// A point of the 480 x 320 window as the recogniser gets it: the portrait
+// view point under it, whole view points, turned by the canvas back to the
+// landscape screen.
+struct ScreenPoint {
+    int x, y;
+};
+ScreenPoint screenPointOf(platform::Point window) {
+    using platform::QuarterTurn;
+    const platform::Point view = QuarterTurn::toView(
+        {std::clamp(window.x, 0.0f, float(QuarterTurn::WINDOW_WIDTH - 1)) + 0.5f,
+         std::clamp(window.y, 0.0f, float(QuarterTurn::WINDOW_HEIGHT - 1)) + 0.5f});
+    const int vx = int(view.x);
+    const int vy = int(view.y);
+    return {vy, QuarterTurn::VIEW_WIDTH - vx};
+}
+
+// One stroke as the window delivers it: the press starts the recogniser, the
+// finger path's samples and then the release are tracked, and it matches.
+int recognise(Gesture& g, platform::Point press, const std::vector<platform::Point>& moves,
+              platform::Point release) {
+    platform::FingerPath path;
+    path.press(press);
+    const ScreenPoint start = screenPointOf(press);
+    g.start(start.x, start.y);
+    auto track = [&](platform::Point at) {
+        const ScreenPoint p = screenPointOf(at);
+        g.track(p.x, p.y);
+    };
+    for (const platform::Point& move : moves) {
+        path.moveTo(move, track);
+    }
+    path.release(release, track);
+    track(release);
+    return g.match();
+}
+
+// The cells of the tables below (trick by drawing time, trick by mouse rate)
+// where fewer than 8 of the 10 strokes are recognised, and how many are: the
+// templates reach no better there. Most of the strokes lost are the smallest
+// hand's (two thirds of the hint's size), whose legs give one or two
+// direction steps each.
+struct ShortCell {
+    int trick;
+    int column;  // ms or Hz
+    int recognised;
+};
+constexpr ShortCell SHORT_BY_TIME[] = {
+    {6, 450, 7}, {18, 450, 7}, {18, 700, 6}, {18, 1000, 7}, {19, 450, 7},
+};
+constexpr ShortCell SHORT_BY_RATE[] = {
+    {0, 1000, 7},  {6, 250, 7}, {11, 500, 7}, {11, 1000, 7},
+    {16, 1000, 7}, {18, 60, 6}, {18, 125, 7}, {18, 500, 7},
 };
 
 // The strokes drawn with the window's mouse (scripts/record-strokes: every
-// trick at 0.15, 0.25, 0.4 and 0.6 s by five hands, the points the game
-// received), matched against the bundle's templates: each trick at each
-// speed is recognised at least as the table says, and a stroke is taken for
-// another trick less than once in 20 for every trick.
-TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAndRarelyConfused) {
+// trick in 0.2, 0.3, 0.45, 0.7 and 1 s with the mouse at 60, 125, 250, 500
+// and 1000 Hz, the pointer's reports the window received), delivered as the
+// window delivers them and matched against the bundle's templates: 9 in 10
+// recognised over all, at least 8 of the 10 strokes of every trick at every
+// drawing time and at every rate but the short cells above, and every trick
+// taken for another less than once in 20. scripts/tune-gestures prints the
+// same tables.
+TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
     testsupport::loadBundleFolder(VX_BUNDLE_DIR);
     ASSERT_FALSE(core::RM::loadFailed());
     std::ifstream file(std::string(VX_GAME_CORPUS_DIR) + "/gesture-strokes.json");
@@ -286,40 +360,61 @@ TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAndRarelyConfused) {
         g->setGesture(t, FIRST_TEMPLATE_ID + t);
         ASSERT_NE((*g->templates)[t], nullptr) << t;
     }
-    const int speeds[4] = {150, 250, 400, 600};
-    CorpusCell cells[TEMPLATES][4];
+    constexpr int COLUMNS = 5;
+    const int times[COLUMNS] = {200, 300, 450, 700, 1000};
+    const int rates[COLUMNS] = {60, 125, 250, 500, 1000};
+    CorpusCell byTime[TEMPLATES][COLUMNS];
+    CorpusCell byRate[TEMPLATES][COLUMNS];
+    CorpusCell all;
     for (const nlohmann::json& stroke : corpus.at("strokes")) {
         const int trick = stroke.at("trick").get<int>();
         const int ms = static_cast<int>(stroke.at("seconds").get<double>() * 1000 + 0.5);
-        const int speed = static_cast<int>(std::find(speeds, speeds + 4, ms) - speeds);
-        ASSERT_TRUE(trick >= 0 && trick < TEMPLATES && speed < 4) << stroke.dump();
-        const nlohmann::json& points = stroke.at("points");
-        g->start(points[0][0].get<int>(), points[0][1].get<int>());
-        for (size_t k = 1; k < points.size(); ++k) {
-            g->track(points[k][0].get<int>(), points[k][1].get<int>());
+        const int time = static_cast<int>(std::find(times, times + COLUMNS, ms) - times);
+        const int rate = static_cast<int>(
+            std::find(rates, rates + COLUMNS, stroke.at("rate").get<int>()) - rates);
+        ASSERT_TRUE(trick >= 0 && trick < TEMPLATES && time < COLUMNS && rate < COLUMNS)
+            << stroke.dump();
+        const auto& press = stroke.at("press");
+        const auto& release = stroke.at("release");
+        const int got = recognise(*g, {press[0].get<float>(), press[1].get<float>()},
+                                  decodeMoves(stroke.at("moves").get<std::string>(),
+                                              press[0].get<int>(), press[1].get<int>()),
+                                  {release[0].get<float>(), release[1].get<float>()});
+        for (CorpusCell* cell : {&byTime[trick][time], &byRate[trick][rate], &all}) {
+            cell->drawn += 1;
+            cell->recognised += got == trick;
+            cell->confused += got >= 0 && got != trick;
         }
-        const int got = g->match();
-        CorpusCell& cell = cells[trick][speed];
-        cell.drawn += 1;
-        cell.recognised += got == trick;
-        cell.confused += got >= 0 && got != trick;
     }
-    std::printf("trick: recognised/drawn, confused, at 150, 250, 400, 600 ms\n");
-    for (int t = 0; t < TEMPLATES; ++t) {
-        std::printf("%2d:", t);
-        CorpusCell trick;
-        for (int s = 0; s < 4; ++s) {
-            const CorpusCell& c = cells[t][s];
-            std::printf("  %2d/%2d c%d", c.recognised, c.drawn, c.confused);
-            EXPECT_EQ(c.drawn, 10) << "trick " << t << " at " << speeds[s] << " ms";
-            EXPECT_GE(c.recognised, RECOGNISED_AT_LEAST[t][s])
-                << "trick " << t << " at " << speeds[s] << " ms";
-            trick.drawn += c.drawn;
-            trick.confused += c.confused;
+    auto check = [&](const char* what, CorpusCell(&cells)[TEMPLATES][COLUMNS],
+                     const int(&columns)[COLUMNS], const char* unit, const auto& shortCells) {
+        std::printf("trick by %s: recognised/drawn, c = taken for another trick\n", what);
+        for (int t = 0; t < TEMPLATES; ++t) {
+            std::printf("%2d:", t);
+            CorpusCell trick;
+            for (int k = 0; k < COLUMNS; ++k) {
+                const CorpusCell& c = cells[t][k];
+                std::printf("  %2d/%2d c%d", c.recognised, c.drawn, c.confused);
+                EXPECT_EQ(c.drawn, 10) << "trick " << t << " at " << columns[k] << unit;
+                int least = 8;
+                for (const ShortCell& shortCell : shortCells) {
+                    if (shortCell.trick == t && shortCell.column == columns[k]) {
+                        least = shortCell.recognised;
+                    }
+                }
+                EXPECT_GE(c.recognised, least) << "trick " << t << " at " << columns[k] << unit;
+                trick.drawn += c.drawn;
+                trick.confused += c.confused;
+            }
+            std::printf("\n");
+            EXPECT_LT(trick.confused * 20, trick.drawn) << "trick " << t << " taken for another";
         }
-        std::printf("\n");
-        EXPECT_LT(trick.confused * 20, trick.drawn) << "trick " << t << " taken for another";
-    }
+    };
+    check("drawing time", byTime, times, " ms", SHORT_BY_TIME);
+    check("mouse rate", byRate, rates, " Hz", SHORT_BY_RATE);
+    std::printf("all: %d/%d recognised, %d taken for another trick\n", all.recognised, all.drawn,
+                all.confused);
+    EXPECT_GE(all.recognised * 10, all.drawn * 9);
 }
 
 }  // namespace

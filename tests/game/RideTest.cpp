@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,72 @@ TEST_F(Ride, AGestureStartsTrickInputLeavesATrailAndEndsAtTheRelease) {
     EXPECT_EQ(bike->trickInputResets, 1);
     EXPECT_FALSE(game->handleGestures(4, 0, 0));
     EXPECT_FALSE(game->handleGestures(0, 0, 0));
+}
+
+// A bike that is in the air or on the ground as the test says, and keeps the
+// tricks its rider asks for.
+class TrickBike : public InputBike {
+  public:
+    VX_CLASS(TrickBike, InputBike, "vaultrix.test.TrickBike")
+    TrickBike* VELMinvokeconstructor() {
+        InputBike::VELMinvokeconstructor();
+        return this;
+    }
+    bool isTrickInputPossible() override { return airborne; }
+    void handleTrickInputAnalog(int32_t trick) override { tricks.push_back(trick); }
+
+    bool airborne = true;
+    std::vector<int32_t> tricks;
+};
+
+// Whatever the touch before it left behind (a stroke cut short by a landing,
+// a tap that gave no direction, a stroke on the ground), a stroke in the air
+// is coded from its own press point: a trick drawn downwards is the trick
+// whose template is "down", not a left-down step from the old stroke's end.
+TEST_F(Ride, AStrokeStartsAtItsOwnPressWhateverTheTouchBefore) {
+    JavaPtr<TrickBike> bike = jnew<TrickBike>();
+    game->player = bike;
+    game->unlockedTricks = (1 << Game3d::TRICK_COUNT) - 1;
+    game->gesture = jnew<game::Gesture>(Game3d::TRICK_COUNT);
+    const char* templates[2] = {"0", "2"};  // trick 0 right, trick 1 down
+    for (int t = 0; t < 2; ++t) {
+        (*game->gesture->templates)[t] = game::Gesture::Codes(new JArray<signed char>(1));
+        (*(*game->gesture->templates)[t])[0] = static_cast<signed char>(templates[t][0] - '0');
+    }
+    auto touch = [&](int32_t type, int32_t x, int32_t y) { game->handleGestures(type, x, y); };
+    // Presses at (x, y), drags `samples` steps of (dx, dy), releases at the end.
+    auto stroke = [&](int32_t x, int32_t y, int32_t dx, int32_t dy, int samples, bool landHalfWay) {
+        touch(Game3d::TOUCH_PRESS, x, y);
+        for (int k = 1; k <= samples; ++k) {
+            if (landHalfWay && k == samples / 2) {
+                bike->airborne = false;
+            }
+            touch(Game3d::TOUCH_DRAG, x + k * dx, y + k * dy);
+        }
+        touch(Game3d::TOUCH_RELEASE, x + samples * dx, y + samples * dy);
+    };
+    struct Case {
+        const char* before;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"a stroke right that lands half way", [&] { stroke(200, 100, 8, 0, 24, true); }},
+        {"a tap in the air", [&] { stroke(300, 50, 1, 0, 2, false); }},
+        {"a landing, then a stroke on the ground",
+         [&] {
+             stroke(200, 100, 8, 0, 24, true);
+             stroke(40, 60, 8, 0, 24, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        bike->airborne = true;
+        c.draw();
+        bike->airborne = true;
+        bike->tricks.clear();
+        stroke(100, 200, 0, 8, 13, false);
+        EXPECT_EQ(bike->tricks, std::vector<int32_t>{1}) << c.before;
+        EXPECT_EQ(std::string(game->gesture->getLastGestureAsString()->val()), "2") << c.before;
+    }
 }
 
 TEST_F(Ride, TheTutorialOverlayStartsOnlyWhileItsMaskHasABit) {

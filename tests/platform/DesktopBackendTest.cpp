@@ -1,8 +1,8 @@
 // The desktop back end on SDL's dummy video driver: focus and quit events
 // drive the life cycle, the mouse is one finger mapped through the quarter
-// turn, Escape is the phone's left soft key (held down, it presses once), and
-// a presented frame reaches the screen without the presenter
-// waiting.
+// turn (its path sampled every 8 pixels, as FingerPath does), Escape is the
+// phone's left soft key (held down, it presses once), and a presented frame
+// reaches the screen without the presenter waiting.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -42,9 +42,9 @@ class Recorder : public ApplicationDelegate, public TouchDelegate, public KeyDel
             SDL_Event motion{};
             motion.type = SDL_MOUSEMOTION;
             motion.motion.x = 30;
-            motion.motion.y = 40;
+            motion.motion.y = 20;
             push(motion);
-            push(mouseButton(SDL_MOUSEBUTTONUP, 31, 41));
+            push(mouseButton(SDL_MOUSEBUTTONUP, 31, 21));
             push(key(SDLK_ESCAPE, 0));
             push(key(SDLK_ESCAPE, 1));  // the key held: the repeat presses nothing
             push(key(SDLK_SPACE, 0));
@@ -107,10 +107,10 @@ TEST(DesktopBackend, DummyVideoRunsTheLifeCycleAndTheFinger) {
     auto expect = [](int x, int y) {
         return Recorder::text(DesktopBackend::viewPointForWindowPixel(x, y));
     };
-    EXPECT_EQ(recorder.calls,
-              (std::vector<std::string>{"launch", "active", "resign", "active",
-                                        "began " + expect(10, 20), "moved " + expect(30, 40),
-                                        "ended " + expect(31, 41), "left soft key", "terminate"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{
+                                  "launch", "active", "resign", "active", "began " + expect(10, 20),
+                                  "moved " + expect(18, 20), "moved " + expect(26, 20),
+                                  "ended " + expect(31, 21), "left soft key", "terminate"}));
     EXPECT_EQ(expect(10, 20), "299.5,10.5");
 }
 
