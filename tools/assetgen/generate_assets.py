@@ -441,12 +441,32 @@ LEVEL2_TERRAIN = [
     (1638400, 0),     # finish flat to 100 m
 ]
 
+# Level 3, the quarry's trick school: a start platform 1 m up and a run-in
+# down to the flat, a 3.5 m kicker curving up to steep, and a flat landing
+# on to the finish (its own start table stands the finish line on it). The
+# kicker throws the bike high enough that a trick drawn as it leaves the lip
+# plays to its end before a wheel comes down: about 1.6 s in the air on
+# every bike row.
+LEVEL3_TERRAIN = [
+    (-65536, 16384),  # the start platform, 1 m up
+    (65536, 16384),
+    (131072, 0),      # the run-in: 1 m down over 4 m
+    (163840, 0),      # 2 m of flat
+    (196608, 12288),  # kicker: 0.75 m over 2 m ...
+    (221184, 36864),  # ... 1.5 m over 1.5 m ...
+    (233472, 57344),  # ... 1.25 m over 0.75 m, 3.5 m up ...
+    (237568, 57344),  # ... with a short lip
+    (253952, 0),      # the drop behind it
+    (1638400, 0),     # the landing and the finish flat to 100 m
+]
+
 LEVEL_DESCRIPTIONS = {
     0: "a start\n# run, a kicker, a downhill landing and the finish flat.",
     1: "a start\n# run, a small kicker, a kicker onto a table, a downhill landing, the finish flat.",
     2: "a\n# plateau, a drop, a big kicker onto a table, a downhill landing, the finish flat.",
+    3: "a start\n# platform, a run-in, a tall kicker, a flat landing and the finish flat.",
 }
-LEVEL_TERRAINS = {0: LEVEL0_TERRAIN, 1: LEVEL1_TERRAIN, 2: LEVEL2_TERRAIN}
+LEVEL_TERRAINS = {0: LEVEL0_TERRAIN, 1: LEVEL1_TERRAIN, 2: LEVEL2_TERRAIN, 3: LEVEL3_TERRAIN}
 
 
 def level_terrain_table(level):
