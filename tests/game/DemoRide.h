@@ -98,9 +98,9 @@ inline DemoScript demoScriptOf(int32_t mission) {
         case 0:  // the quarry against the clock: a wheelie down the start
                  // run, then back again up the kicker for a long, fast flight
             return {{{1, 39, DEMO_BACK}, {49, 62, DEMO_BACK}}, {}};
-        case 1:  // the trick school: back over the kicker into a backflip
-                 // around a two-point trick
-            return {{{9, 81, DEMO_BACK}}, {{36, 2}}};
+        case 1:  // the trick school: a two-point trick drawn as the bike
+                 // leaves its tall kicker, landed on the flat
+            return {{}, {{0, 2}}};
         case 2:  // the dunes against the clock: a wheelie to the small
                  // kicker, then back again over it and up the big one
             return {{{0, 27, DEMO_BACK}, {32, 56, DEMO_BACK}}, {}};

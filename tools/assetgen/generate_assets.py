@@ -441,12 +441,39 @@ LEVEL2_TERRAIN = [
     (1638400, 0),     # finish flat to 100 m
 ]
 
+# Level 3, the quarry's trick school: a start platform 3.5 m up and a run-in
+# down to a 1.5 m bench, a kicker curving up 2.5 m from it to steep (no
+# taller over its run-up than level 2's, so the cameras still see past its
+# lip), and a landing that falls away: a 1 m shelf, a downhill to 1 m under
+# the start's ground over the finish line, and the run-out back up to it
+# (the level's own start table stands the finish line there). The bike flies
+# about 1.6 s, where level 0's kicker gave it under 0.9 s: a trick drawn as
+# it leaves the lip plays to its end before a wheel comes down, and the
+# bike comes down nose first on the downhill, on every bike row.
+LEVEL3_TERRAIN = [
+    (-65536, 57344),  # the start platform, 3.5 m up
+    (49152, 57344),
+    (131072, 24576),  # the run-in: 2 m down over 5 m
+    (163840, 24576),  # the bench: 2 m at 1.5 m
+    (196608, 36864),  # kicker: 0.75 m over 2 m ...
+    (221184, 57344),  # ... 1.25 m over 1.5 m ...
+    (229376, 65536),  # ... 0.5 m over 0.5 m, 4 m up ...
+    (233472, 65536),  # ... with a short lip
+    (253952, 16384),  # the drop behind it, to a shelf 1 m up
+    (294912, 16384),
+    (442368, -16384),  # landing: a 9 m downhill to 1 m down
+    (655360, -16384),  # over the finish line
+    (819200, 0),      # the run-out back up
+    (1638400, 0),     # finish flat to 100 m
+]
+
 LEVEL_DESCRIPTIONS = {
     0: "a start\n# run, a kicker, a downhill landing and the finish flat.",
     1: "a start\n# run, a small kicker, a kicker onto a table, a downhill landing, the finish flat.",
     2: "a\n# plateau, a drop, a big kicker onto a table, a downhill landing, the finish flat.",
+    3: "a start\n# platform, a run-in, a tall kicker, a downhill landing and the finish flat.",
 }
-LEVEL_TERRAINS = {0: LEVEL0_TERRAIN, 1: LEVEL1_TERRAIN, 2: LEVEL2_TERRAIN}
+LEVEL_TERRAINS = {0: LEVEL0_TERRAIN, 1: LEVEL1_TERRAIN, 2: LEVEL2_TERRAIN, 3: LEVEL3_TERRAIN}
 
 
 def level_terrain_table(level):
