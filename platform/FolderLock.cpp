@@ -20,6 +20,15 @@ bool FolderLock::acquire(const std::string& folder, std::string& error, bool& bu
     // Non-blocking and without following a link: a FIFO or a link put at the
     // name is never waited on nor written through.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        // A folder that cannot be written: a lock file already there still
+        // locks; without one, no copy can save there, so there is nothing
+        // to guard.
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            return true;
+        }
+    }
     if (fd < 0) {
         error = path + ": cannot be made (" + std::strerror(errno) + ")";
         return false;

@@ -19,9 +19,10 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock();
 
-    // True when the folder is now held by this object. False with the reason
-    // in error: busy is set when another holder has it (otherwise the lock
-    // file could not be made or locked).
+    // True when the folder is now held by this object, or when it cannot be
+    // written and holds no lock file (no copy can save there: nothing is
+    // held). False with the reason in error: busy is set when another holder
+    // has it (otherwise the lock file could not be made or locked).
     bool acquire(const std::string& folder, std::string& error, bool& busy);
     void release();
     bool held() const { return fd_ >= 0; }

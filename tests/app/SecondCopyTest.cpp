@@ -65,7 +65,7 @@ TEST(SecondCopy, ASecondCopyOnTheSameSavesEndsWithOneLineAndTouchesNothing) {
 
     EXPECT_EQ(runCopy(documents, err), 1);
     EXPECT_EQ(textOf(err), "vaultrix: launch failed: the saves in " + documents.string() +
-                                " are in use by another copy of the game\n");
+                               " are in use by another copy of the game\n");
     EXPECT_EQ(textOf(documents / "rs_1"), "the first copy's ride");
 
     // The first copy crashes: the kernel lets the folder go with it.

@@ -32,8 +32,8 @@ using vxtest::text;
 Bytes storeHolding(const std::string& name, const std::string& data) {
     RecordStoreFormat::Units units(name.begin(), name.end());
     Bytes file = RecordStoreFormat::newFile(units, 1, 0, 2);
-    Bytes record = RecordStoreFormat::record(1, reinterpret_cast<const uint8_t*>(data.data()),
-                                             data.size(), 1);
+    Bytes record =
+        RecordStoreFormat::record(1, reinterpret_cast<const uint8_t*>(data.data()), data.size(), 1);
     file.insert(file.end(), record.begin(), record.end());
     return file;
 }
@@ -112,8 +112,9 @@ TEST_F(DocumentsOnDisk, FifosNamedLikeSavesAreNeitherOpenedNorTaken) {
         EXPECT_TRUE(S_ISFIFO(info.st_mode)) << name << " was replaced";
     }
     // Named once in each of the two runs.
-    const std::string rs1 = "record store file rs_1: not a record store (it is not a regular "
-                            "file); left alone";
+    const std::string rs1 =
+        "record store file rs_1: not a record store (it is not a regular "
+        "file); left alone";
     const std::string rs2 = "record store file rs_2" + rs1.substr(rs1.find(':'));
     EXPECT_EQ(lines, (std::vector<std::string>{rs1, rs2, rs1, rs2}));
 }
@@ -199,9 +200,10 @@ TEST_F(DocumentsOnDisk, StrayBytesAreKeptAsideOnceAndLeaveTheStore) {
         EXPECT_EQ(listDocs(), (std::vector<std::string>{"damaged_rs_1", "rs_1"}));
         EXPECT_EQ(readDoc("damaged_rs_1"), damaged);
         EXPECT_EQ(readDoc("rs_1").size(), good.size());
-        EXPECT_EQ(lines, std::vector<std::string>{
-                             "record store file rs_1: " + std::to_string(row.tail.size()) +
-                             " stray bytes follow its last record; a copy is kept as damaged_rs_1"});
+        EXPECT_EQ(lines,
+                  std::vector<std::string>{
+                      "record store file rs_1: " + std::to_string(row.tail.size()) +
+                      " stray bytes follow its last record; a copy is kept as damaged_rs_1"});
     }
 
     JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
