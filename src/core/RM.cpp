@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "StaticHolder.h"
 #include "core/LZ.h"
@@ -50,6 +51,9 @@ struct RMStatics {
     // the last refusal's text, for the file that it stops.
     std::string firstFileFailure;
     const char* lastRefusal = "";
+    // Lines about a bundle file already logged: a file asked for again and
+    // again (a missing one) is named once a run.
+    std::set<std::string> fileLinesLogged;
 
     RM::StringRef RESPATH;
     RM::StringRef DEFAULT_RESFILE_EXTENSION;
@@ -245,6 +249,14 @@ RM::StringRef fileName(const RM::StringRef& prefix, int number, const RM::String
     return RM::StringRef(new java::lang::String(text));
 }
 
+// Logs "RM: NAME: what" the first time only.
+void logFileOnce(const RM::StringRef& name, const char* what) {
+    std::string line = std::string("RM: ") + name->val() + ": " + what;
+    if (S().fileLinesLogged.insert(line).second) {
+        platform::Log::write("%s", line.c_str());
+    }
+}
+
 // Keeps the first file failure: the one a launch that cannot go on names.
 void noteFileFailure(const RM::StringRef& name, const std::string& why) {
     RMStatics& s = S();
@@ -382,6 +394,11 @@ bool RM::load() {
                     ++s.currentChunkOffset;
                     return true;
                 }
+                // Data behind the last counted resource: the count is damaged,
+                // and the resources it leaves out would be missing.
+                if (s.dinPackage->read() != -1) {
+                    return failPack("it holds more data than its resource count says");
+                }
                 closeInputStream(s.dinPackage);
                 s.dinPackage = nullptr;
                 s.packState = PackState::Finished;
@@ -412,6 +429,15 @@ const char* RM::loadFailureReason() {
 
 const std::string& RM::firstFileFailure() {
     return S().firstFileFailure;
+}
+
+void RM::refuseOwnFile(int id, const std::string& why) {
+    if (!validId(id)) {
+        return;
+    }
+    StringRef name = getResfileName(id);
+    logFileOnce(name, why.c_str());
+    noteFileFailure(name, why);
 }
 
 bool RM::isLoaded() {
@@ -561,7 +587,7 @@ void RM::loadPack(int n) {
     StringRef name = getSubPackfileName(n);
     Stream in = getNamedResource(name);
     if (in == nullptr) {
-        platform::Log::write("RM: %s: cannot open", name->val());
+        logFileOnce(name, "cannot open");
         noteFileFailure(name, "it cannot be opened");
         return;
     }
@@ -606,7 +632,7 @@ void RM::loadPack(int n) {
             load(in, member, type);
         }
     } catch (java::lang::Exception& e) {
-        platform::Log::write("RM: %s: not loaded", name->val());
+        logFileOnce(name, "not loaded");
         noteFileFailure(name, readFailure(dynamic_cast<java::io::EOFException*>(&e) != nullptr));
         // Nothing of a damaged sub-pack stays: its members are declared again.
         if (members != nullptr) {
@@ -740,7 +766,7 @@ void RM::load(const StringRef& name, int id) {
     }
     Stream in = getNamedResource(name);
     if (in == nullptr) {
-        platform::Log::write("RM: %s: cannot open", name->val());
+        logFileOnce(name, "cannot open");
         noteFileFailure(name, "it cannot be opened");
         return;
     }
@@ -755,7 +781,7 @@ void RM::load(const StringRef& name, int id) {
         }
         load(in, id, type);
     } catch (java::lang::Exception& e) {
-        platform::Log::write("RM: %s: not read", name->val());
+        logFileOnce(name, "not read");
         noteFileFailure(name, readFailure(dynamic_cast<java::io::EOFException*>(&e) != nullptr));
     }
     closeInputStream(in);
@@ -1209,6 +1235,9 @@ struct MirrorStatics {
     // Bit i: the mirror of store i differs from the store.
     uint32_t rmsDirty = 0;
     int lastRMSError = RM::RMS_OK;
+    // Failure lines already written: a store that fails the same way at every
+    // save is named once a run.
+    std::set<std::string> linesLogged;
 };
 
 StaticHolder<MirrorStatics> mirrorStatics;
@@ -1266,11 +1295,18 @@ const char* printable(const RM::StringRef& name) {
 }
 
 // Records the code of a failed store operation, with a line on standard error
-// for the failures that are not a plain missing store.
+// (once a run) for the failures that are not a plain missing store.
 void fail(int code, const RM::StringRef& name, const char* what) {
-    M().lastRMSError = code;
-    if (code != RM::RMS_MISSING) {
-        platform::Log::write("RM: record store %s: %s (error %d)", printable(name), what, code);
+    MirrorStatics& m = M();
+    m.lastRMSError = code;
+    if (code == RM::RMS_MISSING) {
+        return;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "RM: record store %s: %s (error %d)", printable(name), what,
+                  code);
+    if (m.linesLogged.insert(line).second) {
+        platform::Log::write("%s", line);
     }
 }
 
@@ -1473,7 +1509,11 @@ void RM::writeRMSBytes(const StringRef& name, const Bytes& data) {
             open.store->setRecord(firstRecordId(open.store), data, 0, data->length);
         }
     } catch (javax::microedition::rms::RecordStoreFullException&) {
-        fail(RMS_FULL, name, "full, not written");
+        if (RecordStore::lastChangeFoundFolderUnwritable()) {
+            M().lastRMSError = RMS_FULL;  // the folder is named once, whatever the store
+        } else {
+            fail(RMS_FULL, name, "full, not written");
+        }
     } catch (java::lang::Exception&) {
         fail(RMS_FAILED, name, "not written");
     }

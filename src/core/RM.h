@@ -91,6 +91,10 @@ class RM : public java::lang::Object {
     // open or read whole since the start or dropAll, with why
     // ("/g0.bin: it ends inside a resource"); "" while every file read.
     static const std::string& firstFileFailure();
+    // The own file of id read, but what it holds cannot be used (why says
+    // what is wrong): logged once and kept as a file failure, as one that
+    // did not read.
+    static void refuseOwnFile(int id, const std::string& why);
     static bool isLoaded();
     static bool isLoaded(int id);
 

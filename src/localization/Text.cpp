@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "StaticHolder.h"
 #include "core/RM.h"
@@ -235,7 +236,14 @@ Text::Strings Text::readStringTable(const JavaPtr<JArray<signed char>>& bytes, c
         for (int32_t i = 0; i < count; ++i) {
             (*table)[i] = in->readUTF();
         }
+        // Bytes behind the last string: a count or a length is damaged, and
+        // the strings read are not the table's.
+        const bool trailing = in->read() != -1;
         RM::closeInputStream(JavaPtr<java::io::InputStream>(in));
+        if (trailing) {
+            *why = "data follows its last string";
+            return nullptr;
+        }
         return table;
     } catch (java::lang::Throwable&) {
         *why = "it ends inside a string";
@@ -261,6 +269,11 @@ void Text::setLocale(int32_t locale) {
     if (table == nullptr) {
         platform::Log::write("Text: string table %d of locale %d not read (%s): %s", r, locale, why,
                              s.sStrings != nullptr ? "the previous table stays" : "no texts");
+        // A file that read but holds no table is as unusable as one that did
+        // not read (that one is named already).
+        if (bytes != nullptr) {
+            RM::refuseOwnFile(r, std::string("its string table is damaged (") + why + ")");
+        }
         return;
     }
     s.sStrings = table;

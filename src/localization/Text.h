@@ -8,11 +8,12 @@
 // 0xAARRGGBB) says per font id how to measure and draw; -1 is the platform
 // default font. Line breaks computed for a width are kept per text id.
 //
-// Bad data loses nothing: a string table that does not read completely is
-// refused with a message on standard error and the previous table stays (the
-// locale is taken only once its table was read); ids outside the table give
-// null, font ids outside the font table use the default font, placeholders
-// without an argument are left out. Static; game loop thread only.
+// Bad data loses nothing: a string table that does not read completely (or
+// holds data behind its last string) is refused with a message on standard
+// error, its file is named to core::RM as unusable (a launch ends on it), and
+// the previous table stays (the locale is taken only once its table was read); ids outside the
+// table give null, font ids outside the font table use the default font, placeholders without an
+// argument are left out. Static; game loop thread only.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "core/tables/Tables.h"
 #include "java/lang/Integer.h"
 #include "java/lang/String.h"
+#include "javax/microedition/rms/RecordStore.h"
 #include "localization/Text.h"
 #include "platform/Log.h"
 
@@ -564,11 +565,22 @@ void Menu::saveStore(int32_t store, const Ints& data) {
 }
 
 void Menu::reportSaveError(int32_t store) {
-    // The store stays dirty after a failed write, so a later save retries.
-    if (int32_t error = core::RM::getRMSError(); error != 0) {
-        platform::Log::write("menu: saving store %d failed (error %d); it stays dirty",
-                             static_cast<int>(store), static_cast<int>(error));
+    // The store stays dirty after a failed write, so a later save retries;
+    // the failure is logged once until the store saves again, and not at all
+    // when the documents folder cannot be written (said once already).
+    const uint32_t bit = store >= 0 && store < 32 ? 1u << store : 0;
+    const int32_t error = core::RM::getRMSError();
+    if (error == 0) {
+        saveFailuresLogged &= ~bit;
+        return;
     }
+    if ((saveFailuresLogged & bit) != 0 ||
+        javax::microedition::rms::RecordStore::lastChangeFoundFolderUnwritable()) {
+        return;
+    }
+    saveFailuresLogged |= bit;
+    platform::Log::write("menu: saving store %d failed (error %d); it stays dirty",
+                         static_cast<int>(store), static_cast<int>(error));
 }
 
 int32_t Menu::getLanguage() {

@@ -332,6 +332,8 @@ class Menu : public core::GCanvas, public virtual MenuFeatures {
     bool indicatorsInstalled = false;
     // A failed pack is reported once.
     bool loadFailureReported = false;
+    // Bit i: a failed save of store i is logged; set again once it saves.
+    uint32_t saveFailuresLogged = 0;
     bool startupFilesWatched = true;
 };
 

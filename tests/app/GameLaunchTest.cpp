@@ -17,6 +17,7 @@
 #include "core/Vantlet.h"
 #include "game/Game.h"
 #include "game3d/Game3d.h"
+#include "localization/Text.h"
 
 namespace {
 
@@ -134,9 +135,10 @@ TEST(GameLaunch, ABlackFieldWhileLoadingThenTheSplashThenTheMainMenu) {
     EXPECT_TRUE(last.listShows) << "the main menu's entries";
 }
 
-// A damaged pack the first screens need (the bootstrap pack with the texts
-// and fonts, or the main pack) ends the launch at once: status 1 and one
-// message naming the file and why, never a black screen that runs on.
+// A damaged pack or table the first screens need (the bootstrap pack with the
+// texts and fonts, the main pack, the GL states, the string table) ends the
+// launch at once: status 1 and one message naming the file and why, never a
+// black, blank or textless screen that runs on.
 TEST(GameLaunch, ADamagedPackOfTheFirstScreensEndsTheLaunchWithOneMessage) {
     struct Damage {
         const char* what;
@@ -154,12 +156,26 @@ TEST(GameLaunch, ADamagedPackOfTheFirstScreensEndsTheLaunchWithOneMessage) {
          "/res.bin: truncated"},
         {"a byte of res.bin flipped", "res.bin", [](std::vector<char>& b) { b.at(40) ^= 0xFF; },
          "/res.bin: "},
+        // Tables the game cannot run without, each damaged by one flipped byte
+        // that still reads: a resource count of 296 instead of 471 (the rest
+        // would be undeclared), the GL-state kind of row 6 (the vertex array)
+        // 254 instead of 1 (nothing would draw), the length of the first
+        // string (no text at all).
+        {"res.bin's resource count", "res.bin", [](std::vector<char>& b) { b.at(1) ^= 0xFF; },
+         "/res.bin: it holds more data than its resource count says"},
+        {"r28.bin's row 6 kind", "r28.bin", [](std::vector<char>& b) { b.at(84) ^= 0xFF; },
+         "/r28.bin: GL-state row 6 has the unknown kind 254"},
+        {"r287.bin's first string length", "r287.bin",
+         [](std::vector<char>& b) { b.at(7) ^= 0xFF; },
+         "/r287.bin: its string table is damaged (it ends inside a string)"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
         game::Game::setFactory(nullptr);
         ShellDirs dirs;
+        // A fresh launch: no resource and no string table kept from the last.
         core::RM::dropAll();
+        localization::Text::resetForTests(nullptr);
         const std::filesystem::path file = dirs.bundle() / damage.file;
         std::filesystem::copy_file(std::filesystem::path(VX_BUNDLE_DIR) / damage.file, file);
         dirs.copyPacksFrom(VX_BUNDLE_DIR);

@@ -8,6 +8,7 @@
 #include "LzCompressor.h"
 #include "MemoryBundle.h"
 #include "core/RM.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -231,6 +232,20 @@ TEST_F(RMTest, OwnFileIsReadOnceAndReloadReplacesIt) {
     EXPECT_EQ(MemoryBundle::opens("r1.bin"), 3);
 }
 
+// A file asked for again and again (each frame, say) is named once a run.
+TEST_F(RMTest, AMissingOwnFileIsNamedOnceARun) {
+    MemoryBundle::install({{"res.bin", pack({{0x00}, {0x84}})}});
+    loadAll();
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(RM::get(1), nullptr);
+    }
+    platform::Log::setSink({});
+    EXPECT_EQ(lines, std::vector<std::string>{"RM: /r1.bin: cannot open"});
+    EXPECT_EQ(RM::firstFileFailure(), "/r1.bin: it cannot be opened");
+}
+
 TEST_F(RMTest, UnloadedMainPackTableReadsZero) {
     MemoryBundle::install({{"res.bin", pack({table(3, 1, 1, {9})})}});
     loadAll();
@@ -292,6 +307,9 @@ TEST_F(RMTest, DamagedMainPackStopsLoadingWithAnError) {
         {"compressed body too short",
          pack({Bytes().u8(0x22).s16(1).s16(4).le32(4).le32(3).raw({0xFF, 1, 2}).v})},
     };
+    // A count below the records it is followed by would leave the rest undeclared.
+    cases.push_back({"count 2 before 3 records", good});
+    cases.back().second[1] = 2;
     cases[3].second.push_back(12);
     cases[3].second.insert(cases[3].second.end(), {0, 0});
     cases[3].second[1] = 41;

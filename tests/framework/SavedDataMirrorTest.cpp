@@ -1,7 +1,10 @@
 // core::RM's saved-data mirror over real record-store files in a temporary
 // documents directory: lazy reads, copies in and out, dirty marking, write
 // back, the error codes, deletes, and the failures a device really gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -474,6 +477,41 @@ TEST_F(SavedDataMirror, DeletingAStoreThatDoesNotExistSucceeds) {
     EXPECT_EQ(RM::getRMSError(), 0);
     EXPECT_FALSE(RM::isDirty(0));
     EXPECT_EQ(RM::getRMS(0, false), nullptr);
+}
+
+// A documents folder that cannot be written is named once, with its path,
+// however many saves of however many stores fail on it; each failed save is
+// still reported to the game and keeps its store dirty.
+TEST_F(SavedDataMirror, AFolderThatCannotBeWrittenIsNamedOnce) {
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    ASSERT_EQ(chmod(documents.c_str(), 0555), 0);
+    {
+        vxtest::PermissionsObeyed obeyed;
+        const std::string probe = (documents / "probe").string();
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            chmod(documents.c_str(), 0700);
+            platform::Log::setSink({});
+            GTEST_SKIP() << "a folder without write permission still takes files here";
+        }
+        for (int k = 0; k < 10; ++k) {
+            const int store = k % 2;
+            RM::setRMS(store, blob({k + 1}));
+            RM::saveStore(store);
+            EXPECT_EQ(RM::getRMSError(), RM::RMS_FULL) << k;
+            EXPECT_TRUE(RM::isDirty(store)) << k;
+        }
+    }
+    ASSERT_EQ(chmod(documents.c_str(), 0700), 0);
+    platform::Log::setSink({});
+    EXPECT_EQ(lines, std::vector<std::string>{"saves: the documents folder " + documents.string() +
+                                              " cannot be written (Permission denied); nothing "
+                                              "is saved"});
+    RM::saveStore(1);
+    EXPECT_EQ(RM::getRMSError(), RM::RMS_OK) << "saved once the folder takes files again";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The file layer: name mapping onto the bundle and documents directories,
 // file reads and writes that report failures by results, and the listing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 
@@ -205,6 +208,34 @@ TEST_F(FileLayer, StreamClosedWithoutWritesLeavesNoFile) {
     out->close();
     EXPECT_FALSE(out->writeErrorOccurred());
     EXPECT_FALSE(std::filesystem::exists(doc("empty")));
+}
+
+// What is at a name, asked without opening it: anything there exists, and
+// an output stream writes only a regular file. The test holds both ends of
+// the FIFO, so no open of it can block: a write that took it would show as
+// bytes arriving instead.
+TEST_F(FileLayer, AFifoExistsAndIsNeverWritten) {
+    ASSERT_EQ(mkfifo(doc("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(doc("folder"));
+    const int reader = open(doc("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = open(doc("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    FileSystem* fs = FileSystem::getFileSystem();
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs->fileExists(jstr(name)));
+        JavaPtr<FileOutputStream> out = jnew<FileOutputStream>(jstr(name));
+        out->write(jbytes("save"));
+        out->close();
+        EXPECT_TRUE(out->writeErrorOccurred());
+        EXPECT_NE(out->openErrorNumber(), 0);
+    }
+    char got = 0;
+    EXPECT_EQ(read(reader, &got, 1), -1) << "nothing reached the FIFO";
+    EXPECT_EQ(errno, EAGAIN);
+    close(writer);
+    close(reader);
 }
 
 TEST_F(FileLayer, FileSystemExistsDeletesAndNeverRenames) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -62,6 +65,36 @@ inline Bytes hex(const std::string& digits) {
     }
     return out;
 }
+
+// Root reads and writes whatever the permission bits say. While one of these
+// lives, the calling thread loses that override (its effective capabilities
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH), so a chmod binds it as it binds
+// a user; they come back when it ends. For a user it changes nothing.
+class PermissionsObeyed {
+  public:
+    PermissionsObeyed() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct without[2] = {saved_[0], saved_[1]};
+        without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = syscall(SYS_capset, &header_, without) == 0;
+    }
+    ~PermissionsObeyed() {
+        if (changed_) {
+            syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
 
 inline int64_t clockAtZero() {
     return 0;

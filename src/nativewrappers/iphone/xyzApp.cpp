@@ -94,6 +94,9 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     platform::AudioSession::setMainQueue(&application.mainQueue());
     javax::microedition::midlet::MIDlet::setPlatformRequestHandler(&URLplatformRequest);
 
+    if (!holdDocuments(application)) {
+        return;  // the launch failed: nothing is started
+    }
     hookStartUp();
     outputWidth = DisplayModes::screenWidth();
     outputHeight = DisplayModes::screenHeight();
@@ -123,6 +126,21 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
     // The EGL binding drives the GL view from the game thread the launcher starts.
     installEGLGlue();
     xyzLauncher();
+}
+
+bool xyzApp::holdDocuments(platform::Application& application) {
+    if (savePathIs == nullptr) {
+        return true;  // no documents folder: nothing is saved to share
+    }
+    std::string error;
+    bool busy = false;
+    if (documentsLock_.acquire(savePathIs, error, busy)) {
+        return true;
+    }
+    application.failLaunch(busy ? std::string("the saves in ") + savePathIs +
+                                      " are in use by another copy of the game"
+                                : error);
+    return false;
 }
 
 bool xyzApp::makeGLView(platform::Application& application) {

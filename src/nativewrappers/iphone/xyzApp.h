@@ -15,6 +15,7 @@
 #include "nativewrappers/iphone/AppDelegate.h"
 #include "platform/Accelerometer.h"
 #include "platform/Application.h"
+#include "platform/FolderLock.h"
 #include "platform/LocationManager.h"
 
 namespace platform {
@@ -75,7 +76,14 @@ class xyzApp : public AppDelegate,
     // the reason and answers false.
     bool makeGLView(platform::Application& application);
 
+    // Takes the documents folder for this run; on failure ends the launch
+    // with the reason and answers false.
+    bool holdDocuments(platform::Application& application);
+
     platform::Application* application_ = nullptr;
+    // Held for the run: a second copy of the game on the same saves would
+    // overwrite the rides of this one.
+    platform::FolderLock documentsLock_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<EAGLView> glView_;
     std::shared_ptr<MyImageView> imageView_;

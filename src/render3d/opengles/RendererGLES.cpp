@@ -118,6 +118,7 @@ RendererGLES* RendererGLES::VELMinvokeconstructor() {
     fogColor = static_cast<int32_t>(0xFF000000);
     RM::load(GL_STATE_TABLE);
     glStates = RM::getInts(GL_STATE_TABLE);
+    refuseUnknownStateKinds();
     RM::load(MATERIAL_TABLE);
     materialCount = RM::getHeight(MATERIAL_TABLE);
     materials = RM::getInts(MATERIAL_TABLE);
@@ -855,6 +856,22 @@ bool RendererGLES::hasStateRow(int32_t id) {
     return glStates != nullptr && id >= 0 && (id + 1) * STATE_INTS <= glStates->length;
 }
 
+void RendererGLES::refuseUnknownStateKinds() {
+    for (int32_t id = 0; hasStateRow(id); ++id) {
+        const int32_t kind = (*glStates)[id * STATE_INTS + 1];
+        if (kind == 0 || kind == 1) {
+            continue;
+        }
+        platform::Log::write(
+            "renderer: GL-state table %d row %d: unknown kind %d (0 or 1 expected); refused",
+            static_cast<int>(GL_STATE_TABLE), static_cast<int>(id), static_cast<int>(kind));
+        char why[64];
+        std::snprintf(why, sizeof why, "GL-state row %d has the unknown kind %d",
+                      static_cast<int>(id), static_cast<int>(kind));
+        RM::refuseOwnFile(GL_STATE_TABLE, why);
+    }
+}
+
 void RendererGLES::setState(int32_t id, bool on) {
     if (!hasStateRow(id)) {
         return;
@@ -863,17 +880,16 @@ void RendererGLES::setState(int32_t id, bool on) {
     if (((*glStates)[row + 2] != 0) == on) {
         return;
     }
+    const int32_t kind = (*glStates)[row + 1];
+    if (kind != 0 && kind != 1) {
+        return;  // refused when the table was taken: GL and the cache stay as they are
+    }
     ensureGL();
     const int32_t cap = (*glStates)[row];
-    switch ((*glStates)[row + 1]) {
-        case 0:
-            on ? gl->jglEnable(cap) : gl->jglDisable(cap);
-            break;
-        case 1:
-            on ? gl->jglEnableClientState(cap) : gl->jglDisableClientState(cap);
-            break;
-        default:
-            break;
+    if (kind == 0) {
+        on ? gl->jglEnable(cap) : gl->jglDisable(cap);
+    } else {
+        on ? gl->jglEnableClientState(cap) : gl->jglDisableClientState(cap);
     }
     (*glStates)[row + 2] = on ? 1 : 0;
 }

@@ -285,6 +285,10 @@ class RendererGLES : public AbstractRenderer {
   private:
     // Whether the GL-state table holds row id.
     bool hasStateRow(int32_t id);
+    // A state table row of a kind other than 0 or 1 could switch nothing the
+    // renderer relies on: each is named in the log and its file is refused to
+    // core::RM (the launch ends on it); setState leaves such a row alone.
+    void refuseUnknownStateKinds();
     // The mesh of objectId, or null with one log line per id (op names the
     // caller).
     JavaPtr<Mesh> meshToDraw(int32_t objectId, const char* op);

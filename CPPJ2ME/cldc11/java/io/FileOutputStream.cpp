@@ -1,5 +1,7 @@
 #include "java/io/FileOutputStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,34 @@
 #include "java/lang/String.h"
 
 namespace java::io {
+
+namespace {
+
+// The file made or truncated for writing, as fopen "wb" would, but only when
+// it is a regular file: the open does not wait for a FIFO's reader, and a
+// FIFO, a device or a directory found there is refused untouched (EINVAL).
+FILE* openRegular(const char* path, int& error) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        error = errno;
+        ::close(fd);
+    }
+    return stream;
+}
+
+}  // namespace
 
 FileOutputStream::~FileOutputStream() {
     flush();
@@ -29,7 +59,7 @@ bool FileOutputStream::ensureOpen() {
         writeError = true;
         return false;
     }
-    stream = std::fopen(path->val(), "wb");
+    stream = openRegular(path->val(), openError);
     if (stream == nullptr) {
         writeError = true;
         return false;

@@ -4,7 +4,9 @@
 // fflush and fsync, so bytes are on disk once close returns. It never throws:
 // every failure (open, short write, fflush, fsync, fclose, a bad array range,
 // a write after close) sets the write-error flag, which the writer checks once
-// it has closed the stream. One thread uses a stream at a time.
+// it has closed the stream. Only a regular file (or nothing) at the path is
+// written: a FIFO, a device or a directory there is a write error, and opening
+// never waits on a FIFO. One thread uses a stream at a time.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +40,16 @@ class FileOutputStream : public OutputStream {
     void write(int32_t b) override;
 
     bool writeErrorOccurred() const { return writeError; }
+    // Why the file could not be opened (an errno value; EINVAL for a path that
+    // is not a regular file), 0 when it opened or was not tried.
+    int openErrorNumber() const { return openError; }
 
     JavaPtr<java::lang::String> path;
     bool opened = false;
     bool flushed = false;
     bool writeError = false;
     FILE* stream = nullptr;
+    int openError = 0;
 
   private:
     // Opens on the first write; false (and the error flag set) when it cannot.

@@ -107,12 +107,11 @@ bool FileSystem::fileExists(const JavaPtr<java::lang::String>& name) {
     if (path == nullptr) {
         return false;
     }
-    FILE* probe = std::fopen(path->val(), "rb");
-    if (probe == nullptr) {
-        return false;
-    }
-    std::fclose(probe);
-    return true;
+    // Asked of the directory, never by opening: opening a FIFO would block,
+    // and a file that cannot be read still exists (and must not be taken).
+    // A name whose state cannot be told counts as taken.
+    struct stat info;
+    return lstat(path->val(), &info) == 0 || errno != ENOENT;
 }
 
 bool FileSystem::deleteFile(const JavaPtr<java::lang::String>& name) {

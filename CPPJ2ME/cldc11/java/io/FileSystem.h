@@ -27,7 +27,9 @@ class FileSystem {
     // Every entry of the documents directory, subdirectories' entries as
     // relative paths. Names that are not ASCII are left out.
     JavaPtr<Names> listFilenames();
-    // True when the file opens for reading.
+    // True when anything is at the name (a file of any kind, readable or
+    // not, a FIFO, a directory, a link), or when that cannot be told. Nothing
+    // is opened.
     bool fileExists(const JavaPtr<java::lang::String>& name);
     // True when the file was removed.
     bool deleteFile(const JavaPtr<java::lang::String>& name);

@@ -1,11 +1,15 @@
 #include "javax/microedition/rms/RecordStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <string>
 
+#include "java/io/AppPaths.h"
 #include "java/io/File.h"
 #include "java/io/FileInputStream.h"
 #include "java/io/FileOutputStream.h"
@@ -22,6 +26,7 @@
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
 #include "javax/microedition/rms/RecordStoreNotOpenException.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace javax::microedition::rms {
 
@@ -37,6 +42,15 @@ struct RecordStore::Statics {
     // Names whose file was set aside with a damaged header in this run, until
     // a fresh store of the name is made.
     std::vector<Format::Units> namesSetAside;
+    // A store file the last tidying found but could not read (its path), ""
+    // when none: any store may be the one it holds.
+    std::string unreadableStoreFile;
+    // Store files that could not be read, each logged once a run.
+    std::vector<std::string> unreadableLogged;
+    // The last change failed because the documents folder cannot be written
+    // (said once a run).
+    bool folderUnwritable = false;
+    bool folderUnwritableLogged = false;
 };
 
 StaticHolder<RecordStore::Statics> RecordStore::statics;
@@ -47,6 +61,8 @@ constexpr const char* STORE_PREFIX = "rs_";
 constexpr const char* TEMP_PREFIX = "rs_tmp";
 constexpr const char* DAMAGED_PREFIX = "damaged_";
 constexpr size_t READ_CHUNK = 4096;
+// Numbered names tried before a free one is given up for.
+constexpr int MAX_NAME_TRIES = 10000;
 
 enum ChangeType { ADDED = 0, CHANGED = 1, DELETED = 2 };
 
@@ -67,10 +83,25 @@ java::io::FileSystem& fileSystem() {
     return *java::io::FileSystem::getFileSystem();
 }
 
-// Up to limit bytes from the start of a documents file; false when it does not open.
+std::string documentsPathOf(const JavaPtr<String>& fileName) {
+    return bytesOf(jnew<java::io::File>(fileName)->path);
+}
+
+// Whether a regular file is at the path (through a link); asked without
+// opening it.
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Up to limit bytes from the start of a documents file; false when it is not
+// a regular file (never opened then) or does not open.
 bool readFile(const JavaPtr<String>& fileName, size_t limit, Format::Bytes& out) {
     out.clear();
     JavaPtr<java::io::File> file = jnew<java::io::File>(fileName);
+    if (file->path == nullptr || !isRegularFile(file->path->val())) {
+        return false;
+    }
     JavaPtr<java::io::FileInputStream> in = jnew<java::io::FileInputStream>(file);
     if (!in->opened) {
         return false;
@@ -89,8 +120,9 @@ bool readFile(const JavaPtr<String>& fileName, size_t limit, Format::Bytes& out)
     return true;
 }
 
-// Writes a whole documents file and makes it durable; false on any failure.
-bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes) {
+// Writes a whole documents file and makes it durable; false on any failure,
+// with openError set when the file could not even be made.
+bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int& openError) {
     JavaPtr<JArray<signed char>> data(new JArray<signed char>(static_cast<int32_t>(bytes.size())));
     if (!bytes.empty()) {
         std::memcpy(data->data, bytes.data(), bytes.size());
@@ -98,28 +130,44 @@ bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes) {
     JavaPtr<java::io::FileOutputStream> out = jnew<java::io::FileOutputStream>(fileName);
     out->write(data, 0, data->length);
     out->close();
+    openError = out->openErrorNumber();
     return !out->writeErrorOccurred();
 }
 
-// prefix + the first N from `first` whose file does not exist yet.
+// prefix + the first N from `first` at which nothing is (of whatever kind), or
+// null when none is free within MAX_NAME_TRIES (a folder whose names cannot
+// be told).
 JavaPtr<String> firstFreeName(const char* prefix, int first) {
-    for (int n = first;; ++n) {
+    for (int n = first; n < first + MAX_NAME_TRIES; ++n) {
         JavaPtr<String> candidate = text(prefix + std::to_string(n));
         if (!fileSystem().fileExists(candidate)) {
             return candidate;
         }
     }
+    return nullptr;
 }
 
 // Puts bytes under target atomically: a fresh temporary is written, synced and
-// renamed over target. On failure target is untouched and no temporary stays.
-bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes) {
+// renamed over target. On failure target is untouched and no temporary stays;
+// openError tells why the temporary could not be made (0 otherwise).
+bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes, int& openError) {
+    openError = 0;
     JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
-    if (!writeFile(temporary, bytes) || !fileSystem().replaceFile(temporary, target)) {
-        fileSystem().deleteFile(temporary);
+    if (temporary == nullptr) {
+        return false;
+    }
+    if (!writeFile(temporary, bytes, openError) || !fileSystem().replaceFile(temporary, target)) {
+        if (openError == 0) {
+            fileSystem().deleteFile(temporary);  // made, so ours to remove
+        }
         return false;
     }
     return true;
+}
+
+bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes) {
+    int ignored = 0;
+    return commitFile(target, bytes, ignored);
 }
 
 // The digits after prefix when the name is prefix followed by digits only.
@@ -211,10 +259,10 @@ JavaPtr<String> asideName(const JavaPtr<String>& fileName, int k) {
 // Moves a damaged store file out of the "rs_" pattern, keeping it whole.
 bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
     JavaPtr<String> target = asideName(fileName, 0);
-    for (int k = 1; fileSystem().fileExists(target); ++k) {
-        target = asideName(fileName, k);
+    for (int k = 1; target != nullptr && fileSystem().fileExists(target); ++k) {
+        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
     }
-    if (!fileSystem().replaceFile(fileName, target)) {
+    if (target == nullptr || !fileSystem().replaceFile(fileName, target)) {
         platform::Log::write("record store file %s: %s; it cannot be moved aside",
                              bytesOf(fileName).c_str(), why.c_str());
         return false;
@@ -225,26 +273,28 @@ bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
 }
 
 // Keeps a copy of a store file whose records are damaged (the store itself
-// stays, its sound records readable): once, however often it is opened.
-void copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
+// stays, its sound records readable): once, however often it is opened. True
+// when a copy of these bytes is kept.
+bool copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
                const std::string& why) {
     JavaPtr<String> target = asideName(fileName, 0);
-    for (int k = 1; fileSystem().fileExists(target); ++k) {
+    for (int k = 1; target != nullptr && fileSystem().fileExists(target); ++k) {
         Format::Bytes kept;
         if (readFile(target, SIZE_MAX, kept) && kept == bytes) {
             platform::Log::write("record store file %s: %s; a copy is kept as %s",
                                  bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
-            return;
+            return true;
         }
-        target = asideName(fileName, k);
+        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
     }
-    if (!commitFile(target, bytes)) {
+    if (target == nullptr || !commitFile(target, bytes)) {
         platform::Log::write("record store file %s: %s; no copy can be kept",
                              bytesOf(fileName).c_str(), why.c_str());
-        return;
+        return false;
     }
     platform::Log::write("record store file %s: %s; a copy is kept as %s",
                          bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
+    return true;
 }
 
 bool contains(const std::vector<Format::Units>& all, const Format::Units& name) {
@@ -301,7 +351,7 @@ bool RecordStore::readHeader(const JavaPtr<String>& file) {
 bool RecordStore::createFile() {
     int64_t now = currentTime(theStatics().clock);
     JavaPtr<String> file = firstFreeName(STORE_PREFIX, 1);
-    if (!commitFile(file, Format::newFile(nameUnits(), 0, now, 1))) {
+    if (file == nullptr || !commitChange(file, Format::newFile(nameUnits(), 0, now, 1))) {
         return false;
     }
     fileName = file;
@@ -319,6 +369,24 @@ void RecordStore::guard() {
     if (deleted) {
         throw RecordStoreException();
     }
+}
+
+bool RecordStore::commitChange(const JavaPtr<String>& target, const Format::Bytes& bytes) {
+    Statics& st = theStatics();
+    int openError = 0;
+    const bool committed = commitFile(target, bytes, openError);
+    st.folderUnwritable = openError == EACCES || openError == EPERM || openError == EROFS;
+    if (st.folderUnwritable && !st.folderUnwritableLogged) {
+        st.folderUnwritableLogged = true;
+        platform::Log::write(
+            "saves: the documents folder %s cannot be written (%s); nothing is saved",
+            savePathIs != nullptr ? savePathIs : "(none)", std::strerror(openError));
+    }
+    return committed;
+}
+
+bool RecordStore::lastChangeFoundFolderUnwritable() {
+    return theStatics().folderUnwritable;
 }
 
 bool RecordStore::loadImage(Image& image) {
@@ -347,18 +415,25 @@ bool RecordStore::replaceRSFileChunk(const Image& image, size_t pos, size_t len,
     if (old.size() < Format::headerLength(formatVersion)) {
         return false;  // never a header-less file under a store file name
     }
-    pos = std::min(pos, old.size());
-    len = std::min(len, old.size() - pos);
+    // Stray bytes behind the last record are not carried into the new file:
+    // the open that found them kept a copy aside.
+    size_t end = image.scan.recordsEnd;
+    if (end < Format::headerLength(formatVersion) || end > old.size()) {
+        end = old.size();
+    }
+    pos = std::min(pos, end);
+    len = std::min(len, end - pos);
     Format::Bytes fresh;
-    fresh.reserve(old.size() - len + bytes.size());
+    fresh.reserve(end - len + bytes.size());
     fresh.insert(fresh.end(), old.begin(), old.begin() + static_cast<ptrdiff_t>(pos));
     fresh.insert(fresh.end(), bytes.begin(), bytes.end());
-    fresh.insert(fresh.end(), old.begin() + static_cast<ptrdiff_t>(pos + len), old.end());
+    fresh.insert(fresh.end(), old.begin() + static_cast<ptrdiff_t>(pos + len),
+                 old.begin() + static_cast<ptrdiff_t>(end));
 
     int32_t newVersion = version + 1;
     int64_t now = currentTime(theStatics().clock);
     Format::patchHeader(fresh, formatVersion, nameUnits(), newVersion, now, nextId);
-    if (!commitFile(fileName, fresh)) {
+    if (!commitChange(fileName, fresh)) {
         return false;
     }
     version = newVersion;
@@ -617,29 +692,67 @@ void RecordStore::removeLeftoverTemporaries(const JavaPtr<String>& storeName,
             continue;
         }
         JavaPtr<String> held = getRecordStoreName(file);
-        if (held->length() == 0 || held->equals(storeName)) {
+        // Only a regular file is a temporary of ours: a FIFO or a directory
+        // under such a name is someone else's.
+        if ((held->length() == 0 && isRegularFile(documentsPathOf(file))) ||
+            held->equals(storeName)) {
             fileSystem().deleteFile(file);
         }
     }
 }
 
+void RecordStore::noteForeignFile(const std::string& fileName, const std::string& why) {
+    auto& logged = theStatics().foreignFilesLogged;
+    if (std::find(logged.begin(), logged.end(), fileName) == logged.end()) {
+        logged.push_back(fileName);
+        platform::Log::write("record store file %s: not a record store (%s); left alone",
+                             fileName.c_str(), why.c_str());
+    }
+}
+
+void RecordStore::noteUnreadableFile(const JavaPtr<String>& file) {
+    Statics& st = theStatics();
+    const std::string path = documentsPathOf(file);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        return;  // gone since the listing
+    }
+    if (!isRegularFile(path)) {
+        noteForeignFile(bytesOf(file), "it is not a regular file");
+        return;
+    }
+    std::string reason;
+    if (std::FILE* readable = platform::RegularFile::openForReading(path, &reason)) {
+        std::fclose(readable);  // readable again since
+        return;
+    }
+    if (st.unreadableStoreFile.empty()) {
+        st.unreadableStoreFile = path;
+    }
+    auto& logged = st.unreadableLogged;
+    if (std::find(logged.begin(), logged.end(), path) == logged.end()) {
+        logged.push_back(path);
+        std::string folder = savePathIs != nullptr ? savePathIs : "";
+        platform::Log::write(
+            "record store file %s %s; left alone: no save is made in %s until it can be read",
+            path.c_str(), reason.c_str(), folder.c_str());
+    }
+}
+
 void RecordStore::tidyDocuments(const JavaPtr<String>& storeName) {
     Statics& st = theStatics();
+    st.unreadableStoreFile.clear();
     JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
     for (const Numbered& entry : numberedFiles(listing, STORE_PREFIX)) {
         JavaPtr<String> file = text(entry.name);
         Format::Bytes bytes;
         if (!readFile(file, SIZE_MAX, bytes)) {
+            noteUnreadableFile(file);
             continue;
         }
         Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
         if (d.kind == Format::Diagnosis::FOREIGN) {
-            auto& logged = st.foreignFilesLogged;
-            if (std::find(logged.begin(), logged.end(), entry.name) == logged.end()) {
-                logged.push_back(entry.name);
-                platform::Log::write("record store file %s: not a record store (%s); left alone",
-                                     entry.name.c_str(), d.why.c_str());
-            }
+            noteForeignFile(entry.name, d.why);
         } else if (d.kind == Format::Diagnosis::DAMAGED_HEADER) {
             if (moveAside(file, d.why) && !d.name.empty() && !contains(st.namesSetAside, d.name)) {
                 st.namesSetAside.push_back(d.name);
@@ -710,8 +823,22 @@ void RecordStore::keepCopyOfDamagedRecords(const JavaPtr<String>& file) {
         return;
     }
     Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
-    if (d.kind == Format::Diagnosis::DAMAGED_RECORDS) {
-        copyAside(file, bytes, d.why);
+    if (d.kind != Format::Diagnosis::DAMAGED_RECORDS || !copyAside(file, bytes, d.why)) {
+        return;
+    }
+    // Stray bytes behind sound records go once their copy is kept: left in
+    // the store, every later launch would find them (and copy them) again.
+    Format::Scan scan = Format::scanRecords(bytes.data(), bytes.size(), formatVersion);
+    const bool recordsSound =
+        std::all_of(scan.extents.begin(), scan.extents.end(), [&](const Format::Extent& e) {
+            return Format::recordVerified(bytes.data(), bytes.size(), e, formatVersion);
+        });
+    if (recordsSound && scan.recordsEnd < bytes.size()) {
+        Format::Bytes kept(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(scan.recordsEnd));
+        if (!commitChange(file, kept)) {
+            platform::Log::write("record store file %s: its stray bytes cannot be removed",
+                                 bytesOf(file).c_str());
+        }
     }
 }
 
@@ -735,6 +862,11 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
     Statics& st = theStatics();
     const Format::Units units = unitsOf(storeName);
     JavaPtr<String> file = getExistingRecordFilename(storeName);
+    // The store may be the one a file that cannot be read holds: a new file
+    // beside it would hide it, so none is made (and it is not reported missing).
+    if (file == nullptr && !st.unreadableStoreFile.empty()) {
+        throw RecordStoreException();
+    }
     if (file == nullptr && !createIfNecessary) {
         // A store whose header was found damaged is reported so, also once
         // its file is aside.
@@ -758,7 +890,7 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
         st.namesSetAside.erase(std::remove(st.namesSetAside.begin(), st.namesSetAside.end(), units),
                                st.namesSetAside.end());
     } else {
-        keepCopyOfDamagedRecords(file);
+        store->keepCopyOfDamagedRecords(file);
     }
     return store;
 }
@@ -798,6 +930,10 @@ void RecordStore::forgetAllStores() {
     st.referencedRecordStores.clear();
     st.foreignFilesLogged.clear();
     st.namesSetAside.clear();
+    st.unreadableStoreFile.clear();
+    st.unreadableLogged.clear();
+    st.folderUnwritable = false;
+    st.folderUnwritableLogged = false;
 }
 
 }  // namespace javax::microedition::rms

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "JArray.h"
@@ -89,6 +90,9 @@ class RecordStore : public java::lang::Object {
     // a "damaged_" name, and an open of its store without create goes on
     // answering RecordStoreFullException until a fresh store of the name is
     // made; a store whose records are damaged opens, and a copy is kept aside.
+    // RecordStoreException when no readable file holds the name while a store
+    // file that cannot be read is there (it may hold the store: nothing is
+    // made beside it).
     static JavaPtr<RecordStore> openRecordStore(const JavaPtr<java::lang::String>& name,
                                                 bool createIfNecessary);
     // Removes the store's file(s). RecordStoreException when the store is open
@@ -116,6 +120,9 @@ class RecordStore : public java::lang::Object {
     // forgetting every store object as a fresh start of the application would.
     static void setClock(Clock clock);
     static void forgetAllStores();
+    // Whether the last change that was tried failed because the documents
+    // folder cannot be written (said once a run in the log, with its path).
+    static bool lastChangeFoundFolderUnwritable();
 
     JavaPtr<java::lang::String> name;
     bool open = false;
@@ -162,8 +169,18 @@ class RecordStore : public java::lang::Object {
         const JavaPtr<JArray<JavaPtr<java::lang::String>>>& listing);
     // The "rs_" file (never a temporary) that holds the store name, or null.
     static JavaPtr<java::lang::String> storeFileHolding(const JavaPtr<java::lang::String>& name);
-    // A store file whose records are damaged is copied aside (logged).
-    static void keepCopyOfDamagedRecords(const JavaPtr<java::lang::String>& file);
+    // A store file whose records are damaged is copied aside (logged); stray
+    // bytes behind sound records are then cut from the store.
+    void keepCopyOfDamagedRecords(const JavaPtr<java::lang::String>& file);
+    // Commits a new file under target; a folder that cannot be written is
+    // logged once a run.
+    static bool commitChange(const JavaPtr<java::lang::String>& target,
+                             const RecordStoreFormat::Bytes& bytes);
+    // A listed "rs_" file that did not read: a regular file is logged with
+    // its path and why, once a run, and blocks new stores; anything else is
+    // not a store (logged once a run).
+    static void noteUnreadableFile(const JavaPtr<java::lang::String>& file);
+    static void noteForeignFile(const std::string& fileName, const std::string& why);
     // Removes "rs_tmp" files that hold the store name (but keep) and those that
     // hold no name: leftovers of a rewrite that never reached its rename.
     static void removeLeftoverTemporaries(const JavaPtr<java::lang::String>& storeName,

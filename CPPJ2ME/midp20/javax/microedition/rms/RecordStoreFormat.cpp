@@ -209,7 +209,13 @@ RecordStoreFormat::Scan RecordStoreFormat::scanRecords(const uint8_t* bytes, siz
     size_t at = recordsStart(bytes, size, formatVersion);
     size_t overhead = formatVersion > 0 ? RECORD_OVERHEAD_V1 : RECORD_OVERHEAD_V0;
     scan.cleanEnd = at;
-    while (size - at >= RECORD_OVERHEAD_V0) {
+    // Zeros from here to the end (a file extended with zeros) would read as
+    // records of id 0 and length 0 whose checks match.
+    size_t zerosFrom = size;
+    while (zerosFrom > at && bytes[zerosFrom - 1] == 0) {
+        --zerosFrom;
+    }
+    while (size - at >= RECORD_OVERHEAD_V0 && at < zerosFrom) {
         Extent extent;
         extent.id = static_cast<int32_t>(readU32(bytes + at));
         extent.offset = at;
@@ -225,6 +231,7 @@ RecordStoreFormat::Scan RecordStoreFormat::scanRecords(const uint8_t* bytes, siz
         }
         scan.cleanEnd = at;
     }
+    scan.recordsEnd = at;
     return scan;
 }
 

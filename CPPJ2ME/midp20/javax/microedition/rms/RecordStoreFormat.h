@@ -52,6 +52,9 @@ class RecordStoreFormat {
         // End of the last complete record (or of the name): the records after
         // it, if any, are damaged.
         size_t cleanEnd = 0;
+        // End of the last listed extent (or of the name): the bytes after it
+        // are stray, no record at all.
+        size_t recordsEnd = 0;
     };
 
     // What a whole file is, for the open that tidies the documents directory.
@@ -90,7 +93,8 @@ class RecordStoreFormat {
     static size_t recordsStart(const uint8_t* bytes, size_t size, int formatVersion);
     // Every record by its id and length, data unread and checks unverified, up
     // to the first one that runs past the end of the file (listed, incomplete).
-    // Stray bytes too short for an id and a length are not listed.
+    // Stray bytes too short for an id and a length are not listed, nor is a
+    // tail of zeros (no record has id 0: ids start at 1).
     static Scan scanRecords(const uint8_t* bytes, size_t size, int formatVersion);
     // Whether an extent holds its whole record and, in format 1, its check matches.
     static bool recordVerified(const uint8_t* bytes, size_t size, const Extent& extent,
