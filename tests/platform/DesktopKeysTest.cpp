@@ -87,9 +87,7 @@ class KeyRecorder : public ApplicationDelegate, public KeyDelegate {
     void applicationDidBecomeActive(Application&) override {}
     void applicationWillTerminate(Application& app) override { app.setKeyDelegate(nullptr); }
     void phoneKeyPressed(PhoneKey key) override { keys.push_back("press " + phoneKeyName(key)); }
-    void phoneKeyReleased(PhoneKey key) override {
-        keys.push_back("release " + phoneKeyName(key));
-    }
+    void phoneKeyReleased(PhoneKey key) override { keys.push_back("release " + phoneKeyName(key)); }
 };
 
 }  // namespace
