@@ -241,7 +241,8 @@ TEST_F(LeanDirection, LeaningBackRaisesTheFrontAndForwardLowersItByEveryInput) {
 
 // The codes of the phone's arrows (what the window's arrows press) reach the
 // canvas as their own direction alone, through the bundle's key map in every
-// orientation, and come up again on release.
+// orientation, and come up again on release; up, which nothing takes, sets
+// nothing.
 TEST_F(LeanDirection, ThePhonesArrowsPressTheirDirectionsThroughTheKeyMap) {
     const struct {
         int32_t phoneKey;
@@ -249,7 +250,7 @@ TEST_F(LeanDirection, ThePhonesArrowsPressTheirDirectionsThroughTheKeyMap) {
     } cases[] = {
         {LEAN_PHONE_LEFT, false, false, true, false},
         {LEAN_PHONE_RIGHT, false, false, false, true},
-        {LEAN_PHONE_UP, true, false, false, false},
+        {LEAN_PHONE_UP, false, false, false, false},
         {LEAN_PHONE_DOWN, false, true, false, false},
     };
     for (int32_t orientation = 0; orientation < 4; ++orientation) {
