@@ -2,7 +2,7 @@
 // goes to it on the UI thread every update interval (of the UI thread's
 // clock). Readings are in g on the device axes (portrait: x to the right, y
 // to the top, z out of the screen); the back ends set them: the desktop from
-// the arrow keys or a controller stick, headless runs from scripted tilt.
+// a controller stick, headless runs from scripted tilt.
 // UI thread only, except reading(), which any thread may call.
 #pragma once
 

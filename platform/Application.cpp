@@ -152,6 +152,12 @@ void Application::phoneKey(PhoneKey key) {
     }
 }
 
+void Application::phoneKeyReleased(PhoneKey key) {
+    if (!terminationBegan() && keyDelegate_ != nullptr) {
+        keyDelegate_->phoneKeyReleased(key);
+    }
+}
+
 void Application::touch(TouchPhase phase, Point at) {
     if (terminationBegan()) {
         return;

@@ -45,13 +45,17 @@ class ApplicationDelegate {
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // The phone's keys that a desktop key stands for: Escape is the left soft
-// key, the back, leave or pause key of every screen that has one.
-enum class PhoneKey { LeftSoft };
+// key, the back, leave or pause key of every screen that has one (pressed
+// and let go at once); the arrow keys are the phone's arrow keys, held down
+// between their press and their release.
+enum class PhoneKey { LeftSoft, Up, Down, Left, Right };
 
 class KeyDelegate {
   public:
     virtual ~KeyDelegate() = default;
     virtual void phoneKeyPressed(PhoneKey key) = 0;
+    // The end of a held key's press (the arrows); the left soft key has none.
+    virtual void phoneKeyReleased(PhoneKey) {}
 };
 
 class Application {
@@ -115,6 +119,8 @@ class Application {
     // A press of one of the phone's keys, for the key delegate; none once
     // termination began.
     void phoneKey(PhoneKey key);
+    // A held key let go, for the key delegate; none once termination began.
+    void phoneKeyReleased(PhoneKey key);
     void setKeyDelegate(KeyDelegate* delegate) { keyDelegate_ = delegate; }
 
     // --- windows ---

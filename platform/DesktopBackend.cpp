@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/Application.h"
 #include "platform/DesktopFrameSink.h"
@@ -218,12 +219,9 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
-                application.phoneKey(PhoneKey::LeftSoft);
-            }
-            updateTilt(application);
-            break;
         case SDL_KEYUP:
+            handleKey(application, event.key);
+            break;
         case SDL_CONTROLLERAXISMOTION:
             updateTilt(application);
             break;
@@ -245,17 +243,61 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
     }
 }
 
+namespace {
+
+// The phone's arrow key a window key stands for, by its place on the
+// keyboard; none for any other key.
+std::optional<PhoneKey> arrowKeyOf(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_UP:
+            return PhoneKey::Up;
+        case SDL_SCANCODE_DOWN:
+            return PhoneKey::Down;
+        case SDL_SCANCODE_LEFT:
+            return PhoneKey::Left;
+        case SDL_SCANCODE_RIGHT:
+            return PhoneKey::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// The arrows press the phone's keys and nothing else: they do not tilt too,
+// since a held lean key is the bike's whole lean (it sets tilt aside), and a
+// simulated tilt would linger as a lean of its own on the frame a key is let
+// go, whichever of the two reached the game first.
+void DesktopBackend::handleKey(Application& application, const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) {
+        return;  // a held key is one press until it is let go
+    }
+    const bool down = key.type == SDL_KEYDOWN;
+    if (key.keysym.sym == SDLK_ESCAPE) {
+        if (down) {
+            application.phoneKey(PhoneKey::LeftSoft);
+        }
+        return;
+    }
+    if (std::optional<PhoneKey> arrow = arrowKeyOf(key.keysym.scancode)) {
+        if (down) {
+            application.phoneKey(*arrow);
+        } else {
+            application.phoneKeyReleased(*arrow);
+        }
+    }
+}
+
 void DesktopBackend::updateTilt(Application& application) {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    double dx = KEY_TILT_G * (keys[SDL_SCANCODE_RIGHT] - keys[SDL_SCANCODE_LEFT]);
-    double dy = KEY_TILT_G * (keys[SDL_SCANCODE_DOWN] - keys[SDL_SCANCODE_UP]);
+    double dx = 0;
+    double dy = 0;
     if (controller_ != nullptr) {
         auto axis = [&](SDL_GameControllerAxis which) {
             int value = SDL_GameControllerGetAxis(controller_, which);
             return std::abs(value) < STICK_DEAD_ZONE ? 0.0 : double(value) / 32767.0;
         };
-        dx += axis(SDL_CONTROLLER_AXIS_LEFTX);
-        dy += axis(SDL_CONTROLLER_AXIS_LEFTY);
+        dx = axis(SDL_CONTROLLER_AXIS_LEFTX);
+        dy = axis(SDL_CONTROLLER_AXIS_LEFTY);
     }
     double x;
     double y;

@@ -1,8 +1,9 @@
 // The desktop back end: an SDL2 window whose event loop is the UI thread.
 // Focus lost / gained = resign / become active, closing = terminate; the left
 // mouse button is the one finger, mapped back to the portrait view through
-// QuarterTurn (the same turn that draws the frames); the arrow keys or a game
-// controller's left stick tilt the accelerometer. The window shows the newest
+// QuarterTurn (the same turn that draws the frames); Escape is the phone's left
+// soft key and the arrow keys are its arrow keys, held while held here; a game
+// controller's left stick tilts the accelerometer. The window shows the newest
 // presented frame with the shown windows above it, redrawn every refresh.
 // UI thread only (the wake hook it installs may be called from any thread).
 #pragma once
@@ -22,7 +23,6 @@ namespace platform {
 
 class DesktopBackend : public Backend {
   public:
-    static constexpr double KEY_TILT_G = 0.5;     // tilt of one held arrow key
     static constexpr int STICK_DEAD_ZONE = 4000;  // of 32767
     static constexpr int REFRESH_MS = 16;
     // How long a failed launch shows its reason (a key or a click ends it).
@@ -49,6 +49,7 @@ class DesktopBackend : public Backend {
 
   private:
     void handle(Application& application, const SDL_Event& event);
+    void handleKey(Application& application, const SDL_KeyboardEvent& key);
     void updateTilt(Application& application);
     void redraw(Application& application);
     // The held button's path reaches the game as a finger's touch samples,

@@ -82,6 +82,24 @@ std::optional<int64_t> HeadlessBackend::nextDue(Application& application) const 
     return next;
 }
 
+namespace {
+
+PhoneKey phoneKeyOf(HeadlessScript::Arrow arrow) {
+    switch (arrow) {
+        case HeadlessScript::Arrow::Up:
+            return PhoneKey::Up;
+        case HeadlessScript::Arrow::Down:
+            return PhoneKey::Down;
+        case HeadlessScript::Arrow::Left:
+            return PhoneKey::Left;
+        case HeadlessScript::Arrow::Right:
+            return PhoneKey::Right;
+    }
+    return PhoneKey::Up;
+}
+
+}  // namespace
+
 void HeadlessBackend::deliver(Application& application, const HeadlessScript::Event& event) {
     using Kind = HeadlessScript::Kind;
     Point at{float(event.x), float(event.y)};
@@ -110,6 +128,12 @@ void HeadlessBackend::deliver(Application& application, const HeadlessScript::Ev
             break;
         case Kind::Terminate:
             application.terminate();
+            break;
+        case Kind::KeyDown:
+            application.phoneKey(phoneKeyOf(event.arrow));
+            break;
+        case Kind::KeyUp:
+            application.phoneKeyReleased(phoneKeyOf(event.arrow));
             break;
         case Kind::AudioInterruptBegin:
             AudioSession::interrupt(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/QuarterTurn.h"
 #include "platform/RegularFile.h"
@@ -86,7 +87,22 @@ constexpr Verb VERBS[] = {
     {"dump", "", HeadlessScript::Kind::Dump, 0},
     {"audio-interrupt", "begin", HeadlessScript::Kind::AudioInterruptBegin, 0},
     {"audio-interrupt", "end", HeadlessScript::Kind::AudioInterruptEnd, 0},
+    {"key", "down", HeadlessScript::Kind::KeyDown, 0},
+    {"key", "up", HeadlessScript::Kind::KeyUp, 0},
 };
+
+// The arrow a key event names, by its word.
+std::optional<HeadlessScript::Arrow> arrowNamed(std::string_view word) {
+    using Arrow = HeadlessScript::Arrow;
+    constexpr std::pair<std::string_view, Arrow> NAMES[] = {
+        {"up", Arrow::Up}, {"down", Arrow::Down}, {"left", Arrow::Left}, {"right", Arrow::Right}};
+    for (const auto& [name, arrow] : NAMES) {
+        if (word == name) {
+            return arrow;
+        }
+    }
+    return std::nullopt;
+}
 
 // Parses one non-empty, comment-free line; answers the reason of a refusal.
 std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript::Event& event) {
@@ -113,6 +129,9 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
         if (words[1] == "audio-interrupt") {
             return "audio-interrupt must be followed by begin or end";
         }
+        if (words[1] == "key") {
+            return "key must be followed by down or up";
+        }
         return "unknown event " + quoted(words[1]);
     }
     event.kind = verb->kind;
@@ -122,6 +141,17 @@ std::string parseLine(const std::vector<std::string_view>& words, HeadlessScript
             return "dump takes one file name";
         }
         event.file = std::string(words[2]);
+        return {};
+    }
+    if (verb->kind == HeadlessScript::Kind::KeyDown || verb->kind == HeadlessScript::Kind::KeyUp) {
+        std::optional<HeadlessScript::Arrow> arrow;
+        if (words.size() == 4) {
+            arrow = arrowNamed(words[3]);
+        }
+        if (!arrow) {
+            return "a key event names one arrow: left, right, up or down";
+        }
+        event.arrow = *arrow;
         return {};
     }
     if (words.size() - first != size_t(verb->numbers)) {

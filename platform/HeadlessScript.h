@@ -8,6 +8,8 @@
 //   900 resign / 1200 active / 3000 terminate
 //   1500 dump shot.png          the shown screen: windows over the last frame
 //   2000 audio-interrupt begin / 2500 audio-interrupt end
+//   400 key down left / 900 key up left   the window's arrow keys: left,
+//                               right, up or down held from down to up
 #pragma once
 
 #include <cstdint>
@@ -31,14 +33,19 @@ class HeadlessScript {
         Terminate,
         Dump,
         AudioInterruptBegin,
-        AudioInterruptEnd
+        AudioInterruptEnd,
+        KeyDown,
+        KeyUp
     };
+    // The arrow keys a key event names.
+    enum class Arrow { Up, Down, Left, Right };
 
     struct Event {
         int64_t timeMs = 0;
         Kind kind = Kind::Terminate;
         double x = 0, y = 0, z = 0;  // touch: view points; tilt: g
         std::string file;            // dump only
+        Arrow arrow = Arrow::Up;     // key only
         int line = 0;                // 1-based line of the script text
     };
 

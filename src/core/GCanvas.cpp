@@ -579,20 +579,28 @@ int32_t GCanvas::getVKey(int32_t keyCode) {
     return mapVKey(KEY_MAP, keyCode, jv::shl(1, logicalOrientation));
 }
 
+// Keys arrive on platform threads while the loop thread reads its tables:
+// the cells are read from the table's own array, never through the resource
+// manager's shared last-table cache, which the loop thread rewrites meanwhile.
 int32_t GCanvas::mapVKey(int32_t tableId, int32_t keyCode, int32_t orientationMask) {
     if (!RM::isLoaded(tableId) || RM::getWidth(tableId) != KEY_MAP_WIDTH) {
         return 0;
     }
+    const int32_t type = RM::getType(tableId);
+    const RM::ObjectRef cells = RM::get(tableId);
+    auto cell = [&](int32_t row, int32_t column) {
+        return RM::getValue(type, cells, row * KEY_MAP_WIDTH + column);
+    };
     const int32_t rows = RM::getHeight(tableId);
     for (int32_t row = 0; row < rows; ++row) {
-        if (RM::getValue(tableId, row, 0) != keyCode) {
+        if (cell(row, 0) != keyCode) {
             continue;
         }
-        const int32_t mask = RM::getValue(tableId, row, 2);
+        const int32_t mask = cell(row, 2);
         if ((mask & orientationMask) != orientationMask) {
             continue;
         }
-        const int32_t bits = RM::getValue(tableId, row, 1);
+        const int32_t bits = cell(row, 1);
         if (bits != 0) {
             return bits;
         }

@@ -408,8 +408,7 @@ std::vector<ScreenShot> walkTheScreens(const ShellDirs& dirs, const std::filesys
                          return;
                      }
                      take(w, "briefing");
-                     w.tilt(-0.5);  // leaning down the start run
-                     if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start") ||
+                     if (!w.startRideLeaningBack(w.byClick(actionWord(24))) ||
                          !w.leanDownTheStartRun()) {
                          return;
                      }

@@ -342,10 +342,30 @@ class Walk {
     }
     void release() { touch(platform::TouchPhase::Ended, held_, "up"); }
 
-    // The accelerometer reading of the window's arrow keys (dx -0.5: the
-    // left arrow held, the bike leaning back; 0: let go), set on the UI
-    // thread as the window sets it, and written into the script as its tilt
-    // (which the program's run sets the same way).
+    // One of the window's arrow keys pressed (held until let go) or let go,
+    // through the application on the UI thread as the window delivers it,
+    // and written into the script as its key event.
+    void arrow(platform::PhoneKey key, bool down) {
+        const char* name = key == platform::PhoneKey::Left    ? "left"
+                           : key == platform::PhoneKey::Right ? "right"
+                           : key == platform::PhoneKey::Down  ? "down"
+                                                              : "up";
+        script_ += std::to_string(scriptNow()) + (down ? " key down " : " key up ") + name + "\n";
+        platform::Application* app = app_;
+        app->mainQueue().post([app, key, down] {
+            if (down) {
+                app->phoneKey(key);
+            } else {
+                app->phoneKeyReleased(key);
+            }
+        });
+    }
+    void leanBack(bool held) { arrow(platform::PhoneKey::Left, held); }
+
+    // The phone tilted sideways by a controller's stick pushed dx of the way
+    // (-1 left: the bike leaning back under tilt steering; 0: let go), set on
+    // the UI thread as the window sets it, and written into the script as its
+    // tilt (which the program's run sets the same way).
     void tilt(double dx) {
         double x = 0;
         double y = 0;
@@ -361,14 +381,45 @@ class Walk {
         });
     }
 
+    // Taps the widget that starts a ride, and holds the left arrow from the
+    // ride's first frame on (a key held before it would be let go: the game
+    // drops the keys held whenever it builds a screen, the ride's too, and a
+    // held key is not pressed again until it is let go).
+    bool rideRuns() const {
+        auto g = game();
+        return g != nullptr && g->getCurrentMenu() == Game3d::MENU_RIDE &&
+               g->getState() == Game3d::STATE_RIDE && g->getPlayer() != nullptr;
+    }
+    bool startRideLeaningBack(const WidgetRef& w) {
+        if (w == nullptr) {
+            ADD_FAILURE() << "start: no such widget on menu " << menu();
+            return false;
+        }
+        const int32_t from = menu();
+        const platform::Point p = viewPointOf(w);
+        touch(platform::TouchPhase::Began, p, "down");
+        if (!frames(2)) {
+            return false;
+        }
+        touch(platform::TouchPhase::Ended, p, "up");
+        taps_.push_back({from, p, Game3d::MENU_RIDE});
+        for (int i = 0; i < MAX_WAIT_FRAMES && !rideRuns(); ++i) {
+            if (!frame()) {
+                return false;
+            }
+        }
+        leanBack(true);
+        return waitMenu(Game3d::MENU_RIDE) && expectMenuIs(Game3d::MENU_RIDE, "start");
+    }
+
     // What a player does to beat a ride left alone (which earns no medal):
     // the left arrow held down the start run, a wheelie for its first
-    // START_RUN_TICKS ticks, then let go (a walk that lingers on the ride's
-    // first frames presses it before it starts the ride: tilt(-0.5)). True
-    // while the ride goes on.
+    // START_RUN_TICKS ticks, then let go (a walk whose tap lingers on the
+    // ride's first frames starts it with startRideLeaningBack). True while
+    // the ride goes on.
     static constexpr int32_t START_RUN_TICKS = 25;
     bool leanDownTheStartRun() {
-        tilt(-0.5);
+        leanBack(true);
         bool running = true;
         for (int i = 0; running && i < MAX_RIDE_FRAMES && menu() == Game3d::MENU_RIDE; ++i) {
             const Game3d::BikeRef bike = game()->getPlayer();
@@ -377,7 +428,7 @@ class Walk {
             }
             running = frame();
         }
-        tilt(0);
+        leanBack(false);
         return running;
     }
 

@@ -2,7 +2,7 @@
 // the game's own bundle, as a player would: picked from the main menu with
 // action 25, started with action 24 (through the selection and intro menus
 // where the mission has them), ridden with the phone tilted a little, leaned
-// by the window's arrow keys where the mission asks for it and, for the
+// with the window's arrow keys where the mission asks for it and, for the
 // missions that teach or require a trick, the trick's gesture drawn on the
 // screen while the bike flies. The ride ends with a medal, the next
 // mission opens, and the progress store that the terminated run left holds
@@ -31,8 +31,6 @@
 #include "game/Game.h"
 #include "game3d/Bike.h"
 #include "game3d/Game3d.h"
-#include "platform/Accelerometer.h"
-#include "platform/DesktopBackend.h"
 #include "platform/HeadlessFrameSink.h"
 #include "platform/Png.h"
 
@@ -96,48 +94,54 @@ MissionWinGesture missionWinGestureOf(int32_t m) {
     }
 }
 
-// How the player leans in mission m, as the window's arrow keys tilt the
-// phone (-0.5 the left arrow: back; 0.5 the right: forward), over spans of
-// the ride's ticks; a ride left alone earns no medal. The clock and the
-// canyon: a wheelie down the start run; the long jump: the front held down
-// on the run-up, then back from the kicker on. The trick missions ride on
-// the phone's small tilt with their gesture.
+// How the player leans in mission m with the window's arrow keys (-1 the
+// left arrow held: back; 1 the right: forward), over spans of the ride's
+// ticks; a ride left alone earns no medal. The clock and the canyon: a
+// wheelie down the start run; the long jump: the front held down on the
+// run-up, then back from the kicker on. The trick missions ride on the
+// phone's small tilt with their gesture.
 struct MissionWinLean {
     int32_t from;
     int32_t to;
-    double dx;
+    int32_t arrow;
 };
 std::vector<MissionWinLean> missionWinLeansOf(int32_t m) {
     switch (m) {
         case 2:
-            return {{0, 25, -0.5}};
+            return {{0, 25, -1}};
         case 4:
-            return {{0, 30, 0.5}, {42, 98, -0.5}};
+            return {{0, 30, 1}, {42, 98, -1}};
         case 5:
         case 6:
-            return {{0, 27, -0.5}};
+            return {{0, 27, -1}};
         default:
             return {};
     }
 }
 
-double missionWinLeanAt(const std::vector<MissionWinLean>& leans, int32_t tick) {
+int32_t missionWinLeanAt(const std::vector<MissionWinLean>& leans, int32_t tick) {
     for (const MissionWinLean& lean : leans) {
         if (tick >= lean.from && tick < lean.to) {
-            return lean.dx;
+            return lean.arrow;
         }
     }
     return 0;
 }
 
-// The reading of the window's arrow keys, set on the UI thread as the
-// window sets it.
-void missionWinTilt(platform::Application& app, double dx) {
-    double x = 0;
-    double y = 0;
-    platform::DesktopBackend::tiltForWindowDirection(dx, 0, x, y);
-    app.mainQueue().post(
-        [&app, x, y] { app.accelerometer().setReading(platform::Accelerometer::fromTilt(x, y)); });
+// The window's arrow held for a lean (-1 left, 1 right, 0 none) in place of
+// the one held before, delivered on the UI thread as the window delivers it.
+void missionWinArrow(platform::Application& app, int32_t before, int32_t now) {
+    auto keyOf = [](int32_t arrow) {
+        return arrow < 0 ? platform::PhoneKey::Left : platform::PhoneKey::Right;
+    };
+    app.mainQueue().post([&app, before, now, keyOf] {
+        if (before != 0) {
+            app.phoneKeyReleased(keyOf(before));
+        }
+        if (now != 0) {
+            app.phoneKey(keyOf(now));
+        }
+    });
 }
 
 struct MissionWinRide {
@@ -161,7 +165,7 @@ struct MissionWinRide {
     int32_t trick = -1;  // the trick the gesture asks for (-1: none)
     bool trickMade = false;
     std::vector<MissionWinLean> leans;
-    double leaning = 0;  // the arrow's tilt posted last
+    int32_t leaning = 0;  // the arrow held (-1 left, 1 right, 0 none)
 };
 
 // Share of a square of the frame's pixels (in 1/100) that differ from the
@@ -277,10 +281,10 @@ void missionWinStep(platform::Application& app, Game3d& game, MissionWinRide& ri
         return;
     }
     if (state == Game3d::STATE_RIDE && game.player != nullptr) {
-        const double lean = missionWinLeanAt(ride.leans, game.player->tickCounter);
+        const int32_t lean = missionWinLeanAt(ride.leans, game.player->tickCounter);
         if (!ride.leans.empty() && lean != ride.leaning) {
+            missionWinArrow(app, ride.leaning, lean);
             ride.leaning = lean;
-            missionWinTilt(app, lean);
         }
         ride.flew = ride.flew || game.player->hasBigAir();
         if (ride.flew) {

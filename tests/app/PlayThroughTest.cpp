@@ -87,8 +87,8 @@ TEST(PlayThrough, TheFirstMissionFromItsRowToTheBriefingTheRideTheResultAndTheRe
             // Started, the bike leans back down the start run and is then
             // left alone to finish (the quarry's qualification run, with a
             // medal by time).
-            if (!w.tap(w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY),
-                       Game3d::MENU_RIDE, "start")) {
+            if (!w.startRideLeaningBack(
+                    w.game()->getGuiRoot()->findByWidgetType(PLAY_WT_ON_SOFTKEY))) {
                 return;
             }
             ASSERT_TRUE(w.rideToResult()) << w.menu();

@@ -1,7 +1,7 @@
 // A crash that does not end the ride, played as a person plays it, headless
 // with the game's own bundle: the quarry's race ridden first (its medal opens
 // the trick school, the mission after it), then the trick school, where the
-// window's left arrow key (a tilt of the accelerometer) is held until the
+// window's left arrow key (the canvas's LEFT: lean back) is held until the
 // rider comes off. The rider must get back on the bike where it crashed, on
 // the ground, and ride on to the finish and the result; the replay of that
 // ride must crash, respawn and finish with it tick for tick.
@@ -57,15 +57,18 @@ struct RespawnRide {
 
 // From the selection screen through the intro (when the mission has one) and
 // the briefing to the ride.
-bool respawnStartRide(Walk& w) {
+bool respawnStartRide(Walk& w, bool leaningBack) {
     auto softkey = [&](int32_t type) { return w.game()->getGuiRoot()->findByWidgetType(type); };
     int32_t at = w.tapOn(softkey(RESPAWN_WT_ON_SOFTKEY));
     if (at == RESPAWN_MENU_INTRO) {
         at = w.tapOn(softkey(RESPAWN_WT_ON_SOFTKEY));
     }
     EXPECT_EQ(at, RESPAWN_MENU_BRIEFING);
-    return at == RESPAWN_MENU_BRIEFING &&
-           w.tap(softkey(RESPAWN_WT_ON_SOFTKEY), Game3d::MENU_RIDE, "start");
+    if (at != RESPAWN_MENU_BRIEFING) {
+        return false;
+    }
+    return leaningBack ? w.startRideLeaningBack(softkey(RESPAWN_WT_ON_SOFTKEY))
+                       : w.tap(softkey(RESPAWN_WT_ON_SOFTKEY), Game3d::MENU_RIDE, "start");
 }
 
 // The result and the award screens, each continued by its softkey, up to the
@@ -89,12 +92,12 @@ RespawnRide respawnFollow(Walk& w, int32_t state, bool leanUntilCrash) {
         Game3d::BikeRef bike = g->getPlayer();
         if (bike != nullptr) {
             if (leanUntilCrash && f == 0) {
-                w.tilt(-0.5);
+                w.leanBack(true);
                 leaning = true;
             }
             const bool crashed = bike->isCrashed();
             if (crashed && leaning) {
-                w.tilt(0);
+                w.leanBack(false);
                 leaning = false;
             }
             const int32_t tick = bike->tickCounter;
@@ -135,7 +138,7 @@ RespawnRide respawnFollow(Walk& w, int32_t state, bool leanUntilCrash) {
     }
     core::Point3D::freeLocal(p);
     if (leaning) {
-        w.tilt(0);
+        w.leanBack(false);
     }
     return ride;
 }
@@ -157,14 +160,14 @@ TEST(RespawnRide, TheCrashedRiderGetsBackOnRidesToTheFinishAndTheReplayDoesTheSa
         ASSERT_TRUE(w.frames(8));
         w.release();
         ASSERT_TRUE(w.waitMenu(Game3d::MENU_CHARACTER_SELECTION));
-        ASSERT_TRUE(respawnStartRide(w));
+        ASSERT_TRUE(respawnStartRide(w, true));
         ASSERT_TRUE(w.leanDownTheStartRun());
         ASSERT_TRUE(w.waitMenu(Game3d::MENU_MISSION_OVER));
         ASSERT_GT(w.game()->getMissionMedal(0), 0);
         ASSERT_TRUE(respawnToAfterRideMenu(w));
         ASSERT_TRUE(w.tapClick(actionWord(RESPAWN_ACTION_NEXT_MISSION),
                                Game3d::MENU_CHARACTER_SELECTION, "next mission"));
-        ASSERT_TRUE(respawnStartRide(w));
+        ASSERT_TRUE(respawnStartRide(w, false));
         ASSERT_EQ(w.game()->rideMission, RESPAWN_TRICK_SCHOOL);
 
         const RespawnRide ride = respawnFollow(w, Game3d::STATE_RIDE, true);

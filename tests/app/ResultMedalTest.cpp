@@ -136,42 +136,42 @@ TEST(ResultMedal, TheMedalAndItsLabelShowWhole) {
     int watched = 0;
     std::string failures;
     EXPECT_EQ(
-        walk.run(
-            dirs,
-            [&](Walk& w) {
-                if (!w.waitSplash() || !w.passSplash() ||
-                    !w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
-                    !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
-                    !w.tapClick(actionWord(25), 8, "mission") ||
-                    !w.tapClick(actionWord(41), 14, "ride it")) {
-                    return;
-                }
-                w.tilt(-0.5);  // leaning down the start run
-                if (!w.tapClick(actionWord(24), Game3d::MENU_RIDE, "start") || !w.rideToResult()) {
-                    return;
-                }
-                const WidgetRef image = shownMedalOf(w.game()->getGuiRoot());
-                if (image == nullptr) {
-                    failures += "the result shows no medal\n";
-                    return;
-                }
-                medal = image->getImage() - MEDAL_FIRST_IMAGE;
-                const WidgetRef label = image->getParent()->getChild(1);
-                const uint32_t rgb = uint32_t(core::RM::getValue(MEDAL_FONT_TABLE, label->getFont(),
-                                                                 MEDAL_FONT_COLOUR)) &
-                                     0xFFFFFF;
-                for (int f = 0; f < MEDAL_WATCHED_FRAMES && w.frame(); ++f, ++watched) {
-                    const std::vector<uint32_t> frame = w.lastFrame();
-                    const double share = shownShare(frame, pictures[medal], drawnRectOf(image));
-                    const int glyphs = glyphPixels(frame, rgb, drawnRectOf(label));
-                    if (share < 0.98 || glyphs < MEDAL_LABEL_GLYPHS) {
-                        failures += "frame " + std::to_string(f) + ": " +
-                                    std::to_string(int(share * 100)) +
-                                    " % of the medal's picture, " + std::to_string(glyphs) +
-                                    " glyph pixels of its label\n";
-                    }
-                }
-            }),
+        walk.run(dirs,
+                 [&](Walk& w) {
+                     if (!w.waitSplash() || !w.passSplash() ||
+                         !w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
+                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
+                         !w.tapClick(actionWord(25), 8, "mission") ||
+                         !w.tapClick(actionWord(41), 14, "ride it")) {
+                         return;
+                     }
+                     if (!w.startRideLeaningBack(w.byClick(actionWord(24))) || !w.rideToResult()) {
+                         return;
+                     }
+                     const WidgetRef image = shownMedalOf(w.game()->getGuiRoot());
+                     if (image == nullptr) {
+                         failures += "the result shows no medal\n";
+                         return;
+                     }
+                     medal = image->getImage() - MEDAL_FIRST_IMAGE;
+                     const WidgetRef label = image->getParent()->getChild(1);
+                     const uint32_t rgb =
+                         uint32_t(core::RM::getValue(MEDAL_FONT_TABLE, label->getFont(),
+                                                     MEDAL_FONT_COLOUR)) &
+                         0xFFFFFF;
+                     for (int f = 0; f < MEDAL_WATCHED_FRAMES && w.frame(); ++f, ++watched) {
+                         const std::vector<uint32_t> frame = w.lastFrame();
+                         const double share =
+                             shownShare(frame, pictures[medal], drawnRectOf(image));
+                         const int glyphs = glyphPixels(frame, rgb, drawnRectOf(label));
+                         if (share < 0.98 || glyphs < MEDAL_LABEL_GLYPHS) {
+                             failures += "frame " + std::to_string(f) + ": " +
+                                         std::to_string(int(share * 100)) +
+                                         " % of the medal's picture, " + std::to_string(glyphs) +
+                                         " glyph pixels of its label\n";
+                         }
+                     }
+                 }),
         0);
     EXPECT_GE(medal, 0) << failures;
     EXPECT_EQ(watched, MEDAL_WATCHED_FRAMES);

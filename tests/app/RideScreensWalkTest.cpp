@@ -194,8 +194,7 @@ TEST(MenuWalk, TheRideScreensByTouchPauseRestartQuitAFinishedRideAndItsReplay) {
                      if (!rideWalkToBriefing(w)) {
                          return;
                      }
-                     w.tilt(-0.5);
-                     if (!w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start")) {
+                     if (!w.startRideLeaningBack(w.byClick(actionWord(RIDE_WALK_START)))) {
                          return;
                      }
                      if (!w.rideToResult()) {
@@ -339,62 +338,60 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
     const char* keep = std::getenv("VX_RIDE_SCREENS");
     const std::filesystem::path shots = keep != nullptr ? keep : dirs.documents() / "shots";
     std::filesystem::create_directories(shots);
-    EXPECT_EQ(
-        walk.run(dirs,
-                 [&](Walk& w) {
-                     if (!w.passSplash()) {
-                         return;
-                     }
-                     constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
-                     w.game()->executeAction(actionWord(CHEAT_ON, EVERY_AWARD));
-                     if (!rideWalkToBriefing(w)) {
-                         return;
-                     }
-                     w.tilt(-0.5);  // leaning down the start run
-                     if (!w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
-                         !w.rideToResult()) {
-                         return;
-                     }
-                     int32_t at = Walk::MENU_RESULT;
-                     for (int i = 0; i < 100 && at != RIDE_WALK_MENU_AFTER; ++i) {
-                         at = w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE)));
-                         if (at < 0) {
-                             return;
-                         }
-                         if (at != RIDE_WALK_MENU_AFTER) {
-                             const int32_t item = rideWalkAwardItem(at, awards);
-                             awards.push_back(at);
-                             const std::string name =
-                                 "award-" + std::to_string(at) + "-item-" + std::to_string(item);
-                             EXPECT_TRUE(rideWalkShowsAward(w, at, item)) << name << "\n"
-                                                                          << w.describe();
-                             if (awards.size() < 2 || awards[awards.size() - 2] != at) {
-                                 rideWalkShoot(w, shots, name);
-                                 // The stage and trick award screens a
-                                 // player's own first rides do not
-                                 // reach: their layouts here.
-                                 if (at == 11 || at == 13) {
-                                     expectScreenGolden("award-" + std::to_string(at), at,
-                                                        w.describe());
-                                 }
-                             }
-                         }
-                     }
-                     after = at == RIDE_WALK_MENU_AFTER;
-                     // Next: mission 1 (the tutorial), its selection, its
-                     // intro text, its briefing.
-                     if (after) {
-                         if (w.tapOn(w.byClick(actionWord(RIDE_WALK_NEXT))) !=
-                             RIDE_WALK_MENU_SELECTION) {
-                             ADD_FAILURE() << "next leads to the selection";
-                             return;
-                         }
-                         nextMenu = w.tapOn(w.byClick(actionWord(RIDE_WALK_RIDE_SELECTED)));
-                         rideWalkShoot(w, shots, "intro");
-                         afterIntro = w.tapOn(w.byClick(actionWord(RIDE_WALK_START)));
-                     }
-                 }),
-        0);
+    EXPECT_EQ(walk.run(dirs,
+                       [&](Walk& w) {
+                           if (!w.passSplash()) {
+                               return;
+                           }
+                           constexpr int32_t CHEAT_ON = 3, EVERY_AWARD = 2;
+                           w.game()->executeAction(actionWord(CHEAT_ON, EVERY_AWARD));
+                           if (!rideWalkToBriefing(w)) {
+                               return;
+                           }
+                           if (!w.startRideLeaningBack(w.byClick(actionWord(RIDE_WALK_START))) ||
+                               !w.rideToResult()) {
+                               return;
+                           }
+                           int32_t at = Walk::MENU_RESULT;
+                           for (int i = 0; i < 100 && at != RIDE_WALK_MENU_AFTER; ++i) {
+                               at = w.tapOn(w.byClick(actionWord(RIDE_WALK_CONTINUE)));
+                               if (at < 0) {
+                                   return;
+                               }
+                               if (at != RIDE_WALK_MENU_AFTER) {
+                                   const int32_t item = rideWalkAwardItem(at, awards);
+                                   awards.push_back(at);
+                                   const std::string name = "award-" + std::to_string(at) +
+                                                            "-item-" + std::to_string(item);
+                                   EXPECT_TRUE(rideWalkShowsAward(w, at, item)) << name << "\n"
+                                                                                << w.describe();
+                                   if (awards.size() < 2 || awards[awards.size() - 2] != at) {
+                                       rideWalkShoot(w, shots, name);
+                                       // The stage and trick award screens a
+                                       // player's own first rides do not
+                                       // reach: their layouts here.
+                                       if (at == 11 || at == 13) {
+                                           expectScreenGolden("award-" + std::to_string(at), at,
+                                                              w.describe());
+                                       }
+                                   }
+                               }
+                           }
+                           after = at == RIDE_WALK_MENU_AFTER;
+                           // Next: mission 1 (the tutorial), its selection, its
+                           // intro text, its briefing.
+                           if (after) {
+                               if (w.tapOn(w.byClick(actionWord(RIDE_WALK_NEXT))) !=
+                                   RIDE_WALK_MENU_SELECTION) {
+                                   ADD_FAILURE() << "next leads to the selection";
+                                   return;
+                               }
+                               nextMenu = w.tapOn(w.byClick(actionWord(RIDE_WALK_RIDE_SELECTED)));
+                               rideWalkShoot(w, shots, "intro");
+                               afterIntro = w.tapOn(w.byClick(actionWord(RIDE_WALK_START)));
+                           }
+                       }),
+              0);
     EXPECT_TRUE(after) << "the chain ends on the after-ride menu";
     EXPECT_EQ(nextMenu, RIDE_WALK_MENU_INTRO) << "the next mission's intro text";
     EXPECT_EQ(afterIntro, RIDE_WALK_MENU_BRIEFING);

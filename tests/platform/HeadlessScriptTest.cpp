@@ -28,7 +28,9 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         "1500 dump shot.png\n"
         "1600 audio-interrupt begin\n"
         "1700 audio-interrupt end\n"
-        "1800 terminate";
+        "1800 terminate\n"
+        "1800 key down left\n"
+        "1900 key up right";
     std::string error;
     auto script = HeadlessScript::parse(text, error);
     ASSERT_TRUE(script) << error;
@@ -50,6 +52,8 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         {1600, Kind::AudioInterruptBegin, 0, 0, 0, 11},
         {1700, Kind::AudioInterruptEnd, 0, 0, 0, 12},
         {1800, Kind::Terminate, 0, 0, 0, 13},
+        {1800, Kind::KeyDown, 0, 0, 0, 14},
+        {1900, Kind::KeyUp, 0, 0, 0, 15},
     };
     ASSERT_EQ(script->events().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -63,6 +67,8 @@ TEST(HeadlessScript, ParsesEveryEventForm) {
         EXPECT_EQ(event.line, expected[i].line);
     }
     EXPECT_EQ(script->events()[7].file, "shot.png");
+    EXPECT_EQ(script->events()[11].arrow, HeadlessScript::Arrow::Left);
+    EXPECT_EQ(script->events()[12].arrow, HeadlessScript::Arrow::Right);
 }
 
 TEST(HeadlessScript, RefusesBadLinesWithLineNumberAndReason) {
@@ -93,6 +99,10 @@ TEST(HeadlessScript, RefusesBadLinesWithLineNumberAndReason) {
         {"100 tilt 9 0 0", "line 1: tilt values must lie within +-8 g"},
         {"100 resign now", "line 1: resign takes no arguments"},
         {"100 dump", "line 1: dump takes one file name"},
+        {"100 key left", "line 1: key must be followed by down or up"},
+        {"100 key down", "line 1: a key event names one arrow: left, right, up or down"},
+        {"100 key up escape", "line 1: a key event names one arrow: left, right, up or down"},
+        {"100 key down left right", "line 1: a key event names one arrow: left, right, up or down"},
         {"500 resign\n400 active", "line 2: time 400 goes back before 500"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "StubInfo/KeyTable.h"
 #include "StubInfo/RuntimeStatics.h"
 #include "java/io/AppPaths.h"
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
@@ -57,6 +58,22 @@ void allocateFrameBuffer() {
     }
     for (size_t i = 0; i < pixels; ++i) {
         frameBufferPixels[i] = OPAQUE_BLACK;
+    }
+}
+
+// The MIDP key code of a phone arrow key, from the application's key-code
+// table (its ids of the arrows).
+int32_t arrowKeyCode(platform::PhoneKey key) {
+    constexpr int32_t ID_LEFT = 16, ID_RIGHT = 17, ID_UP = 18, ID_DOWN = 19;
+    switch (key) {
+        case platform::PhoneKey::Up:
+            return expectedKeypressID(ID_UP);
+        case platform::PhoneKey::Down:
+            return expectedKeypressID(ID_DOWN);
+        case platform::PhoneKey::Left:
+            return expectedKeypressID(ID_LEFT);
+        default:
+            return expectedKeypressID(ID_RIGHT);
     }
 }
 
@@ -216,6 +233,7 @@ void xyzApp::eglStop() {
 void xyzApp::applicationWillResignActive(platform::Application&) {
     sendInputsPlease.store(0, std::memory_order_release);
     xyzReleaseHeldTouch();
+    xyzReleaseHeldKeys();
     xyzPauseApp();
 }
 
@@ -230,6 +248,7 @@ void xyzApp::applicationWillTerminate(platform::Application& application) {
     application.accelerometer().setDelegate(nullptr);
     application.locationManager().setDelegate(nullptr);
     xyzReleaseHeldTouch();
+    xyzReleaseHeldKeys();
     playlistSaveOnTermination();  // an open editor's list is kept
     xyzDestroy();
     // The game has ended (xyzDestroy waits for it) and disposed its sound:
@@ -242,9 +261,21 @@ void xyzApp::accelerometerDidAccelerate(const platform::Acceleration& reading) {
 }
 
 void xyzApp::phoneKeyPressed(platform::PhoneKey key) {
-    if (key == platform::PhoneKey::LeftSoft &&
-        sendInputsPlease.load(std::memory_order_acquire) == 1) {
+    if (sendInputsPlease.load(std::memory_order_acquire) != 1) {
+        return;
+    }
+    if (key == platform::PhoneKey::LeftSoft) {
         xyzLeftSoftKey();
+    } else {
+        xyzKeyPressed(arrowKeyCode(key));
+    }
+}
+
+// A release is never dropped: a key let go while inputs were held back would
+// stay down on the canvas (resigning lets go of every held key anyway).
+void xyzApp::phoneKeyReleased(platform::PhoneKey key) {
+    if (key != platform::PhoneKey::LeftSoft) {
+        xyzKeyReleased(arrowKeyCode(key));
     }
 }
 

@@ -41,8 +41,11 @@ class xyzApp : public AppDelegate,
     void applicationWillTerminate(platform::Application& application) override;
 
     void accelerometerDidAccelerate(const platform::Acceleration& reading) override;
-    // A phone key, to the runtime's current canvas while inputs are forwarded.
+    // A phone key, to the runtime's current canvas while inputs are forwarded:
+    // the left soft key pressed and let go, an arrow key held down.
     void phoneKeyPressed(platform::PhoneKey key) override;
+    // An arrow key let go (always forwarded, so none stays held).
+    void phoneKeyReleased(platform::PhoneKey key) override;
     // Forwards a sample to the tilt sensor while inputs are forwarded (g).
     void acceleratedInX(float x, float y, float z);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "StaticHolder.h"
 #include "StubInfo/ApplicationGlue.h"
@@ -69,6 +72,8 @@ struct HeldTouch {
     int y = 0;
 };
 HeldTouch heldTouch;
+// The key codes held down on the canvas, oldest first. UI thread only.
+std::vector<int32_t> heldKeys;
 // A pause that came before the first start ended, waiting to be applied.
 bool pausePending = false;
 
@@ -195,6 +200,33 @@ bool threadedInputs() {
     return DisplayModes::threadedInputs.load(std::memory_order_acquire);
 }
 
+// Key presses (true) and releases on their way to the service thread, in
+// the threaded-input mode, oldest first.
+std::mutex pendingKeysLock;
+std::vector<std::pair<bool, int32_t>> pendingKeys;
+
+void callKey(const JavaPtr<Canvas>& canvas, bool down, int32_t keyCode) {
+    if (down) {
+        guarded("keyPressed", [&] { canvas->keyPressed(keyCode); });
+    } else {
+        guarded("keyReleased", [&] { canvas->keyReleased(keyCode); });
+    }
+}
+
+// Dropped when no canvas is current: the canvas that held a key is gone.
+void deliverKey(bool down, int32_t keyCode) {
+    JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
+    if (canvas == nullptr) {
+        return;
+    }
+    if (threadedInputs()) {
+        std::lock_guard<std::mutex> guard(pendingKeysLock);
+        pendingKeys.emplace_back(down, keyCode);  // the service thread delivers it
+        return;
+    }
+    callKey(canvas, down, keyCode);
+}
+
 void callTouch(const JavaPtr<Canvas>& canvas, int8_t kind, int32_t x, int32_t y) {
     switch (kind) {
         case PointerRing::PRESSED:
@@ -230,6 +262,16 @@ void deliverQueuedTouches() {
     for (int32_t keys = pendingLeftSoftKeys.exchange(0); keys > 0; --keys) {
         if (JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas()) {
             pressLeftSoftKey(canvas);
+        }
+    }
+    std::vector<std::pair<bool, int32_t>> keys;
+    {
+        std::lock_guard<std::mutex> guard(pendingKeysLock);
+        keys.swap(pendingKeys);
+    }
+    for (const auto& [down, keyCode] : keys) {
+        if (JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas()) {
+            callKey(canvas, down, keyCode);
         }
     }
     if (pointerRing.waiting() == 0) {
@@ -329,6 +371,11 @@ void xyzLauncher() {
         pointerRing.reset();
     }
     pendingLeftSoftKeys.store(0);
+    heldKeys.clear();
+    {
+        std::lock_guard<std::mutex> guard(pendingKeysLock);
+        pendingKeys.clear();
+    }
 
     stubinfo::installApplicationGlue();
     using nativewrappers::iphone::IPhoneNativeWrapper;
@@ -432,6 +479,29 @@ void xyzLeftSoftKey() {
         return;
     }
     pressLeftSoftKey(canvas);
+}
+
+void xyzKeyPressed(int32_t keyCode) {
+    if (std::find(heldKeys.begin(), heldKeys.end(), keyCode) != heldKeys.end()) {
+        return;
+    }
+    heldKeys.push_back(keyCode);
+    deliverKey(true, keyCode);
+}
+
+void xyzKeyReleased(int32_t keyCode) {
+    auto held = std::find(heldKeys.begin(), heldKeys.end(), keyCode);
+    if (held == heldKeys.end()) {
+        return;
+    }
+    heldKeys.erase(held);
+    deliverKey(false, keyCode);
+}
+
+void xyzReleaseHeldKeys() {
+    while (!heldKeys.empty()) {
+        xyzKeyReleased(heldKeys.front());
+    }
 }
 
 void xyzReleaseHeldTouch() {

@@ -44,6 +44,15 @@ void xyzReleaseHeldTouch();
 // A press and release of the phone's left soft key (back, leave or pause) on
 // the current canvas, delivered as touches are. UI thread.
 void xyzLeftSoftKey();
+// The phone's key with this MIDP key code goes down on the current canvas,
+// and stays down until xyzKeyReleased (a second press of a held key is
+// none). Delivered as touches are. UI thread.
+void xyzKeyPressed(int32_t keyCode);
+// A held key comes up; nothing for a key that is not held. UI thread.
+void xyzKeyReleased(int32_t keyCode);
+// Lets go of every held key (the window lost the keyboard, or input stops),
+// so that none is left held on the canvas. UI thread.
+void xyzReleaseHeldKeys();
 
 void xyzPauseApp();
 void xyzResumeApp();
