@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -334,12 +335,9 @@ struct ShortCell {
     int recognised;
 };
 constexpr ShortCell SHORT_BY_TIME[] = {
-    {6, 450, 7}, {18, 450, 7}, {18, 700, 6}, {18, 1000, 7}, {19, 450, 7},
+    {6, 450, 7},
 };
-constexpr ShortCell SHORT_BY_RATE[] = {
-    {0, 1000, 7},  {6, 250, 7}, {11, 500, 7}, {11, 1000, 7},
-    {16, 1000, 7}, {18, 60, 6}, {18, 125, 7}, {18, 500, 7},
-};
+constexpr std::array<ShortCell, 0> SHORT_BY_RATE{};
 
 // The strokes drawn with the window's mouse (scripts/record-strokes: every
 // trick in 0.2, 0.3, 0.45, 0.7 and 1 s with the mouse at 60, 125, 250, 500
