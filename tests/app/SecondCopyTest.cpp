@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "LockHolder.h"
 #include "ShellHarness.h"
 #include "platform/FolderLock.h"
 
@@ -45,23 +46,10 @@ TEST(SecondCopy, ASecondCopyOnTheSameSavesEndsWithOneLineAndTouchesNothing) {
 
     // The first copy: another process holding the folder as the program does.
     const std::string lockFile = (documents / platform::FolderLock::LOCK_FILE_NAME).string();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t first = fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &held, 1);
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(held, 'y');
+    const vxtest::LockHolder firstHolder = vxtest::forkLockHolder(lockFile);
+    ASSERT_GE(firstHolder.pid, 0);
+    const pid_t first = firstHolder.pid;
+    ASSERT_TRUE(firstHolder.held);
 
     EXPECT_EQ(runCopy(documents, err), 1);
     EXPECT_EQ(textOf(err), "vaultrix: launch failed: the saves in " + documents.string() +

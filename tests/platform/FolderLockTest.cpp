@@ -11,6 +11,7 @@
 #include <csignal>
 #include <string>
 
+#include "LockHolder.h"
 #include "TempDir.h"
 
 namespace {
@@ -36,23 +37,10 @@ TEST(FolderLock, ASecondHolderIsRefusedUntilTheFirstEndsEvenByAKill) {
 
     // Another process takes it the same way, says so, and is killed holding it.
     const std::string lockFile = dir.file(FolderLock::LOCK_FILE_NAME);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &held, 1);
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(held, 'y');
+    const vxtest::LockHolder other = vxtest::forkLockHolder(lockFile);
+    ASSERT_GE(other.pid, 0);
+    const pid_t holder = other.pid;
+    EXPECT_TRUE(other.held);
     FolderLock third;
     EXPECT_FALSE(third.acquire(folder, error, busy));
     EXPECT_TRUE(busy);
