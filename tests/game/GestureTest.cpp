@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -324,28 +323,13 @@ int recognise(Gesture& g, platform::Point press, const std::vector<platform::Poi
     return g.match();
 }
 
-// The cells of the tables below (trick by drawing time, trick by mouse rate)
-// where fewer than 8 of the 10 strokes are recognised, and how many are: the
-// templates reach no better there. Most of the strokes lost are the smallest
-// hand's (two thirds of the hint's size), whose legs give one or two
-// direction steps each.
-struct ShortCell {
-    int trick;
-    int column;  // ms or Hz
-    int recognised;
-};
-constexpr ShortCell SHORT_BY_TIME[] = {
-    {6, 450, 7},
-};
-constexpr std::array<ShortCell, 0> SHORT_BY_RATE{};
-
 // The strokes drawn with the window's mouse (scripts/record-strokes: every
 // trick in 0.2, 0.3, 0.45, 0.7 and 1 s with the mouse at 60, 125, 250, 500
 // and 1000 Hz, the pointer's reports the window received), delivered as the
 // window delivers them and matched against the bundle's templates: 9 in 10
 // recognised over all, at least 8 of the 10 strokes of every trick at every
-// drawing time and at every rate but the short cells above, and every trick
-// taken for another less than once in 20. scripts/tune-gestures prints the
+// drawing time and at every rate, and every trick taken for another less
+// than once in 20. scripts/tune-gestures prints the
 // same tables.
 TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
     testsupport::loadBundleFolder(VX_BUNDLE_DIR);
@@ -385,7 +369,7 @@ TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
         }
     }
     auto check = [&](const char* what, CorpusCell(&cells)[TEMPLATES][COLUMNS],
-                     const int(&columns)[COLUMNS], const char* unit, const auto& shortCells) {
+                     const int(&columns)[COLUMNS], const char* unit) {
         std::printf("trick by %s: recognised/drawn, c = taken for another trick\n", what);
         for (int t = 0; t < TEMPLATES; ++t) {
             std::printf("%2d:", t);
@@ -394,13 +378,7 @@ TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
                 const CorpusCell& c = cells[t][k];
                 std::printf("  %2d/%2d c%d", c.recognised, c.drawn, c.confused);
                 EXPECT_EQ(c.drawn, 10) << "trick " << t << " at " << columns[k] << unit;
-                int least = 8;
-                for (const ShortCell& shortCell : shortCells) {
-                    if (shortCell.trick == t && shortCell.column == columns[k]) {
-                        least = shortCell.recognised;
-                    }
-                }
-                EXPECT_GE(c.recognised, least) << "trick " << t << " at " << columns[k] << unit;
+                EXPECT_GE(c.recognised, 8) << "trick " << t << " at " << columns[k] << unit;
                 trick.drawn += c.drawn;
                 trick.confused += c.confused;
             }
@@ -408,8 +386,8 @@ TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
             EXPECT_LT(trick.confused * 20, trick.drawn) << "trick " << t << " taken for another";
         }
     };
-    check("drawing time", byTime, times, " ms", SHORT_BY_TIME);
-    check("mouse rate", byRate, rates, " Hz", SHORT_BY_RATE);
+    check("drawing time", byTime, times, " ms");
+    check("mouse rate", byRate, rates, " Hz");
     std::printf("all: %d/%d recognised, %d taken for another trick\n", all.recognised, all.drawn,
                 all.confused);
     EXPECT_GE(all.recognised * 10, all.drawn * 9);

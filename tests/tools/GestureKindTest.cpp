@@ -49,12 +49,14 @@ TEST(GestureKind, PolylineCodesAreTheRecognisersCodes) {
     }
 }
 
+// Written codes are kept as they stand, a direction written twice included
+// (a tuned template may weigh a direction so).
 TEST(GestureKind, EncodesAOneRowByteTable) {
-    tools::respack::Encoded e =
-        GestureKind().encode({{"type", "gesture"}, {"codes", {0, 2, 7}}}, SourceContext{"."}, "g");
+    tools::respack::Encoded e = GestureKind().encode(
+        {{"type", "gesture"}, {"codes", {0, 0, 2, 7}}}, SourceContext{"."}, "g");
     EXPECT_EQ(e.elementType, tools::respack::TYPE_BYTES);
-    EXPECT_EQ(e.header, std::vector<uint8_t>({0, 3, 0, 1}));
-    EXPECT_EQ(e.body, std::vector<uint8_t>({0, 2, 7}));
+    EXPECT_EQ(e.header, std::vector<uint8_t>({0, 4, 0, 1}));
+    EXPECT_EQ(e.body, std::vector<uint8_t>({0, 0, 2, 7}));
 }
 
 TEST(GestureKind, RefusesBadSourcesWithAMessage) {
@@ -75,7 +77,6 @@ TEST(GestureKind, RefusesBadSourcesWithAMessage) {
         {{{"codes", tooMany}}, "1 to 64 codes"},
         {{{"codes", {0, 8}}}, "code 1 is not a direction"},
         {{{"codes", {0, -1}}}, "code 1 is not a direction"},
-        {{{"codes", {3, 3}}}, "repeats the direction"},
         {{{"codes", {"0"}}}, "non-integer"},
         {{{"codes", {1}}, {"file", "shapes.json"}}, "exactly one of"},
         {{{"file", "shapes.json"}}, "\"gesture\" names the shape"},

@@ -114,10 +114,6 @@ void GestureKind::validate(const std::vector<int>& codes, const std::string& who
         if (codes[k] < 0 || codes[k] > 7) {
             throw BuildError(who + ": code " + std::to_string(k) + " is not a direction 0 to 7");
         }
-        if (k > 0 && codes[k] == codes[k - 1]) {
-            throw BuildError(who + ": code " + std::to_string(k) +
-                             " repeats the direction before it");
-        }
     }
 }
 

@@ -4,11 +4,13 @@
 // written out) or from a drawn shape: "file" names a JSON file whose object
 // "gesture" names a polyline of view-pixel points, sampled every "spacing"
 // pixels (default 4) and coded exactly as the recogniser codes a finger's
-// samples. Templates hold 1 to 64 codes of 0 to 7, none repeated next to
-// itself; anything else is refused with the entry named. The game's trick
-// templates are written as codes, chosen on strokes recorded in the window
-// (scripts/tune-gestures); their "gesture" then only names the shape that
-// the trick's hint draws, which this kind does not read.
+// samples. Templates hold 1 to 64 codes of 0 to 7; anything else is refused
+// with the entry named. A stroke never codes one direction twice in a row,
+// but a written template may: the match normalises by the longer of the two
+// lengths, so a repeated code lets a template stretch over a longer stroke.
+// The game's trick templates are written as codes, chosen on strokes
+// recorded in the window (scripts/tune-gestures); their "gesture" then only
+// names the shape that the trick's hint draws, which this kind does not read.
 #pragma once
 
 #include <utility>
