@@ -52,8 +52,8 @@ TEST(GestureKind, PolylineCodesAreTheRecognisersCodes) {
 // Written codes are kept as they stand, a direction written twice included
 // (a tuned template may weigh a direction so).
 TEST(GestureKind, EncodesAOneRowByteTable) {
-    tools::respack::Encoded e = GestureKind().encode(
-        {{"type", "gesture"}, {"codes", {0, 0, 2, 7}}}, SourceContext{"."}, "g");
+    tools::respack::Encoded e = GestureKind().encode({{"type", "gesture"}, {"codes", {0, 0, 2, 7}}},
+                                                     SourceContext{"."}, "g");
     EXPECT_EQ(e.elementType, tools::respack::TYPE_BYTES);
     EXPECT_EQ(e.header, std::vector<uint8_t>({0, 4, 0, 1}));
     EXPECT_EQ(e.body, std::vector<uint8_t>({0, 0, 2, 7}));
