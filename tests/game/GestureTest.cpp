@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 
 #include "AllocationCounter.h"
 #include "BundleFolder.h"
+#include "GestureShapes.h"
 #include "core/RM.h"
 #include "game/Gesture.h"
 #include "java/lang/Class.h"
@@ -323,25 +325,31 @@ int recognise(Gesture& g, platform::Point press, const std::vector<platform::Poi
     return g.match();
 }
 
+// A recogniser holding the bundle's twenty trick templates.
+JavaPtr<Gesture> bundleTemplates() {
+    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
+    EXPECT_FALSE(core::RM::loadFailed());
+    JavaPtr<Gesture> g = jnew<Gesture>(TEMPLATES);
+    for (int t = 0; t < TEMPLATES; ++t) {
+        g->setGesture(t, FIRST_TEMPLATE_ID + t);
+        EXPECT_NE((*g->templates)[t], nullptr) << t;
+    }
+    return g;
+}
+
 // The strokes drawn with the window's mouse (scripts/record-strokes: every
 // trick in 0.2, 0.3, 0.45, 0.7 and 1 s with the mouse at 60, 125, 250, 500
 // and 1000 Hz, the pointer's reports the window received), delivered as the
 // window delivers them and matched against the bundle's templates: 9 in 10
 // recognised over all, at least 8 of the 10 strokes of every trick at every
 // drawing time and at every rate, and every trick taken for another less
-// than once in 20. scripts/tune-gestures prints the
-// same tables.
+// than once in 20. scripts/tune-gestures prints the same tables.
 TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
-    testsupport::loadBundleFolder(VX_BUNDLE_DIR);
-    ASSERT_FALSE(core::RM::loadFailed());
+    JavaPtr<Gesture> g = bundleTemplates();
+    ASSERT_FALSE(HasFailure());
     std::ifstream file(std::string(VX_GAME_CORPUS_DIR) + "/gesture-strokes.json");
     ASSERT_TRUE(file.good());
     const nlohmann::json corpus = nlohmann::json::parse(file);
-    JavaPtr<Gesture> g = jnew<Gesture>(TEMPLATES);
-    for (int t = 0; t < TEMPLATES; ++t) {
-        g->setGesture(t, FIRST_TEMPLATE_ID + t);
-        ASSERT_NE((*g->templates)[t], nullptr) << t;
-    }
     constexpr int COLUMNS = 5;
     const int times[COLUMNS] = {200, 300, 450, 700, 1000};
     const int rates[COLUMNS] = {60, 125, 250, 500, 1000};
@@ -391,6 +399,25 @@ TEST(GestureTemplates, TheRecordedStrokesAreRecognisedAtEveryPaceAndRate) {
     std::printf("all: %d/%d recognised, %d taken for another trick\n", all.recognised, all.drawn,
                 all.confused);
     EXPECT_GE(all.recognised * 10, all.drawn * 9);
+}
+
+// Each trick's hint shape, drawn as the hint shows it in the middle of the
+// screen and delivered as the window delivers it, is that trick: a player
+// who copies the picture gets the trick.
+TEST(GestureTemplates, EachHintShapeDrawnAsShownIsItsOwnTrick) {
+    JavaPtr<Gesture> g = bundleTemplates();
+    ASSERT_FALSE(HasFailure());
+    for (int t = 0; t < TEMPLATES; ++t) {
+        const std::vector<std::array<int32_t, 2>> shape =
+            vxtest::gestureShapeOf(FIRST_TEMPLATE_ID + t);
+        ASSERT_GE(shape.size(), 2u) << "trick " << t;
+        std::vector<platform::Point> points;
+        for (const std::array<int32_t, 2>& p : shape) {
+            points.push_back({float(240 + p[0] - 128), float(160 + p[1] - 120)});
+        }
+        const std::vector<platform::Point> moves(points.begin() + 1, points.end());
+        EXPECT_EQ(recognise(*g, points.front(), moves, points.back()), t) << "trick " << t;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "BundleFolder.h"
 #include "DemoRide.h"
+#include "GestureShapes.h"
 #include "core/RM.h"
 #include "core/tables/Tables.h"
 #include "game/Gesture.h"
@@ -44,29 +45,13 @@ constexpr int32_t SCHOOL_SCREEN_W = 480;
 constexpr int32_t SCHOOL_SCREEN_H = 320;
 
 // The shape (a polyline in screen pixels) of trick t's gesture as its hint
-// shows it: the manifest names the shape of each template.
+// shows it.
 std::vector<std::array<int32_t, 2>> schoolShapeOf(int32_t trick) {
     if (trick < 0) {
         return {};
     }
-    std::ifstream manifestFile(std::string(VX_CONTENT_DIR) + "/manifest.json");
-    const nlohmann::json manifest = nlohmann::json::parse(manifestFile);
-    const int32_t id = Tables::getValue(Game3d::TRICK_TABLE, trick, SchoolBike::TRICK_GESTURE);
-    std::string name;
-    for (const nlohmann::json& entry : manifest.at("resources")) {
-        if (entry.value("id", -1) == id) {
-            name = entry.value("gesture", "");
-        }
-    }
-    std::ifstream shapesFile(std::string(VX_CONTENT_DIR) + "/gestures/tricks.json");
-    const nlohmann::json shapes = nlohmann::json::parse(shapesFile);
-    std::vector<std::array<int32_t, 2>> points;
-    if (!name.empty() && shapes.contains(name)) {
-        for (const nlohmann::json& p : shapes.at(name)) {
-            points.push_back({p.at(0).get<int32_t>(), p.at(1).get<int32_t>()});
-        }
-    }
-    return points;
+    return vxtest::gestureShapeOf(
+        Tables::getValue(Game3d::TRICK_TABLE, trick, SchoolBike::TRICK_GESTURE));
 }
 
 // A touch of a stroke: its time in ms from the press, type and point.

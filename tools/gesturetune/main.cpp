@@ -244,9 +244,7 @@ struct Outcome {
     int shortfall = 0;  // strokes missing from short cells, excess confusions, lost shapes
     int recognised = 0;
     int confused = 0;
-    double score() const {
-        return -SHORT_WEIGHT * shortfall + recognised - 2.0 * confused;
-    }
+    double score() const { return -SHORT_WEIGHT * shortfall + recognised - 2.0 * confused; }
     bool betterThan(const Outcome& o) const {
         if (shortfall != o.shortfall) {
             return shortfall < o.shortfall;
@@ -256,7 +254,7 @@ struct Outcome {
 };
 
 class Evaluator {
-public:
+  public:
     Evaluator(const Corpus& corpus, const std::vector<std::vector<Candidate>>& pools)
         : corpus_(corpus), pools_(pools), tricks_(int(pools.size())) {
         std::vector<int> byTime(tricks_ * COLUMNS, 0), byRate(tricks_ * COLUMNS, 0);
@@ -279,8 +277,8 @@ public:
             if (s.codes.empty()) {
                 continue;
             }
-            const int got = recognised(
-                tricks_, [&](int t) { return pools_[t][choice[t]].strokeCost[i]; });
+            const int got =
+                recognised(tricks_, [&](int t) { return pools_[t][choice[t]].strokeCost[i]; });
             if (got == s.trick) {
                 out.recognised += 1;
                 byTime[s.trick * COLUMNS + s.time] += 1;
@@ -296,14 +294,14 @@ public:
         }
         for (int t = 0; t < tricks_; ++t) {
             out.shortfall += std::max(0, confusedOf[t] - CONFUSIONS_ALLOWED);
-            const int shape = recognised(
-                tricks_, [&](int u) { return pools_[u][choice[u]].shapeCost[t]; });
+            const int shape =
+                recognised(tricks_, [&](int u) { return pools_[u][choice[u]].shapeCost[t]; });
             out.shortfall += shape != t;
         }
         return out;
     }
 
-private:
+  private:
     const Corpus& corpus_;
     const std::vector<std::vector<Candidate>>& pools_;
     int tricks_;
