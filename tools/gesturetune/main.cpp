@@ -16,10 +16,11 @@
 // more than 256 under the best cost before it. Every (trick, drawing time)
 // and (trick, rate) cell short of 8 in 10, every trick taken for another
 // more than CONFUSIONS_ALLOWED times and every hint shape not recognised as
-// its own trick costs SHORT_WEIGHT; then recognitions count, confusions
-// twice. Each seed anneals on a thread of its own; the best by shortfall,
-// then by recognitions less confusions, then the lowest seed, is printed,
-// so a run with the same arguments prints the same templates.
+// its own trick costs SHORT_WEIGHT a stroke; then recognitions count,
+// confusions twice. The seeds anneal side by side on the cores, each from
+// the start templates with a generator of its own; the best by shortfall,
+// then by recognitions less twice the confusions, then the lowest seed, is
+// printed, so a run with the same arguments prints the same templates.
 //   gesturetune CODES_FILE [SEEDS] [STEPS]
 #include <algorithm>
 #include <climits>
