@@ -102,6 +102,8 @@ class Application {
     // Ends the launch with an error: logs the reason, terminates, and run()
     // answers 1.
     void failLaunch(const std::string& reason);
+    // Whether the launch failed (its reason is the run's one line).
+    bool launchFailed() const { return launchFailed_; }
     // Any thread: ends the run with an error (a frame or dump that cannot be
     // written): logs the reason, requests the termination, and run() answers 1.
     void failRun(const std::string& reason);

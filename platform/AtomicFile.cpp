@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -59,7 +60,40 @@ bool AtomicFile::isReplaceable(const std::string& path) {
 
 bool AtomicFile::write(const std::string& target, const void* data, size_t size, std::string& error,
                        unsigned mode) {
+    int ignored = 0;
+    return writeRegular(target, data, size, mode, error, ignored);
+}
+
+bool AtomicFile::writeThroughLink(const std::string& link, const void* data, size_t size,
+                                  std::string& resolved, std::string& error, int& errorNumber) {
+    resolved.clear();
+    errorNumber = 0;
+    struct stat info;
+    if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        errorNumber = EINVAL;
+        return fail(error, link, "is not a symbolic link");
+    }
+    char* end = ::realpath(link.c_str(), nullptr);
+    if (end == nullptr) {
+        errorNumber = errno;
+        return fail(
+            error, link,
+            std::string("is a link that leads nowhere (") + std::strerror(errorNumber) + ")");
+    }
+    resolved = end;
+    std::free(end);
+    if (::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        errorNumber = EINVAL;
+        return fail(error, resolved, "is not a regular file; left untouched");
+    }
+    return writeRegular(resolved, data, size, info.st_mode & 07777, error, errorNumber);
+}
+
+bool AtomicFile::writeRegular(const std::string& target, const void* data, size_t size,
+                              unsigned mode, std::string& error, int& errorNumber) {
+    errorNumber = 0;
     if (!isReplaceable(target)) {
+        errorNumber = EINVAL;
         return fail(error, target, "is not a regular file; left untouched");
     }
     std::string temporary = target + ".tmp";
@@ -69,6 +103,7 @@ bool AtomicFile::write(const std::string& target, const void* data, size_t size,
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     static_cast<mode_t>(mode));
     if (fd < 0) {
+        errorNumber = errno;
         return fail(error, target, systemReason("open"));
     }
     bool ok = writeWhole(fd, static_cast<const char*>(data), size);
@@ -86,9 +121,11 @@ bool AtomicFile::write(const std::string& target, const void* data, size_t size,
     if (!ok) {
         ::unlink(temporary.c_str());
         errno = savedErrno;
+        errorNumber = savedErrno;
         return fail(error, target, systemReason(step));
     }
     if (!replace(temporary, target, error)) {
+        errorNumber = errno != 0 ? errno : EIO;
         ::unlink(temporary.c_str());
         return false;
     }
@@ -104,10 +141,15 @@ bool AtomicFile::write(const std::string& target, const void* data, size_t size,
 bool AtomicFile::replace(const std::string& temporary, const std::string& target,
                          std::string& error) {
     if (!isReplaceable(target)) {
-        return fail(error, target, "is not a regular file; left untouched");
+        fail(error, target, "is not a regular file; left untouched");
+        errno = EINVAL;
+        return false;
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        return fail(error, target, systemReason("rename"));
+        const int renameErrno = errno;
+        fail(error, target, systemReason("rename"));
+        errno = renameErrno;  // for callers that tell a full disk apart
+        return false;
     }
     return true;
 }

@@ -5,8 +5,9 @@
 // A reader sees the old file or the new one, never a mix.
 //
 // Only a regular file (or nothing) at the target is replaced: a directory, a
-// FIFO, a device node or a symbolic link there is refused and left untouched.
-// On failure `error` holds "TARGET: reason" and no temporary stays behind.
+// FIFO, a device node or a symbolic link there is refused and left untouched;
+// writeThroughLink is the one way through a link. On failure `error` holds
+// "TARGET: reason" and no temporary stays behind.
 // Thread-safe (no shared state); two writers of one target must not overlap.
 #pragma once
 
@@ -26,9 +27,18 @@ class AtomicFile {
         return write(target, bytes.data(), bytes.size(), error, mode);
     }
 
+    // The same for a symbolic link at link: the regular file it leads to (at
+    // the end of its chain) is replaced by a temporary beside that file,
+    // keeping its permission bits, so the link stays a link. A link to a
+    // directory, a FIFO or a device is refused untouched; so is one that
+    // leads nowhere. resolved gets the file it leads to ("" when none), and
+    // errorNumber the errno value of a failure (0 on success).
+    static bool writeThroughLink(const std::string& link, const void* data, size_t size,
+                                 std::string& resolved, std::string& error, int& errorNumber);
+
     // The last two steps alone, for a temporary that its writer has already
     // synced and closed: renames it over target (same rule for the target).
-    // On failure the temporary is left to its caller.
+    // On failure the temporary is left to its caller and errno tells why.
     static bool replace(const std::string& temporary, const std::string& target,
                         std::string& error);
     // Makes a rename in the directory holding path durable.
@@ -36,6 +46,10 @@ class AtomicFile {
 
     // True when nothing is at path or a regular file is (not through a link).
     static bool isReplaceable(const std::string& path);
+
+  private:
+    static bool writeRegular(const std::string& target, const void* data, size_t size,
+                             unsigned mode, std::string& error, int& errorNumber);
 };
 
 }  // namespace platform

@@ -146,6 +146,14 @@ void checkFormatReaders(const uint8_t* data, size_t size) {
             Format::recordVerified(data, size, extent, format);
             at += extent.size;
         }
+        // The damaged tail starts inside the file, never inside the header.
+        const size_t soundEnd = Format::soundEnd(data, size, format);
+        REQUIRE(soundEnd <= size && soundEnd >= Format::recordsStart(data, size, format));
+        size_t damaged = 0;
+        for (const Format::Bytes& piece : Format::damagedPieces(data, size, format)) {
+            damaged += piece.size();
+        }
+        REQUIRE(damaged <= size);
     }
 }
 

@@ -1302,12 +1302,20 @@ void fail(int code, const RM::StringRef& name, const char* what) {
     if (code == RM::RMS_MISSING) {
         return;
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "RM: record store %s: %s (error %d)", printable(name), what,
-                  code);
+    const std::string line = std::string("RM: record store ") + printable(name) + ": " + what +
+                             " (error " + std::to_string(code) + ")";
     if (m.linesLogged.insert(line).second) {
-        platform::Log::write("%s", line);
+        platform::Log::write("%s", line.c_str());
     }
+}
+
+// What the log says of a write that failed: "full" only when the disk or the
+// quota is, otherwise the file and why.
+std::string notWritten(const RecordStore::ChangeFailure& failure) {
+    if (!failure.failed) {
+        return "not written";
+    }
+    return (failure.full ? "full, not written (" : "not written (") + failure.reason + ")";
 }
 
 // Closes the store when the scope ends, whichever way it ends: an open store
@@ -1487,7 +1495,8 @@ RM::Bytes RM::getRMSBytes(const StringRef& name) {
         fail(RMS_MISSING, name, "missing");
     } catch (javax::microedition::rms::RecordStoreFullException&) {
         // Opening without create is refused so only for a store file whose
-        // header does not read back (the record store logs the file).
+        // header does not read back (the record store logs the file); the
+        // code stays the one a full store has.
         fail(RMS_FULL, name, "header damaged, not read");
     } catch (java::lang::Exception&) {
         fail(RMS_FAILED, name, "not read");
@@ -1509,10 +1518,11 @@ void RM::writeRMSBytes(const StringRef& name, const Bytes& data) {
             open.store->setRecord(firstRecordId(open.store), data, 0, data->length);
         }
     } catch (javax::microedition::rms::RecordStoreFullException&) {
-        if (RecordStore::lastChangeFoundFolderUnwritable()) {
+        const RecordStore::ChangeFailure failure = RecordStore::lastChangeFailure();
+        if (failure.said) {
             M().lastRMSError = RMS_FULL;  // the folder is named once, whatever the store
         } else {
-            fail(RMS_FULL, name, "full, not written");
+            fail(RMS_FULL, name, notWritten(failure).c_str());
         }
     } catch (java::lang::Exception&) {
         fail(RMS_FAILED, name, "not written");

@@ -22,8 +22,10 @@
 // is dirty. The mirror owns its blobs: setRMS keeps a copy of the caller's
 // array and every getRMS hands out a copy, so a change reaches the mirror only
 // through setRMS. Nothing throws: failures become the code of getRMSError (0
-// ok, 1 store missing or without records, 2 store full, 3 any other failure,
-// including a store number outside 0 to 31 or beyond the names). A failed read
+// ok, 1 store missing or without records, 2 what the record store reports as
+// full: a write that failed, or a read of a file whose header is damaged, 3
+// any other failure, including a store number outside 0 to 31 or beyond the
+// names). The log says which, and "full" only when the disk or quota is. A failed read
 // leaves the store unmirrored; a failed write or delete leaves the store and
 // its mirror as they were (still dirty), so a later saveStore writes again.
 #pragma once

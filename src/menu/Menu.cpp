@@ -575,7 +575,7 @@ void Menu::reportSaveError(int32_t store) {
         return;
     }
     if ((saveFailuresLogged & bit) != 0 ||
-        javax::microedition::rms::RecordStore::lastChangeFoundFolderUnwritable()) {
+        javax::microedition::rms::RecordStore::lastChangeFailure().said) {
         return;
     }
     saveFailuresLogged |= bit;

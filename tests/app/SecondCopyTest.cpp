@@ -28,11 +28,12 @@ std::string textOf(const std::filesystem::path& file) {
 }
 
 // Runs the program headless for one frame on the folder; its exit status,
-// with what it wrote to standard error in err.
-int runCopy(const std::filesystem::path& documents, const std::filesystem::path& err) {
+// with what it wrote to standard output in out and to standard error in err.
+int runCopy(const std::filesystem::path& documents, const std::filesystem::path& out,
+            const std::filesystem::path& err) {
     const std::string command = std::string(VX_VAULTRIX) + " --headless --frames 1 --bundle " +
-                                VX_BUNDLE_DIR + " --documents " + documents.string() +
-                                " > /dev/null 2> " + err.string();
+                                VX_BUNDLE_DIR + " --documents " + documents.string() + " > " +
+                                out.string() + " 2> " + err.string();
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -40,6 +41,7 @@ int runCopy(const std::filesystem::path& documents, const std::filesystem::path&
 TEST(SecondCopy, ASecondCopyOnTheSameSavesEndsWithOneLineAndTouchesNothing) {
     shelltest::ShellDirs dirs;
     const std::filesystem::path documents = dirs.documents();
+    const std::filesystem::path out = dirs.bundle() / "out.txt";
     const std::filesystem::path err = dirs.bundle() / "err.txt";
     // A save of the first copy, which the second must leave as it is.
     std::ofstream(documents / "rs_1", std::ios::binary) << "the first copy's ride";
@@ -51,16 +53,17 @@ TEST(SecondCopy, ASecondCopyOnTheSameSavesEndsWithOneLineAndTouchesNothing) {
     const pid_t first = firstHolder.pid;
     ASSERT_TRUE(firstHolder.held);
 
-    EXPECT_EQ(runCopy(documents, err), 1);
+    EXPECT_EQ(runCopy(documents, out, err), 1);
     EXPECT_EQ(textOf(err), "vaultrix: launch failed: the saves in " + documents.string() +
                                " are in use by another copy of the game\n");
+    EXPECT_EQ(textOf(out), "") << "no frame statistics when no frame was presented";
     EXPECT_EQ(textOf(documents / "rs_1"), "the first copy's ride");
 
     // The first copy crashes: the kernel lets the folder go with it.
     kill(first, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
-    EXPECT_EQ(runCopy(documents, err), 0) << textOf(err);
+    EXPECT_EQ(runCopy(documents, out, err), 0) << textOf(err);
 }
 
 #endif  // VX_VAULTRIX

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -179,6 +180,46 @@ TEST_F(SavedDataMirror, AStoreWithADamagedHeaderIsLoggedAsDamagedNotFull) {
         << ::testing::PrintToString(lines);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("full"), std::string::npos) << line;
+    }
+}
+
+// A write that fails keeps its code (2) and says what happened: "full" only
+// when the disk or the quota is, otherwise the store file and the reason, for
+// a new store and for one that exists alike.
+TEST_F(SavedDataMirror, AFailedWriteSaysWhyAndFullOnlyWhenFull) {
+    struct Case {
+        FileFaults::Op op;
+        int error;
+        const char* words;
+    } cases[] = {
+        {FileFaults::WRITE, ENOSPC, "full, not written (RS: No space left on device)"},
+        {FileFaults::FSYNC, EDQUOT, "full, not written (RS: Disk quota exceeded)"},
+        {FileFaults::WRITE, EIO, "not written (RS: Input/output error)"},
+        {FileFaults::CLOSE, EIO, "not written (RS: Input/output error)"},
+        {FileFaults::RENAME, EACCES, "not written (RS: Permission denied)"},
+    };
+    for (bool existing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.words) + (existing ? ", existing store" : ", new store"));
+            TearDown();
+            SetUp();
+            if (existing) {
+                makeStore("VX_prg", {"old"});
+            }
+            std::vector<std::string> lines;
+            platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+            RM::setRMS(1, blob({1, 2}));
+            FileFaults::arm(c.op, 0, c.error);
+            RM::saveStore(1);
+            FileFaults::disarmAll();
+            platform::Log::setSink({});
+            EXPECT_EQ(RM::getRMSError(), 2);
+            EXPECT_TRUE(RM::isDirty(1));
+            std::string words = c.words;
+            words.replace(words.find("RS"), 2, doc("rs_1").string());
+            EXPECT_EQ(lines,
+                      std::vector<std::string>{"RM: record store VX_prg: " + words + " (error 2)"});
+        }
     }
 }
 

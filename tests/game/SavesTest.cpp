@@ -723,6 +723,44 @@ TEST_F(Saves, NothingIsSavedBeforeItsLoadAndAFailedSaveStaysDirty) {
     EXPECT_EQ(fileRecord("VAULTRIX_prg")[7], 0x3F);
 }
 
+// Progress kept in a synced folder and linked back under its store file's
+// name: the game reads it through the link, and a ride's progress saved
+// later reaches the file in that folder while the link stays a link.
+TEST_F(Saves, ALinkedProgressStoreSavesThroughItsLink) {
+    putRecord(1, savesProgressRecord());
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        file = entry.path();
+    }
+    ASSERT_FALSE(file.empty());
+    const std::filesystem::path synced = root.string() + "-synced";
+    std::filesystem::create_directories(synced);
+    std::filesystem::rename(file, synced / "progress");
+    std::filesystem::create_symlink(synced / "progress", file);
+
+    launch();
+    EXPECT_EQ(game->unlockedBikes, 0x7F);
+    game->unlockedBikes = 0x3F;
+    core::RM::setStoreDirty(1);
+    testing::internal::CaptureStderr();
+    game->saveProgress();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(core::RM::isDirty(1));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(std::filesystem::read_symlink(file), synced / "progress");
+    launch();
+    EXPECT_EQ(game->unlockedBikes, 0x3F);
+    std::vector<std::string> besideTarget;
+    for (const auto& entry : std::filesystem::directory_iterator(synced)) {
+        besideTarget.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(besideTarget, std::vector<std::string>{"progress"});
+    std::error_code ignored;
+    std::filesystem::remove_all(synced, ignored);
+}
+
 void savesKillSelf(int) {
     raise(SIGKILL);
 }

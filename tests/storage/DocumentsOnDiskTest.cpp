@@ -9,11 +9,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "StorageFixture.h"
 #include "javax/microedition/rms/RecordStoreFormat.h"
+#include "javax/microedition/rms/RecordStoreFullException.h"
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
 #include "platform/Log.h"
 
@@ -111,12 +115,13 @@ TEST_F(DocumentsOnDisk, FifosNamedLikeSavesAreNeitherOpenedNorTaken) {
         ASSERT_EQ(lstat(doc(name).c_str(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode)) << name << " was replaced";
     }
-    // Named once in each of the two runs.
+    // Named once in each of the two runs, the temporary's name too.
     const std::string rs1 =
         "record store file rs_1: not a record store (it is not a regular "
         "file); left alone";
     const std::string rs2 = "record store file rs_2" + rs1.substr(rs1.find(':'));
-    EXPECT_EQ(lines, (std::vector<std::string>{rs1, rs2, rs1, rs2}));
+    const std::string tmp0 = "record store file rs_tmp0" + rs1.substr(rs1.find(':'));
+    EXPECT_EQ(lines, (std::vector<std::string>{rs1, rs2, tmp0, rs1, rs2, tmp0}));
 }
 
 // A store file the user cannot read may hold any store: it is named once
@@ -168,20 +173,30 @@ TEST_F(DocumentsOnDisk, AnUnreadableStoreIsLeftAloneAndNothingIsMadeBesideIt) {
     EXPECT_EQ(text(RecordStore::openRecordStore(jstr("abc"), false)->getRecord(1)), "progress");
 }
 
-// Bytes behind a store's last record (junk appended, or the file extended with
-// zeros, which would read as records of id 0) are kept aside once, with one
-// line, and the store goes on without them: later launches find nothing to
-// copy again. Stray bytes that turn up while the store is open are not
-// carried into its next write either.
-TEST_F(DocumentsOnDisk, StrayBytesAreKeptAsideOnceAndLeaveTheStore) {
+// Bytes behind a store's last sound record (junk appended, the file extended
+// with zeros, which would read as records of id 0, junk that reads as a record
+// running past the end of the file or failing its check) are kept aside once,
+// with one line, and the store goes on without them: later launches find
+// nothing to copy again and no save carries them. Stray bytes that turn up
+// while the store is open are not carried into its next write either.
+TEST_F(DocumentsOnDisk, ADamagedTailIsKeptAsideOnceAndLeavesTheStore) {
     const Bytes good = storeHolding("abc", "one");
+    auto bytesOf = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
     struct Row {
         const char* what;
         Bytes tail;
+        std::string why;
     };
     const Row rows[] = {
-        {"7 junk bytes", {'J', 'U', 'N', 'K', 0x01, 0xFF, 0x7F}},
-        {"64 KiB of zeros", Bytes(64 * 1024, 0)},
+        {"7 junk bytes",
+         {'J', 'U', 'N', 'K', 0x01, 0xFF, 0x7F},
+         "7 stray bytes follow its last record"},
+        {"64 KiB of zeros", Bytes(64 * 1024, 0), "65536 stray bytes follow its last record"},
+        {"8 junk bytes", bytesOf("junkjunk"), "record 1786080875 runs past the end of the file"},
+        {"17 junk bytes", bytesOf("stray junk bytes!"),
+         "record 1937011297 runs past the end of the file"},
+        {"a record that fails its check", bytesOf(std::string("AAAA\0\0\0\0BBBB", 12)),
+         "record 1094795585 fails its check"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -200,10 +215,8 @@ TEST_F(DocumentsOnDisk, StrayBytesAreKeptAsideOnceAndLeaveTheStore) {
         EXPECT_EQ(listDocs(), (std::vector<std::string>{"damaged_rs_1", "rs_1"}));
         EXPECT_EQ(readDoc("damaged_rs_1"), damaged);
         EXPECT_EQ(readDoc("rs_1").size(), good.size());
-        EXPECT_EQ(lines,
-                  std::vector<std::string>{
-                      "record store file rs_1: " + std::to_string(row.tail.size()) +
-                      " stray bytes follow its last record; a copy is kept as damaged_rs_1"});
+        EXPECT_EQ(lines, std::vector<std::string>{"record store file rs_1: " + row.why +
+                                                  "; a copy is kept as damaged_rs_1"});
     }
 
     JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
@@ -213,6 +226,170 @@ TEST_F(DocumentsOnDisk, StrayBytesAreKeptAsideOnceAndLeaveTheStore) {
     store->setRecord(1, jbytes("eins"), 0, 4);
     EXPECT_EQ(readDoc("rs_1").size(), good.size() + 1);
     EXPECT_EQ(text(store->getRecord(1)), "eins");
+}
+
+// A damaged record followed by a sound one stays where it is (it may be
+// mended by a save over it), and is kept aside once: later launches, after
+// saves that changed the header and the sound records, find the same damage
+// already kept and make no second copy.
+TEST_F(DocumentsOnDisk, ADamagedRecordInTheMiddleIsKeptOnceHoweverManySaves) {
+    RecordStoreFormat::Units units = {'a', 'b', 'c'};
+    Bytes damaged = RecordStoreFormat::newFile(units, 1, 0, 3);
+    for (int32_t id : {1, 2}) {
+        Bytes record = RecordStoreFormat::record(id, reinterpret_cast<const uint8_t*>("one"), 3, 1);
+        damaged.insert(damaged.end(), record.begin(), record.end());
+    }
+    damaged[26 + 8 + 8] ^= 0x20;  // a data byte of record 1
+    writeDoc("rs_1", damaged);
+    const std::string saved[] = {"two", "zwei", "deux"};
+    for (const std::string& data : saved) {
+        relaunch();
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+        EXPECT_EQ(store->getNumRecords(), 2);
+        store->setRecord(2, jbytes(data), 0, static_cast<int32_t>(data.size()));
+    }
+    EXPECT_EQ(listDocs(), (std::vector<std::string>{"damaged_rs_1", "rs_1"}));
+    EXPECT_EQ(readDoc("damaged_rs_1"), damaged);
+    const std::string line =
+        "record store file rs_1: record 1 fails its check; a copy is kept as damaged_rs_1";
+    EXPECT_EQ(lines, (std::vector<std::string>{line, line, line}));
+}
+
+// A store file that is a symbolic link (a save kept in a synced folder, or
+// moved elsewhere and linked back) is read and saved through its link: the
+// file it leads to gets the new save, by a temporary beside it renamed over
+// it, and the link stays a link. Absolute, relative and chained links alike.
+TEST_F(DocumentsOnDisk, AStoreFileThatIsALinkSavesThroughIt) {
+    struct Row {
+        const char* what;
+        std::string link;  // what rs_1 holds (ELSEWHERE: the other folder's path)
+        bool chained;      // ELSEWHERE/hop is itself a link to rs_1 beside it
+    };
+    const Row rows[] = {
+        {"absolute", "ELSEWHERE/rs_1", false},
+        {"relative", "../elsewhere/rs_1", false},
+        {"chained", "ELSEWHERE/hop", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        const std::filesystem::path elsewhere = root / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        const Bytes progress = storeHolding("abc", "progress");
+        {
+            std::ofstream out(elsewhere / "rs_1", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(progress.data()),
+                      static_cast<std::streamsize>(progress.size()));
+        }
+        ASSERT_EQ(chmod((elsewhere / "rs_1").c_str(), 0640), 0);
+        auto where = [&](std::string to) {
+            const size_t at = to.find("ELSEWHERE");
+            return at == std::string::npos ? to : to.replace(at, 9, elsewhere.string());
+        };
+        if (row.chained) {
+            std::filesystem::create_symlink("rs_1", elsewhere / "hop");
+        }
+        std::filesystem::create_symlink(where(row.link), doc("rs_1"));
+
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+        EXPECT_EQ(text(store->getRecord(1)), "progress");
+        store->setRecord(1, jbytes("progress 2"), 0, 10);
+        relaunch();
+        EXPECT_EQ(text(RecordStore::openRecordStore(jstr("abc"), false)->getRecord(1)),
+                  "progress 2");
+
+        EXPECT_TRUE(std::filesystem::is_symlink(doc("rs_1")));
+        EXPECT_EQ(std::filesystem::read_symlink(doc("rs_1")).string(), where(row.link));
+        std::ifstream in(elsewhere / "rs_1", std::ios::binary);
+        const std::string target((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+        EXPECT_NE(target.find("progress 2"), std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(lstat((elsewhere / "rs_1").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << "the save keeps its permissions";
+        EXPECT_EQ(listDocs(), std::vector<std::string>{"rs_1"});
+        std::vector<std::string> besideTarget;
+        for (const auto& entry : std::filesystem::directory_iterator(elsewhere)) {
+            besideTarget.push_back(entry.path().filename().string());
+        }
+        std::sort(besideTarget.begin(), besideTarget.end());
+        EXPECT_EQ(besideTarget, (row.chained ? std::vector<std::string>{"hop", "rs_1"}
+                                             : std::vector<std::string>{"rs_1"}));
+        EXPECT_EQ(lines, std::vector<std::string>{});
+    }
+}
+
+// A linked store file whose target's folder cannot be written is still read;
+// its saves fail with one line naming the link, its target and why (once a
+// run), and nothing is made anywhere else: the save on disk stays as it was.
+TEST_F(DocumentsOnDisk, ALinkedStoreWhoseFolderCannotBeWrittenSaysSoOnce) {
+    const std::filesystem::path elsewhere = root / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const Bytes progress = storeHolding("abc", "progress");
+    {
+        std::ofstream out(elsewhere / "rs_1", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(progress.data()),
+                  static_cast<std::streamsize>(progress.size()));
+    }
+    std::filesystem::create_symlink(elsewhere / "rs_1", doc("rs_1"));
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0555), 0);
+    {
+        vxtest::PermissionsObeyed obeyed;
+        const int probe = open((elsewhere / "probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            close(probe);
+            unlink((elsewhere / "probe").c_str());
+            GTEST_SKIP() << "a read-only folder is still written here";
+        }
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+        EXPECT_EQ(text(store->getRecord(1)), "progress");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_THROW(store->setRecord(1, jbytes("progress 2"), 0, 10),
+                         javax::microedition::rms::RecordStoreFullException);
+            const RecordStore::ChangeFailure failure = RecordStore::lastChangeFailure();
+            EXPECT_TRUE(failure.failed && failure.said && !failure.full);
+        }
+        EXPECT_EQ(text(store->getRecord(1)), "progress");
+    }
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
+    EXPECT_EQ(readDoc("rs_1"), progress);
+    EXPECT_TRUE(std::filesystem::is_symlink(doc("rs_1")));
+    EXPECT_EQ(listDocs(), std::vector<std::string>{"rs_1"});
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "saves: record store file " + doc("rs_1").string() + " is a link to " +
+                         (elsewhere / "rs_1").string() + ", whose folder " + elsewhere.string() +
+                         " cannot be written (Permission denied); nothing is saved in it"});
+}
+
+// What else a folder may hold under our names is named once a run and left
+// alone: a link under a store's name that leads nowhere, a directory or a
+// link under a temporary's name. The stores work beside them.
+TEST_F(DocumentsOnDisk, OddEntriesAreNamedOnceARunAndLeftAlone) {
+    std::filesystem::create_symlink(root / "gone" / "rs_1", doc("rs_1"));
+    std::filesystem::create_directories(doc("rs_tmp0"));
+    writeDoc("other", storeHolding("abc", "someone else's"));
+    std::filesystem::create_symlink("other", doc("rs_tmp1"));
+    const std::vector<std::string> expected = {
+        "record store file rs_1: a link to " + (root / "gone" / "rs_1").string() +
+            ", which leads nowhere; left alone",
+        "record store file rs_tmp0: not a record store (it is not a regular file); left alone",
+        "record store file rs_tmp1: a link to other, never a temporary of ours; left alone",
+    };
+    for (int launch = 0; launch < 2; ++launch) {
+        relaunch();
+        JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), true);
+        EXPECT_EQ(store->fileName->val(), std::string("rs_2"));
+        store->addRecord(jbytes("ride"), 0, 4);
+        RecordStore::openRecordStore(jstr("def"), true);
+        EXPECT_EQ(lines, expected) << "launch " << launch;
+        lines.clear();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(doc("rs_1")));
+    EXPECT_TRUE(std::filesystem::is_directory(doc("rs_tmp0")));
+    EXPECT_TRUE(std::filesystem::is_symlink(doc("rs_tmp1")));
+    EXPECT_EQ(text(RecordStore::openRecordStore(jstr("abc"), false)->getRecord(1)), "ride");
 }
 
 }  // namespace

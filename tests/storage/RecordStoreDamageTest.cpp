@@ -110,10 +110,12 @@ TEST_F(DamagedStores, EachDamageIsLoggedOnceAndTheFileKeptAside) {
          0},
         {"33-unit name", RecordStoreFormat::newFile(longName, 0, 0, 1),
          "its name is longer than 32 units" + moved, Row::NOT_FOUND, 0},
+        // A damaged record followed by a sound one stays in place; a damaged
+        // tail is cut once kept.
         {"a record's data", changed(good, NAME_END + 8, {'0'}), "record 1 fails its check" + copied,
          Row::OPENS, 2},
         {"a record cut short", prefix(good, good.size() - 2),
-         "record 2 runs past the end of the file" + copied, Row::OPENS, 2},
+         "record 2 runs past the end of the file" + copied, Row::OPENS, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -135,7 +137,8 @@ TEST_F(DamagedStores, EachDamageIsLoggedOnceAndTheFileKeptAside) {
                              RecordStoreNotFoundException);
                 break;
             case Row::OPENS:
-                EXPECT_EQ(RecordStore::openRecordStore(jstr("abc"), false)->getNumRecords(), 2);
+                EXPECT_EQ(RecordStore::openRecordStore(jstr("abc"), false)->getNumRecords(),
+                          row.recordsAfterCreate);
                 break;
         }
         JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), true);
@@ -172,6 +175,9 @@ TEST_F(DamagedStores, AFileThatIsNotOursIsLeftAloneAndLoggedOnceARun) {
     EXPECT_EQ(listDocs(), (std::vector<std::string>{"rs_1", "rs_2", "rs_3", "rs_x7"}));
 }
 
+// Damage that turns up while the store is open (the open of a run keeps a
+// damaged tail aside and cuts it; see the documents tests): what each scan
+// makes of it.
 TEST_F(DamagedStores, DamagedRecordsAreListedButNotReadAndDoNotBlockSaves) {
     Bytes good = goodStore();
     Bytes truncated = prefix(good, good.size() - 2);
@@ -193,8 +199,9 @@ TEST_F(DamagedStores, DamagedRecordsAreListedButNotReadAndDoNotBlockSaves) {
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        writeDoc("rs_1", row.bytes);
+        writeDoc("rs_1", good);
         JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+        writeDoc("rs_1", row.bytes);
         EXPECT_EQ(readDoc("rs_1"), row.bytes);
         EXPECT_EQ(ids(store), (std::vector<int32_t>{1, 2}));
         EXPECT_THROW(store->getRecord(row.damagedId), InvalidRecordIDException);
@@ -208,8 +215,9 @@ TEST_F(DamagedStores, DamagedRecordsAreListedButNotReadAndDoNotBlockSaves) {
         // Later saves land where they can be read back, also behind a damaged tail.
         TearDown();
         SetUp();
-        writeDoc("rs_1", row.bytes);
+        writeDoc("rs_1", good);
         store = RecordStore::openRecordStore(jstr("abc"), false);
+        writeDoc("rs_1", row.bytes);
         EXPECT_EQ(store->addRecord(jbytes("three"), 0, 5), 3);
         EXPECT_EQ(text(store->getRecord(3)), "three");
         EXPECT_EQ(ids(store), row.idsAfterAdd);

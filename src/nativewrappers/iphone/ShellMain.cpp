@@ -195,7 +195,8 @@ int runApplication(const CommandLine& line, const std::vector<std::string>& bund
     }
     xyzApp delegate;
     int status = application.run(delegate);
-    if (sink != nullptr) {
+    // A launch that failed presented nothing: its reason is the one line.
+    if (sink != nullptr && !application.launchFailed()) {
         report.print(0);
     }
     return status;

@@ -50,18 +50,25 @@ FileOutputStream* FileOutputStream::VELMinvokeconstructor(const JavaPtr<java::la
     return this;
 }
 
+void FileOutputStream::failWith(int errorNumber) {
+    if (!writeError) {
+        firstError = errorNumber != 0 ? errorNumber : EIO;
+    }
+    writeError = true;
+}
+
 bool FileOutputStream::ensureOpen() {
     if (opened) {
         return true;
     }
     // Reopening with "wb" would truncate what was written before the close.
     if (flushed || path == nullptr) {
-        writeError = true;
+        failWith(EBADF);
         return false;
     }
     stream = openRegular(path->val(), openError);
     if (stream == nullptr) {
-        writeError = true;
+        failWith(openError);
         return false;
     }
     opened = true;
@@ -77,7 +84,7 @@ void FileOutputStream::writeBytes(const void* bytes, size_t count) {
     }
     if (FileFaults::shouldFail(FileFaults::WRITE) ||
         std::fwrite(bytes, 1, count, stream) != count) {
-        writeError = true;
+        failWith(errno);
     }
 }
 
@@ -88,7 +95,7 @@ void FileOutputStream::write(int32_t b) {
 
 void FileOutputStream::write(const JavaPtr<JArray<signed char>>& b) {
     if (b == nullptr) {
-        writeError = true;
+        failWith(EINVAL);
         return;
     }
     write(b, 0, b->length);
@@ -96,7 +103,7 @@ void FileOutputStream::write(const JavaPtr<JArray<signed char>>& b) {
 
 void FileOutputStream::write(const JavaPtr<JArray<signed char>>& b, int32_t off, int32_t len) {
     if (b == nullptr || off < 0 || len < 0 || off > b->length - len) {
-        writeError = true;
+        failWith(EINVAL);
         return;
     }
     writeBytes(b->data + off, static_cast<size_t>(len));
@@ -106,22 +113,21 @@ void FileOutputStream::flush() {
     if (!opened) {
         return;
     }
-    bool failed = std::fflush(stream) != 0;
+    if (std::fflush(stream) != 0) {
+        failWith(errno);
+    }
     // fsync of a device or pipe answers EINVAL: nothing to make durable there.
     if (FileFaults::shouldFail(FileFaults::FSYNC) ||
         (fsync(fileno(stream)) != 0 && errno != EINVAL)) {
-        failed = true;
+        failWith(errno);
     }
     // The stream is closed whatever fclose answers; a failure still counts.
     if (std::fclose(stream) != 0 || FileFaults::shouldFail(FileFaults::CLOSE)) {
-        failed = true;
+        failWith(errno);
     }
     stream = nullptr;
     opened = false;
     flushed = true;
-    if (failed) {
-        writeError = true;
-    }
 }
 
 void FileOutputStream::close() {

@@ -43,6 +43,9 @@ class FileOutputStream : public OutputStream {
     // Why the file could not be opened (an errno value; EINVAL for a path that
     // is not a regular file), 0 when it opened or was not tried.
     int openErrorNumber() const { return openError; }
+    // Why the first failure happened (an errno value: ENOSPC for a full disk),
+    // 0 while none did.
+    int writeErrorNumber() const { return firstError; }
 
     JavaPtr<java::lang::String> path;
     bool opened = false;
@@ -50,8 +53,11 @@ class FileOutputStream : public OutputStream {
     bool writeError = false;
     FILE* stream = nullptr;
     int openError = 0;
+    int firstError = 0;
 
   private:
+    // Sets the write-error flag, keeping the errno value of the first failure.
+    void failWith(int errorNumber);
     // Opens on the first write; false (and the error flag set) when it cannot.
     bool ensureOpen();
     void writeBytes(const void* bytes, size_t count);

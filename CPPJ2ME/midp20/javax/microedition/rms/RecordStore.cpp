@@ -1,6 +1,7 @@
 #include "javax/microedition/rms/RecordStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "javax/microedition/rms/RecordStoreFullException.h"
 #include "javax/microedition/rms/RecordStoreNotFoundException.h"
 #include "javax/microedition/rms/RecordStoreNotOpenException.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
 
@@ -47,10 +49,12 @@ struct RecordStore::Statics {
     std::string unreadableStoreFile;
     // Store files that could not be read, each logged once a run.
     std::vector<std::string> unreadableLogged;
-    // The last change failed because the documents folder cannot be written
-    // (said once a run).
-    bool folderUnwritable = false;
+    // Why the last change that was tried was not written.
+    ChangeFailure lastFailure;
+    // The documents folder was said to be unwritable in this run.
     bool folderUnwritableLogged = false;
+    // Linked store files whose target's folder was said to be unwritable.
+    std::vector<std::string> unwritableLinksLogged;
 };
 
 StaticHolder<RecordStore::Statics> RecordStore::statics;
@@ -121,8 +125,10 @@ bool readFile(const JavaPtr<String>& fileName, size_t limit, Format::Bytes& out)
 }
 
 // Writes a whole documents file and makes it durable; false on any failure,
-// with openError set when the file could not even be made.
-bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int& openError) {
+// with openError set when the file could not even be made and errorNumber
+// telling why it failed.
+bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int& openError,
+               int& errorNumber) {
     JavaPtr<JArray<signed char>> data(new JArray<signed char>(static_cast<int32_t>(bytes.size())));
     if (!bytes.empty()) {
         std::memcpy(data->data, bytes.data(), bytes.size());
@@ -131,7 +137,26 @@ bool writeFile(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int&
     out->write(data, 0, data->length);
     out->close();
     openError = out->openErrorNumber();
+    errorNumber = out->writeErrorNumber();
     return !out->writeErrorOccurred();
+}
+
+// Whether a regular file itself (not a link to one) is at the path.
+bool isPlainFile(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isSymbolicLink(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Where a symbolic link leads (its own text), "" when it cannot be read.
+std::string linkText(const std::string& path) {
+    std::string target(4096, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    return n > 0 ? target.substr(0, static_cast<size_t>(n)) : std::string();
 }
 
 // prefix + the first N from `first` at which nothing is (of whatever kind), or
@@ -147,26 +172,83 @@ JavaPtr<String> firstFreeName(const char* prefix, int first) {
     return nullptr;
 }
 
-// Puts bytes under target atomically: a fresh temporary is written, synced and
-// renamed over target. On failure target is untouched and no temporary stays;
-// openError tells why the temporary could not be made (0 otherwise).
-bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes, int& openError) {
-    openError = 0;
-    JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
-    if (temporary == nullptr) {
+// How a commit went: on failure, the errno value that tells why, whether the
+// folder refused the temporary (not writable), and the file the failure
+// concerns. A store file that is a link names the file it leads to.
+struct Commit {
+    int errorNumber = 0;
+    bool temporaryRefused = false;
+    std::string path;        // the store file (a documents path)
+    std::string linkTarget;  // the file a linked store file leads to, "" for none
+    std::string reason;      // "PATH: why", for the log
+};
+
+// Whether an errno value says a folder refuses new files (as opposed to a
+// full disk or a failing device).
+bool refusesWriting(int errorNumber) {
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
+}
+
+bool failedCommit(Commit& commit, int errorNumber) {
+    commit.errorNumber = errorNumber != 0 ? errorNumber : EIO;
+    commit.reason = commit.path + ": " + std::strerror(commit.errorNumber);
+    return false;
+}
+
+// A store file that is a symbolic link (a save kept in a synced folder, say)
+// is saved through it: the file it leads to is replaced by a temporary
+// beside that file, so the link stays and leads to the new save.
+bool commitThroughLink(const Format::Bytes& bytes, Commit& commit) {
+    std::string error;
+    int errorNumber = 0;
+    if (platform::AtomicFile::writeThroughLink(commit.path, bytes.data(), bytes.size(),
+                                               commit.linkTarget, error, errorNumber)) {
+        return true;
+    }
+    commit.errorNumber = errorNumber != 0 ? errorNumber : EIO;
+    if (commit.linkTarget.empty()) {
+        commit.reason = commit.path + ": a link to " + linkText(commit.path) +
+                        ", which leads nowhere (" + std::strerror(commit.errorNumber) + ")";
         return false;
     }
-    if (!writeFile(temporary, bytes, openError) || !fileSystem().replaceFile(temporary, target)) {
+    // The error names the file the link leads to, then why.
+    commit.temporaryRefused = refusesWriting(errorNumber);
+    commit.reason = commit.path + ", a link to " + error;
+    return false;
+}
+
+// Puts bytes under target atomically: a fresh temporary is written, synced and
+// renamed over target. On failure target is untouched, no temporary stays and
+// commit tells why.
+bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes, Commit& commit) {
+    commit = Commit{};
+    commit.path = documentsPathOf(target);
+    if (isSymbolicLink(commit.path)) {
+        return commitThroughLink(bytes, commit);
+    }
+    JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
+    if (temporary == nullptr) {
+        return failedCommit(commit, EEXIST);  // every temporary name is taken
+    }
+    int openError = 0;
+    int errorNumber = 0;
+    if (!writeFile(temporary, bytes, openError, errorNumber)) {
+        commit.temporaryRefused = refusesWriting(openError);
         if (openError == 0) {
             fileSystem().deleteFile(temporary);  // made, so ours to remove
         }
-        return false;
+        return failedCommit(commit, errorNumber);
+    }
+    if (!fileSystem().replaceFile(temporary, target)) {
+        errorNumber = errno;
+        fileSystem().deleteFile(temporary);
+        return failedCommit(commit, errorNumber);
     }
     return true;
 }
 
 bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes) {
-    int ignored = 0;
+    Commit ignored;
     return commitFile(target, bytes, ignored);
 }
 
@@ -272,15 +354,33 @@ bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
     return true;
 }
 
+// Whether a kept copy holds every damaged piece of a store file's bytes: the
+// same damage, though saves have changed the header and sound records since.
+bool keepsDamageOf(const Format::Bytes& kept, const Format::Bytes& bytes, int formatVersion) {
+    Format::Header keptHeader;
+    if (!Format::readHeader(kept.data(), kept.size(), keptHeader)) {
+        return false;
+    }
+    const std::vector<Format::Bytes> keptPieces =
+        Format::damagedPieces(kept.data(), kept.size(), keptHeader.formatVersion);
+    for (const Format::Bytes& piece :
+         Format::damagedPieces(bytes.data(), bytes.size(), formatVersion)) {
+        if (std::find(keptPieces.begin(), keptPieces.end(), piece) == keptPieces.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Keeps a copy of a store file whose records are damaged (the store itself
-// stays, its sound records readable): once, however often it is opened. True
-// when a copy of these bytes is kept.
-bool copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
+// stays, its sound records readable): once for one damage, however often it
+// is opened and saved. True when a copy of this damage is kept.
+bool copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int formatVersion,
                const std::string& why) {
     JavaPtr<String> target = asideName(fileName, 0);
     for (int k = 1; target != nullptr && fileSystem().fileExists(target); ++k) {
         Format::Bytes kept;
-        if (readFile(target, SIZE_MAX, kept) && kept == bytes) {
+        if (readFile(target, SIZE_MAX, kept) && keepsDamageOf(kept, bytes, formatVersion)) {
             platform::Log::write("record store file %s: %s; a copy is kept as %s",
                                  bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
             return true;
@@ -373,20 +473,48 @@ void RecordStore::guard() {
 
 bool RecordStore::commitChange(const JavaPtr<String>& target, const Format::Bytes& bytes) {
     Statics& st = theStatics();
-    int openError = 0;
-    const bool committed = commitFile(target, bytes, openError);
-    st.folderUnwritable = openError == EACCES || openError == EPERM || openError == EROFS;
-    if (st.folderUnwritable && !st.folderUnwritableLogged) {
-        st.folderUnwritableLogged = true;
-        platform::Log::write(
-            "saves: the documents folder %s cannot be written (%s); nothing is saved",
-            savePathIs != nullptr ? savePathIs : "(none)", std::strerror(openError));
+    Commit commit;
+    st.lastFailure = ChangeFailure{};
+    if (commitFile(target, bytes, commit)) {
+        return true;
     }
-    return committed;
+    ChangeFailure& failure = st.lastFailure;
+    failure.failed = true;
+    failure.full = commit.errorNumber == ENOSPC || commit.errorNumber == EDQUOT;
+    failure.reason = commit.reason;
+    if (commit.temporaryRefused && commit.linkTarget.empty()) {
+        failure.said = true;
+        if (!st.folderUnwritableLogged) {
+            st.folderUnwritableLogged = true;
+            platform::Log::write(
+                "saves: the documents folder %s cannot be written (%s); nothing is saved",
+                savePathIs != nullptr ? savePathIs : "(none)", std::strerror(commit.errorNumber));
+        }
+    } else if (commit.temporaryRefused) {
+        failure.said = true;
+        auto& logged = st.unwritableLinksLogged;
+        if (std::find(logged.begin(), logged.end(), commit.path) == logged.end()) {
+            logged.push_back(commit.path);
+            const std::string folder = commit.linkTarget.substr(0, commit.linkTarget.rfind('/'));
+            platform::Log::write(
+                "saves: record store file %s is a link to %s, whose folder %s cannot be written "
+                "(%s); nothing is saved in it",
+                commit.path.c_str(), commit.linkTarget.c_str(),
+                folder.empty() ? "/" : folder.c_str(), std::strerror(commit.errorNumber));
+        }
+    }
+    return false;
 }
 
-bool RecordStore::lastChangeFoundFolderUnwritable() {
-    return theStatics().folderUnwritable;
+void RecordStore::noteFailedChange(const std::string& reason) {
+    ChangeFailure& failure = theStatics().lastFailure;
+    failure = ChangeFailure{};
+    failure.failed = true;
+    failure.reason = reason;
+}
+
+RecordStore::ChangeFailure RecordStore::lastChangeFailure() {
+    return theStatics().lastFailure;
 }
 
 bool RecordStore::loadImage(Image& image) {
@@ -413,7 +541,9 @@ bool RecordStore::replaceRSFileChunk(const Image& image, size_t pos, size_t len,
                                      const Format::Bytes& bytes, int32_t nextId) {
     const Format::Bytes& old = image.bytes;
     if (old.size() < Format::headerLength(formatVersion)) {
-        return false;  // never a header-less file under a store file name
+        // Never a header-less file under a store file name.
+        noteFailedChange(documentsPathOf(fileName) + ": it is gone or no longer reads");
+        return false;
     }
     // Stray bytes behind the last record are not carried into the new file:
     // the open that found them kept a copy aside.
@@ -448,6 +578,7 @@ int32_t RecordStore::addRecord(const JavaPtr<JArray<signed char>>& data, int32_t
     requireRange(data, offset, numBytes);
     Image image;
     if (!loadImage(image)) {
+        noteFailedChange(documentsPathOf(fileName) + ": it is gone or no longer reads");
         throw RecordStoreFullException();
     }
     // A damaged or hand-made header may hold a next id that a record already
@@ -656,6 +787,11 @@ void RecordStore::getFilenamesAndRecordStoreNames(JavaPtr<Names>& fileNames,
     for (const char* prefix : {STORE_PREFIX, TEMP_PREFIX}) {
         for (const Numbered& entry : numberedFiles(listing, prefix)) {
             JavaPtr<String> file = text(entry.name);
+            // A store file may be a link (saved through it); a temporary is
+            // only ever a regular file of ours.
+            if (prefix == TEMP_PREFIX && !isPlainFile(documentsPathOf(file))) {
+                continue;
+            }
             JavaPtr<String> storeName = getRecordStoreName(file);
             if (storeName->length() > 0) {
                 files.push_back(file);
@@ -691,31 +827,62 @@ void RecordStore::removeLeftoverTemporaries(const JavaPtr<String>& storeName,
         if (keep != nullptr && file->equals(keep)) {
             continue;
         }
+        // Only a regular file is a temporary of ours: a FIFO, a directory or
+        // a link under such a name is someone else's.
+        if (!isTemporaryOfOurs(file)) {
+            continue;
+        }
         JavaPtr<String> held = getRecordStoreName(file);
-        // Only a regular file is a temporary of ours: a FIFO or a directory
-        // under such a name is someone else's.
-        if ((held->length() == 0 && isRegularFile(documentsPathOf(file))) ||
-            held->equals(storeName)) {
+        if (held->length() == 0 || held->equals(storeName)) {
             fileSystem().deleteFile(file);
         }
     }
 }
 
 void RecordStore::noteForeignFile(const std::string& fileName, const std::string& why) {
+    noteOddFile(fileName, "not a record store (" + why + ")");
+}
+
+void RecordStore::noteOddFile(const std::string& fileName, const std::string& what) {
     auto& logged = theStatics().foreignFilesLogged;
     if (std::find(logged.begin(), logged.end(), fileName) == logged.end()) {
         logged.push_back(fileName);
-        platform::Log::write("record store file %s: not a record store (%s); left alone",
-                             fileName.c_str(), why.c_str());
+        platform::Log::write("record store file %s: %s; left alone", fileName.c_str(),
+                             what.c_str());
     }
+}
+
+bool RecordStore::isTemporaryOfOurs(const JavaPtr<String>& temporary) {
+    const std::string path = documentsPathOf(temporary);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return true;  // a regular file, or gone since the listing
+    }
+    if (S_ISLNK(info.st_mode)) {
+        const bool leads = stat(path.c_str(), &info) == 0;
+        noteOddFile(bytesOf(temporary),
+                    "a link to " + linkText(path) +
+                        (leads ? ", never a temporary of ours" : ", which leads nowhere"));
+    } else {
+        noteForeignFile(bytesOf(temporary), "it is not a regular file");
+    }
+    return false;
 }
 
 void RecordStore::noteUnreadableFile(const JavaPtr<String>& file) {
     Statics& st = theStatics();
     const std::string path = documentsPathOf(file);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    if (lstat(path.c_str(), &info) != 0) {
         return;  // gone since the listing
+    }
+    if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) {
+        const int why = errno;
+        noteOddFile(bytesOf(file), "a link to " + linkText(path) + ", which " +
+                                       (why == ENOENT ? std::string("leads nowhere")
+                                                      : std::string("cannot be followed (") +
+                                                            std::strerror(why) + ")"));
+        return;
     }
     if (!isRegularFile(path)) {
         noteForeignFile(bytesOf(file), "it is not a regular file");
@@ -772,7 +939,7 @@ void RecordStore::completeOrRemoveTemporaries(const JavaPtr<String>& storeName,
     for (const Numbered& entry : numberedFiles(listing, TEMP_PREFIX)) {
         JavaPtr<String> temporary = text(entry.name);
         Format::Bytes bytes;
-        if (!readFile(temporary, SIZE_MAX, bytes)) {
+        if (!isTemporaryOfOurs(temporary) || !readFile(temporary, SIZE_MAX, bytes)) {
             continue;
         }
         Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
@@ -823,20 +990,20 @@ void RecordStore::keepCopyOfDamagedRecords(const JavaPtr<String>& file) {
         return;
     }
     Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
-    if (d.kind != Format::Diagnosis::DAMAGED_RECORDS || !copyAside(file, bytes, d.why)) {
+    if (d.kind != Format::Diagnosis::DAMAGED_RECORDS ||
+        !copyAside(file, bytes, formatVersion, d.why)) {
         return;
     }
-    // Stray bytes behind sound records go once their copy is kept: left in
-    // the store, every later launch would find them (and copy them) again.
-    Format::Scan scan = Format::scanRecords(bytes.data(), bytes.size(), formatVersion);
-    const bool recordsSound =
-        std::all_of(scan.extents.begin(), scan.extents.end(), [&](const Format::Extent& e) {
-            return Format::recordVerified(bytes.data(), bytes.size(), e, formatVersion);
-        });
-    if (recordsSound && scan.recordsEnd < bytes.size()) {
-        Format::Bytes kept(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(scan.recordsEnd));
+    // A damaged tail (stray bytes, a record running past the end of the file,
+    // records failing their checks with no sound one after them: what an
+    // interrupted or damaged write leaves) goes once its copy is kept. Left in
+    // the store, every save would carry it and every launch find it again.
+    // Damaged records followed by sound ones stay where they are.
+    const size_t soundEnd = Format::soundEnd(bytes.data(), bytes.size(), formatVersion);
+    if (soundEnd < bytes.size()) {
+        Format::Bytes kept(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(soundEnd));
         if (!commitChange(file, kept)) {
-            platform::Log::write("record store file %s: its stray bytes cannot be removed",
+            platform::Log::write("record store file %s: its damaged tail cannot be removed",
                                  bytesOf(file).c_str());
         }
     }
@@ -883,6 +1050,9 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
         store = jnew<RecordStore>(storeName, false, JavaPtr<String>());
     }
     if (!store->valid) {
+        if (store->damagedHeader) {
+            noteFailedChange(documentsPathOf(file) + ": its header is damaged");
+        }
         throw RecordStoreFullException();
     }
     st.referencedRecordStores.push_back(store);
@@ -932,8 +1102,9 @@ void RecordStore::forgetAllStores() {
     st.namesSetAside.clear();
     st.unreadableStoreFile.clear();
     st.unreadableLogged.clear();
-    st.folderUnwritable = false;
+    st.lastFailure = ChangeFailure{};
     st.folderUnwritableLogged = false;
+    st.unwritableLinksLogged.clear();
 }
 
 }  // namespace javax::microedition::rms

@@ -120,9 +120,18 @@ class RecordStore : public java::lang::Object {
     // forgetting every store object as a fresh start of the application would.
     static void setClock(Clock clock);
     static void forgetAllStores();
-    // Whether the last change that was tried failed because the documents
-    // folder cannot be written (said once a run in the log, with its path).
-    static bool lastChangeFoundFolderUnwritable();
+    // Why the last change that was tried was not written.
+    struct ChangeFailure {
+        bool failed = false;
+        // The disk or the user's quota is full (ENOSPC, EDQUOT); nothing else is.
+        bool full = false;
+        // Already said in the log (once a run): the documents folder, or the
+        // folder a linked store file leads to, cannot be written.
+        bool said = false;
+        // "PATH: why" (the store file's path and strerror), for the log.
+        std::string reason;
+    };
+    static ChangeFailure lastChangeFailure();
 
     JavaPtr<java::lang::String> name;
     bool open = false;
@@ -172,15 +181,24 @@ class RecordStore : public java::lang::Object {
     // A store file whose records are damaged is copied aside (logged); stray
     // bytes behind sound records are then cut from the store.
     void keepCopyOfDamagedRecords(const JavaPtr<java::lang::String>& file);
-    // Commits a new file under target; a folder that cannot be written is
-    // logged once a run.
+    // Commits a new file under target (through it, when it is a symbolic
+    // link); on failure lastChangeFailure tells why, and a folder that cannot
+    // be written is logged once a run.
     static bool commitChange(const JavaPtr<java::lang::String>& target,
                              const RecordStoreFormat::Bytes& bytes);
+    // A change refused before any commit was tried: reason is "PATH: why".
+    static void noteFailedChange(const std::string& reason);
     // A listed "rs_" file that did not read: a regular file is logged with
     // its path and why, once a run, and blocks new stores; anything else is
     // not a store (logged once a run).
     static void noteUnreadableFile(const JavaPtr<java::lang::String>& file);
     static void noteForeignFile(const std::string& fileName, const std::string& why);
+    // Names an entry of the documents folder once a run: "record store file
+    // NAME: WHAT; left alone".
+    static void noteOddFile(const std::string& fileName, const std::string& what);
+    // A "rs_tmp" entry is ours to settle only when it is a regular file; a
+    // FIFO, a directory or a link there is named (once a run) and left alone.
+    static bool isTemporaryOfOurs(const JavaPtr<java::lang::String>& temporary);
     // Removes "rs_tmp" files that hold the store name (but keep) and those that
     // hold no name: leftovers of a rewrite that never reached its rename.
     static void removeLeftoverTemporaries(const JavaPtr<java::lang::String>& storeName,

@@ -235,6 +235,36 @@ RecordStoreFormat::Scan RecordStoreFormat::scanRecords(const uint8_t* bytes, siz
     return scan;
 }
 
+size_t RecordStoreFormat::soundEnd(const uint8_t* bytes, size_t size, int formatVersion) {
+    const Scan scan = scanRecords(bytes, size, formatVersion);
+    if (scan.extents.empty()) {
+        return recordsStart(bytes, size, formatVersion);
+    }
+    size_t end = size;
+    for (const Extent& extent : scan.extents) {
+        if (recordVerified(bytes, size, extent, formatVersion)) {
+            end = extent.offset + extent.size;
+        }
+    }
+    return end;
+}
+
+std::vector<RecordStoreFormat::Bytes> RecordStoreFormat::damagedPieces(const uint8_t* bytes,
+                                                                       size_t size,
+                                                                       int formatVersion) {
+    const Scan scan = scanRecords(bytes, size, formatVersion);
+    std::vector<Bytes> pieces;
+    for (const Extent& extent : scan.extents) {
+        if (!recordVerified(bytes, size, extent, formatVersion)) {
+            pieces.emplace_back(bytes + extent.offset, bytes + extent.offset + extent.size);
+        }
+    }
+    if (scan.recordsEnd < size) {
+        pieces.emplace_back(bytes + scan.recordsEnd, bytes + size);
+    }
+    return pieces;
+}
+
 bool RecordStoreFormat::recordVerified(const uint8_t* bytes, size_t size, const Extent& extent,
                                        int formatVersion) {
     if (!extent.complete || extent.offset + extent.size > size) {

@@ -96,6 +96,18 @@ class RecordStoreFormat {
     // Stray bytes too short for an id and a length are not listed, nor is a
     // tail of zeros (no record has id 0: ids start at 1).
     static Scan scanRecords(const uint8_t* bytes, size_t size, int formatVersion);
+    // Where a damaged tail begins: the end of the last record that reads back
+    // whole with its check; whatever follows it is unsound (records that fail
+    // their check, one that runs past the end of the file, stray bytes). With
+    // no record at all, the end of the name (stray bytes only); with damaged
+    // records and no sound one, the end of the file: those may be all the
+    // store holds, and stay where they are.
+    static size_t soundEnd(const uint8_t* bytes, size_t size, int formatVersion);
+    // The damage of a file, piece by piece: the bytes of each record that does
+    // not read back, then the stray bytes behind the last record. A damage
+    // seen again after saves (which change the header and sound records)
+    // has the same pieces.
+    static std::vector<Bytes> damagedPieces(const uint8_t* bytes, size_t size, int formatVersion);
     // Whether an extent holds its whole record and, in format 1, its check matches.
     static bool recordVerified(const uint8_t* bytes, size_t size, const Extent& extent,
                                int formatVersion);
