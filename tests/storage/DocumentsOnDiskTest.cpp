@@ -57,6 +57,18 @@ class DocumentsOnDisk : public vxtest::StorageTest {
     // A new run of the program over the same folder.
     static void relaunch() { RecordStore::forgetAllStores(); }
 
+    // A folder beside the documents holding store "abc" as rs_1, with record 1
+    // holding data (a save kept elsewhere, to be linked back).
+    std::filesystem::path saveElsewhere(const std::string& data) const {
+        const std::filesystem::path elsewhere = root / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        const Bytes bytes = storeHolding("abc", data);
+        std::ofstream out(elsewhere / "rs_1", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return elsewhere;
+    }
+
     std::vector<std::string> lines;
 };
 
@@ -274,14 +286,7 @@ TEST_F(DocumentsOnDisk, AStoreFileThatIsALinkSavesThroughIt) {
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        const std::filesystem::path elsewhere = root / "elsewhere";
-        std::filesystem::create_directories(elsewhere);
-        const Bytes progress = storeHolding("abc", "progress");
-        {
-            std::ofstream out(elsewhere / "rs_1", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(progress.data()),
-                      static_cast<std::streamsize>(progress.size()));
-        }
+        const std::filesystem::path elsewhere = saveElsewhere("progress");
         ASSERT_EQ(chmod((elsewhere / "rs_1").c_str(), 0640), 0);
         auto where = [&](std::string to) {
             const size_t at = to.find("ELSEWHERE");
@@ -325,14 +330,8 @@ TEST_F(DocumentsOnDisk, AStoreFileThatIsALinkSavesThroughIt) {
 // its saves fail with one line naming the link, its target and why (once a
 // run), and nothing is made anywhere else: the save on disk stays as it was.
 TEST_F(DocumentsOnDisk, ALinkedStoreWhoseFolderCannotBeWrittenSaysSoOnce) {
-    const std::filesystem::path elsewhere = root / "elsewhere";
-    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path elsewhere = saveElsewhere("progress");
     const Bytes progress = storeHolding("abc", "progress");
-    {
-        std::ofstream out(elsewhere / "rs_1", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(progress.data()),
-                  static_cast<std::streamsize>(progress.size()));
-    }
     std::filesystem::create_symlink(elsewhere / "rs_1", doc("rs_1"));
     ASSERT_EQ(chmod(elsewhere.c_str(), 0555), 0);
     {
