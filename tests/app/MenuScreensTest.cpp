@@ -509,8 +509,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         expectScreenGolden(s.name, s.menu, s.layout);
     }
 
-    // Every screen keeps the softkeys' sides: back and leave in the left
-    // slot (drawn bottom right), whatever leads on in the right one.
+    // Every screen keeps the softkeys' sides: back and leave in the right
+    // slot (drawn bottom left), whatever leads on in the left one.
     for (const ScreenShot& s : shots) {
         std::istringstream lines(s.layout);
         for (std::string line; std::getline(lines, line);) {
@@ -523,7 +523,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
             }
             const int action = std::atoi(line.c_str() + click + 7);
             const bool leaves = action == ACTION_POP || action == SCREENS_ACTION_MAIN_MENU;
-            EXPECT_EQ(leaves, line.compare(type, 8, "type 14 ") == 0) << s.name << ": " << line;
+            EXPECT_EQ(leaves, line.compare(type, 8, "type 15 ") == 0) << s.name << ": " << line;
         }
     }
 
@@ -576,7 +576,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
     EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
     // The title band on both sides, below its sheen; the back softkey's
-    // arrow white at its middle, bottom right; the on softkey's, bottom left.
+    // arrow white at its middle, bottom left; the on softkey's, bottom right.
     const struct {
         const char* name;
         bool back, on;
@@ -592,8 +592,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         const auto argb = picture(b.name);
         EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << b.name;
         EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << b.name;
-        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 438, 292))) << b.name;
-        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 40, 292))) << b.name;
+        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 40, 292))) << b.name;
+        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 438, 292))) << b.name;
     }
     // The pause menu's title band (it has no softkey: its rows lead on).
     const auto pause = picture("pause");
