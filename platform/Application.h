@@ -44,17 +44,17 @@ class ApplicationDelegate {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
-// The phone's keys that a desktop key stands for: Escape is the left soft
+// The phone's keys that a desktop key stands for: Escape is the right soft
 // key, the back, leave or pause key of every screen that has one (pressed
 // and let go at once); the arrow keys are the phone's arrow keys, held down
 // between their press and their release.
-enum class PhoneKey { LeftSoft, Up, Down, Left, Right };
+enum class PhoneKey { RightSoft, Up, Down, Left, Right };
 
 class KeyDelegate {
   public:
     virtual ~KeyDelegate() = default;
     virtual void phoneKeyPressed(PhoneKey key) = 0;
-    // The end of a held key's press (the arrows); the left soft key has none.
+    // The end of a held key's press (the arrows); the right soft key has none.
     virtual void phoneKeyReleased(PhoneKey) {}
 };
 

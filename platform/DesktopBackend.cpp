@@ -275,7 +275,7 @@ void DesktopBackend::handleKey(Application& application, const SDL_KeyboardEvent
     const bool down = key.type == SDL_KEYDOWN;
     if (key.keysym.sym == SDLK_ESCAPE) {
         if (down) {
-            application.phoneKey(PhoneKey::LeftSoft);
+            application.phoneKey(PhoneKey::RightSoft);
         }
         return;
     }

@@ -1,7 +1,7 @@
 // The desktop back end: an SDL2 window whose event loop is the UI thread.
 // Focus lost / gained = resign / become active, closing = terminate; the left
 // mouse button is the one finger, mapped back to the portrait view through
-// QuarterTurn (the same turn that draws the frames); Escape is the phone's left
+// QuarterTurn (the same turn that draws the frames); Escape is the phone's right
 // soft key and the arrow keys are its arrow keys, held while held here; a game
 // controller's left stick tilts the accelerometer. The window shows the newest
 // presented frame with the shown windows above it, redrawn every refresh.

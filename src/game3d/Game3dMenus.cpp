@@ -257,6 +257,16 @@ void Game3d::setItemBorder(const WidgetRef& widget, bool active) {
             executeAction(createAction(ACTION_REFRESH, 0));
             break;
         }
+        case WT_MISSION_ROW: {
+            // A mission row is not restyled when pressed, but a locked one
+            // reads as locked: its label in the disabled font, as the other
+            // lists show theirs (the same glyphs, so the layout stands).
+            WidgetRef label = widget->findByType(gui::Widget::TYPE_TEXT);
+            if (label != nullptr) {
+                label->setFont(widget->isEnabled() ? FONT_INACTIVE : FONT_DISABLED);
+            }
+            break;
+        }
         case WT_TILE:
             if (widget->getWidgetID() != TILE_PLAIN_A && widget->getWidgetID() != TILE_PLAIN_B) {
                 widget->setColor(TILE_COLOUR);

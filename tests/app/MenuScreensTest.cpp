@@ -12,8 +12,9 @@
 // the softkeys' arrows, the pressed row in font 2's yellow), no two screens
 // look the same, and the two runs give the same files byte for byte. Every
 // text widget reads against the pixels around its glyphs at a contrast
-// ratio of at least 4.5:1 (3:1 in the greyed font), whatever the scene
-// behind it. To keep the pictures, name a folder in VX_MENU_SCREENS.
+// ratio of at least 4.5:1, whatever the scene behind it; the greyed font
+// of a locked row, drawn at half the contrast of the row font on purpose,
+// at least 2.5:1. To keep the pictures, name a folder in VX_MENU_SCREENS.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,11 +47,12 @@ constexpr int32_t SCREENS_ACTION_PAUSE = 30;
 // The walk and the probes serve only a build that makes the program.
 #ifdef VX_VAULTRIX
 // A text widget as drawn: its rectangle on the screen (scene pixels, moved
-// by the scrolling of its lists), its font's colour, and whether the font
-// greys it on purpose.
+// by the scrolling of its lists), its font's colour and alpha (the greyed
+// font is drawn translucent), and whether the font greys it on purpose.
 struct TextSpot {
     int32_t left, top, right, bottom;
     uint32_t rgb;
+    uint32_t alpha;
     bool greyed;
     std::string what;
 };
@@ -183,7 +185,7 @@ void collectTextSpots(const WidgetRef& w, SpotPlace at, std::vector<TextSpot>& o
         out.push_back(
             {std::max(b->left + at.dx, at.left), std::max(b->top + at.dy, at.top),
              std::min(b->right + at.dx, at.right), std::min(b->bottom + at.dy, at.bottom),
-             argb & 0xFFFFFF, w->getFont() == SCREENS_FONT_GREYED,
+             argb & 0xFFFFFF, argb >> 24, w->getFont() == SCREENS_FONT_GREYED,
              "text " + std::to_string(w->getText()) + " font " + std::to_string(w->getFont())});
     }
     auto area = w->getVisibleArea();
@@ -247,6 +249,34 @@ std::string rowsCutAtRest(const WidgetRef& list) {
     return cut;
 }
 
+// The colour of a text's glyph cores as drawn: its font's colour, or with a
+// translucent font that colour over the ground, the median of each channel
+// in the text's rectangle (most of a line of text is the ground between its
+// strokes).
+uint32_t glyphCoreColour(const std::vector<int32_t>& argb, const TextSpot& t) {
+    if (t.alpha >= 255) {
+        return t.rgb;
+    }
+    uint32_t core = 0;
+    for (int shift : {0, 8, 16}) {
+        std::vector<int> channel;
+        for (int y = std::max(t.top, 0); y < std::min(t.bottom, 320); ++y) {
+            for (int x = std::max(t.left, 0); x < std::min(t.right, 480); ++x) {
+                channel.push_back(int(screensPixel(argb, x, y) >> shift & 0xFF));
+            }
+        }
+        if (channel.empty()) {
+            return t.rgb;
+        }
+        std::nth_element(channel.begin(), channel.begin() + long(channel.size() / 2),
+                         channel.end());
+        const int ground = channel[channel.size() / 2];
+        const int font = int(t.rgb >> shift & 0xFF);
+        core |= uint32_t((font * int(t.alpha) + ground * (255 - int(t.alpha))) / 255) << shift;
+    }
+    return core;
+}
+
 // WCAG 2.x relative luminance of an sRGB colour.
 double relativeLuminance(uint32_t rgb) {
     double sum = 0;
@@ -259,7 +289,7 @@ double relativeLuminance(uint32_t rgb) {
 }
 
 // The contrast of a text widget on the picture: its glyph pixels are those
-// in its rectangle drawn in its font's colour; the pixels around them are
+// in its rectangle drawn in its glyphs' core colour; the pixels around them are
 // the others within two pixels of a glyph pixel (the strokes' soft edges
 // and what the eye reads them against). Answers the ratio of the glyphs' luminance to the median of
 // the surrounding pixels', or 0 when no glyph shows.
@@ -271,11 +301,12 @@ double textContrast(const std::vector<int32_t>& argb, const TextSpot& t, int& gl
     if (left >= right || top >= bottom) {
         return 0;
     }
+    const uint32_t core = glyphCoreColour(argb, t);
     const int w = right - left + 4, h = bottom - top + 4;
     std::vector<char> glyph(size_t(w * h), 0);
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            if (screensNear(screensPixel(argb, x, y), t.rgb, TOLERANCE)) {
+            if (screensNear(screensPixel(argb, x, y), core, TOLERANCE)) {
                 glyph[size_t((y - top + 2) * w + x - left + 2)] = 1;
                 ++glyphs;
             }
@@ -305,7 +336,7 @@ double textContrast(const std::vector<int32_t>& argb, const TextSpot& t, int& gl
         return 0;
     }
     std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
-    const double text = relativeLuminance(t.rgb), ground = around[around.size() / 2];
+    const double text = relativeLuminance(core), ground = around[around.size() / 2];
     return (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
 }
 
@@ -509,8 +540,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         expectScreenGolden(s.name, s.menu, s.layout);
     }
 
-    // Every screen keeps the softkeys' sides: back and leave in the left
-    // slot (drawn bottom right), whatever leads on in the right one.
+    // Every screen keeps the softkeys' sides: back and leave in the right
+    // slot (drawn bottom left), whatever leads on in the left one.
     for (const ScreenShot& s : shots) {
         std::istringstream lines(s.layout);
         for (std::string line; std::getline(lines, line);) {
@@ -523,7 +554,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
             }
             const int action = std::atoi(line.c_str() + click + 7);
             const bool leaves = action == ACTION_POP || action == SCREENS_ACTION_MAIN_MENU;
-            EXPECT_EQ(leaves, line.compare(type, 8, "type 14 ") == 0) << s.name << ": " << line;
+            EXPECT_EQ(leaves, line.compare(type, 8, "type 15 ") == 0) << s.name << ": " << line;
         }
     }
 
@@ -576,7 +607,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
     EXPECT_TRUE(screensNear(screensPixel(picture("splash"), 2, 160), SCREENS_PANEL_RGB, 2));
     EXPECT_TRUE(screensNear(screensPixel(picture("main"), 2, 40), SCREENS_HEADER_RGB, 2));
     // The title band on both sides, below its sheen; the back softkey's
-    // arrow white at its middle, bottom right; the on softkey's, bottom left.
+    // arrow white at its middle, bottom left; the on softkey's, bottom right.
     const struct {
         const char* name;
         bool back, on;
@@ -592,8 +623,8 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
         const auto argb = picture(b.name);
         EXPECT_TRUE(screensNear(screensPixel(argb, 2, 26), SCREENS_HEADER_RGB, 2)) << b.name;
         EXPECT_TRUE(screensNear(screensPixel(argb, 477, 26), SCREENS_HEADER_RGB, 2)) << b.name;
-        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 438, 292))) << b.name;
-        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 40, 292))) << b.name;
+        EXPECT_TRUE(!b.back || isWhite(screensPixel(argb, 40, 292))) << b.name;
+        EXPECT_TRUE(!b.on || isWhite(screensPixel(argb, 438, 292))) << b.name;
     }
     // The pause menu's title band (it has no softkey: its rows lead on).
     const auto pause = picture("pause");
@@ -635,7 +666,7 @@ TEST(MenuScreens, EveryMainScreenByTheWalksScriptMatchesItsLayoutAndProbes) {
             // as a centred list fades its rows away from its centre: the
             // message gives its brightest pixels against the others.
             const bool shows = t.right - t.left >= 16 && t.bottom - t.top >= 10;
-            if ((shows && glyphs < 4) || (glyphs >= 4 && ratio < (t.greyed ? 3.0 : 4.5))) {
+            if ((shows && glyphs < 4) || (glyphs >= 4 && ratio < (t.greyed ? 2.5 : 4.5))) {
                 unreadable += s.name + ": " + t.what + " at [" + std::to_string(t.left) + " " +
                               std::to_string(t.top) + " " + std::to_string(t.right) + " " +
                               std::to_string(t.bottom) + "] reads at " +

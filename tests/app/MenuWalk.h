@@ -169,6 +169,17 @@ class Walk {
         changed_.wait(guard, [&] { return ended_ || (parked_ && frameCount_ != seen); });
         return !ended_;
     }
+    // Runs `work` on the game loop thread once the frame presented last lets
+    // the game go on, before the next frame (where the game itself changes
+    // menus: a menu's enter action may load what it draws), then waits for
+    // that next frame.
+    bool onLoopThread(std::function<void()> work) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            loopWork_ = std::move(work);
+        }
+        return frame();
+    }
     bool frames(int n) {
         for (int i = 0; i < n; ++i) {
             if (!frame()) {
@@ -305,13 +316,13 @@ class Walk {
         return frames(after);
     }
 
-    // A press of the phone's left soft key (the window's Escape) through the
+    // A press of the phone's right soft key (the window's Escape) through the
     // application on the UI thread, then `after` frames. A headless script has
     // no keys: the script only notes it.
-    bool leftSoftKey(int after = 8) {
-        script_ += "# " + std::to_string(scriptNow()) + " left soft key\n";
+    bool escapeKey(int after = 8) {
+        script_ += "# " + std::to_string(scriptNow()) + " right soft key\n";
         platform::Application* app = app_;
-        app->mainQueue().post([app] { app->phoneKey(platform::PhoneKey::LeftSoft); });
+        app->mainQueue().post([app] { app->phoneKey(platform::PhoneKey::RightSoft); });
         return frames(after);
     }
 
@@ -616,6 +627,12 @@ class Walk {
         parked_ = true;
         changed_.notify_all();
         changed_.wait(guard, [this] { return !parked_ || done_; });
+        if (loopWork_ != nullptr && !done_) {
+            std::function<void()> work = std::move(loopWork_);
+            loopWork_ = nullptr;
+            guard.unlock();
+            work();  // the walk waits for the next frame meanwhile
+        }
     }
 
     // The first frame.
@@ -646,6 +663,7 @@ class Walk {
     bool done_ = false;
     bool ended_ = false;
     uint64_t frameCount_ = 0;
+    std::function<void()> loopWork_;  // to run on the loop thread (onLoopThread)
     std::string script_;
     std::vector<int32_t> menusSeen_;
     std::vector<TapStep> taps_;

@@ -329,19 +329,30 @@ std::vector<uint32_t> rowAsShown(const Walk& w, const std::vector<uint32_t>& fra
     return shown;
 }
 
-// Of two pictures of a row, the share of pixels (in percent) that differ in
-// a channel by more than 48.
-int32_t percentDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int32_t differing = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > 48) {
-                ++differing;
-                break;
-            }
-        }
+// What a pixel of a row shows of its label: 2 a glyph's core (every channel
+// bright), 1 its dark outline (every channel near black), 0 the row's
+// translucent bar, whatever scene shows through it.
+int rowInkOf(uint32_t pixel) {
+    int low = 255, high = 0;
+    for (int shift : {0, 8, 16}) {
+        low = std::min(low, int(pixel >> shift & 0xFF));
+        high = std::max(high, int(pixel >> shift & 0xFF));
     }
-    return a.empty() ? 100 : int32_t(differing * 100 / int32_t(a.size()));
+    return low >= 160 ? 2 : high <= 10 ? 1 : 0;
+}
+
+// Of two pictures of a row, the share (in percent) of the pixels that show
+// the label's ink in either whose ink differs. The label is compared, not the
+// bar: in another orientation the row may lie elsewhere on the screen (the
+// softkeys dock at another edge), over another part of the scene behind it.
+int32_t percentDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t inked = 0, differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int inkA = rowInkOf(a[i]), inkB = rowInkOf(b[i]);
+        inked += inkA != 0 || inkB != 0 ? 1 : 0;
+        differing += inkA != inkB ? 1 : 0;
+    }
+    return inked == 0 ? 100 : int32_t(differing * 100 / inked);
 }
 
 // Every value of the screen option (a new player's 0, upright 1, turned 3),

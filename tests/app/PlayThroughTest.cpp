@@ -25,7 +25,7 @@ constexpr int32_t PLAY_MENU_BRIEFING = 14;
 
 constexpr int32_t PLAY_WT_PAIR_ROW = 26;
 // The softkey that leads on (ride, start, continue) on every screen.
-constexpr int32_t PLAY_WT_ON_SOFTKEY = 15;
+constexpr int32_t PLAY_WT_ON_SOFTKEY = 14;
 constexpr int32_t PLAY_MENU_RESULT = 30;
 constexpr int32_t PLAY_TEXT_BEST = 6;
 

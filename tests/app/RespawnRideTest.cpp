@@ -30,7 +30,7 @@ constexpr int32_t RESPAWN_ACTION_REPLAY = 26;
 constexpr int32_t RESPAWN_MENU_INTRO = 23;
 constexpr int32_t RESPAWN_MENU_BRIEFING = 14;
 // The softkey that leads on (ride, start, continue) on every screen.
-constexpr int32_t RESPAWN_WT_ON_SOFTKEY = 15;
+constexpr int32_t RESPAWN_WT_ON_SOFTKEY = 14;
 constexpr int32_t RESPAWN_TRICK_SCHOOL = 1;
 constexpr int RESPAWN_MAX_RIDE_FRAMES = 900;
 // Physics units: a wheel this far under the ground is in it; the lower

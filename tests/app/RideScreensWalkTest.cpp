@@ -412,9 +412,9 @@ TEST(MenuWalk, WithEveryAwardTheFinishedRidesAwardScreensComeInTheirOrder) {
 
 // A run ended mid-ride (terminate) leaves the ride to resume: the next launch
 // on the same documents comes up paused in it.
-// The window's Escape is the phone's left soft key: back where a screen has a
+// The window's Escape is the phone's right soft key: back where a screen has a
 // back softkey, pause in the ride, nothing where the screen has none.
-TEST(MenuWalk, TheLeftSoftKeyGoesBackInMenusAndPausesTheRide) {
+TEST(MenuWalk, EscapeGoesBackInMenusAndPausesTheRide) {
     ShellDirs dirs;
     copyGameBundle(dirs);
     Walk walk;
@@ -426,17 +426,17 @@ TEST(MenuWalk, TheLeftSoftKeyGoesBackInMenusAndPausesTheRide) {
                      }
                      for (int32_t menu : {15, 2, 20}) {
                          if (!w.tapClick(actionWord(ACTION_PUSH, menu), menu, "entry") ||
-                             !w.leftSoftKey()) {
+                             !w.escapeKey()) {
                              return;
                          }
                          EXPECT_EQ(w.menu(), Game3d::MENU_MAIN) << "back from " << menu;
                      }
                      if (!rideWalkToBriefing(w) ||
                          !w.tapClick(actionWord(RIDE_WALK_START), Game3d::MENU_RIDE, "start") ||
-                         !rideWalkState(w, Game3d::STATE_RIDE, "riding") || !w.leftSoftKey() ||
+                         !rideWalkState(w, Game3d::STATE_RIDE, "riding") || !w.escapeKey() ||
                          !w.waitMenu(Game3d::MENU_PAUSE) ||
                          !rideWalkState(w, Game3d::STATE_PAUSED, "paused by the key") ||
-                         !w.leftSoftKey(12)) {
+                         !w.escapeKey(12)) {
                          return;
                      }
                      EXPECT_EQ(w.menu(), Game3d::MENU_PAUSE) << "the pause menu has no back";

@@ -66,22 +66,28 @@ TEST_F(GameMenus, ARowsLabelShowsWhetherTheRowIsActiveAndEnabled) {
         int32_t spacing;
         int32_t font;
     };
-    const Row rows[] = {{24, true, true, 12, 2},
-                        {24, false, true, 6, 1},
-                        {26, false, false, 6, 3},
-                        {27, true, false, 12, 2},
-                        {27, false, true, 6, 1}};
+    // A mission row (25) keeps its spacing and needs no new layout: only a
+    // locked one's label changes, to the disabled font (its label is its
+    // first text, after the medal's image).
+    const Row rows[] = {{24, true, true, 12, 2},  {24, false, true, 6, 1}, {26, false, false, 6, 3},
+                        {27, true, false, 12, 2}, {27, false, true, 6, 1}, {25, false, false, 0, 3},
+                        {25, true, true, 0, 1},   {25, false, true, 0, 1}};
     for (const Row& row : rows) {
         WidgetRef label = widgetOfType(SCREENS_TYPE_TEXT);
         label->setSpacing(0, 5);
-        WidgetRef w = withChildren(widgetOfType(row.type), {label});
+        label->setFont(row.type == 25 && row.enabled ? 3 : 0);
+        WidgetRef w = row.type == 25 ? withChildren(widgetOfType(row.type),
+                                                    {widgetOfType(SCREENS_TYPE_IMAGE), label})
+                                     : withChildren(widgetOfType(row.type), {label});
         w->setEnabled(row.enabled);
         game->takeLog();
         game->setItemBorder(w, row.active);
         EXPECT_EQ(label->getSpacingX(), row.spacing) << row.type;
         EXPECT_EQ(label->getSpacingY(), 5) << row.type;
         EXPECT_EQ(label->getFont(), row.font) << row.type;
-        EXPECT_EQ(game->takeLog(), (std::vector<std::string>{"refresh"})) << row.type;
+        const std::vector<std::string> refresh = {"refresh"};
+        EXPECT_EQ(game->takeLog(), row.type == 25 ? std::vector<std::string>{} : refresh)
+            << row.type;
     }
     // A row without children and a widget of another type: nothing at all.
     for (int32_t type : {24, 26, 27, 25}) {

@@ -1,7 +1,7 @@
 // The desktop back end on SDL's dummy video driver: focus and quit events
 // drive the life cycle, the mouse is one finger mapped through the quarter
 // turn (its path sampled every 8 pixels, as FingerPath does), Escape is the
-// phone's left soft key (held down, it presses once), and a presented frame
+// phone's right soft key (held down, it presses once), and a presented frame
 // reaches the screen without the presenter waiting.
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ class Recorder : public ApplicationDelegate, public TouchDelegate, public KeyDel
     void touchEnded(View&, Point at) override { calls.push_back("ended " + text(at)); }
     void touchCancelled(View&, Point at) override { calls.push_back("cancelled " + text(at)); }
     void phoneKeyPressed(PhoneKey key) override {
-        calls.push_back(key == PhoneKey::LeftSoft ? "left soft key" : "other key");
+        calls.push_back(key == PhoneKey::RightSoft ? "right soft key" : "other key");
     }
 
     static std::string text(Point p) {
@@ -110,7 +110,7 @@ TEST(DesktopBackend, DummyVideoRunsTheLifeCycleAndTheFinger) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{
                                   "launch", "active", "resign", "active", "began " + expect(10, 20),
                                   "moved " + expect(18, 20), "moved " + expect(26, 20),
-                                  "ended " + expect(31, 21), "left soft key", "terminate"}));
+                                  "ended " + expect(31, 21), "right soft key", "terminate"}));
     EXPECT_EQ(expect(10, 20), "299.5,10.5");
 }
 

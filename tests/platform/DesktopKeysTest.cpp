@@ -1,6 +1,6 @@
 // The desktop window's keys on SDL's dummy video driver: the arrow keys are
 // the phone's arrow keys, each held from its press to its release (repeats of
-// a held key press nothing), Escape is the left soft key, other keys are
+// a held key press nothing), Escape is the right soft key, other keys are
 // nothing; no key tilts the accelerometer.
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ namespace {
 
 std::string phoneKeyName(PhoneKey key) {
     switch (key) {
-        case PhoneKey::LeftSoft:
-            return "left soft";
+        case PhoneKey::RightSoft:
+            return "right soft";
         case PhoneKey::Up:
             return "up";
         case PhoneKey::Down:
@@ -105,7 +105,7 @@ TEST(DesktopKeys, ArrowsAreThePhonesArrowKeysHeldUntilLetGo) {
     EXPECT_EQ(recorder.keys,
               (std::vector<std::string>{"press left", "press down", "release left", "release down",
                                         "press right", "release right", "press up", "release up",
-                                        "press left soft"}));
+                                        "press right soft"}));
     ASSERT_EQ(recorder.readings.size(), 1u);
     EXPECT_EQ(recorder.readings[0].x, before.x);
     EXPECT_EQ(recorder.readings[0].y, before.y);

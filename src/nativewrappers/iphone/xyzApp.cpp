@@ -264,8 +264,8 @@ void xyzApp::phoneKeyPressed(platform::PhoneKey key) {
     if (sendInputsPlease.load(std::memory_order_acquire) != 1) {
         return;
     }
-    if (key == platform::PhoneKey::LeftSoft) {
-        xyzLeftSoftKey();
+    if (key == platform::PhoneKey::RightSoft) {
+        xyzRightSoftKey();
     } else {
         xyzKeyPressed(arrowKeyCode(key));
     }
@@ -274,7 +274,7 @@ void xyzApp::phoneKeyPressed(platform::PhoneKey key) {
 // A release is never dropped: a key let go while inputs were held back would
 // stay down on the canvas (resigning lets go of every held key anyway).
 void xyzApp::phoneKeyReleased(platform::PhoneKey key) {
-    if (key != platform::PhoneKey::LeftSoft) {
+    if (key != platform::PhoneKey::RightSoft) {
         xyzKeyReleased(arrowKeyCode(key));
     }
 }

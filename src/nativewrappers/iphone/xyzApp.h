@@ -42,7 +42,7 @@ class xyzApp : public AppDelegate,
 
     void accelerometerDidAccelerate(const platform::Acceleration& reading) override;
     // A phone key, to the runtime's current canvas while inputs are forwarded:
-    // the left soft key pressed and let go, an arrow key held down.
+    // the right soft key pressed and let go, an arrow key held down.
     void phoneKeyPressed(platform::PhoneKey key) override;
     // An arrow key let go (always forwarded, so none stays held).
     void phoneKeyReleased(platform::PhoneKey key) override;

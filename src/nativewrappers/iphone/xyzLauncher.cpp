@@ -186,14 +186,14 @@ void endRunWithGame() {
 
 // Touches on their way to the service thread, with the threaded-input mode.
 PointerRing pointerRing;
-// Left soft key presses on their way to the service thread, in the same mode.
-std::atomic<int32_t> pendingLeftSoftKeys{0};
-// The MIDP key code of the left soft key.
-constexpr int32_t LEFT_SOFT_KEY_CODE = -6;
+// Right soft key presses on their way to the service thread, in the same mode.
+std::atomic<int32_t> pendingRightSoftKeys{0};
+// The MIDP key code of the right soft key.
+constexpr int32_t RIGHT_SOFT_KEY_CODE = -7;
 
-void pressLeftSoftKey(const JavaPtr<Canvas>& canvas) {
-    guarded("keyPressed", [&] { canvas->keyPressed(LEFT_SOFT_KEY_CODE); });
-    guarded("keyReleased", [&] { canvas->keyReleased(LEFT_SOFT_KEY_CODE); });
+void pressRightSoftKey(const JavaPtr<Canvas>& canvas) {
+    guarded("keyPressed", [&] { canvas->keyPressed(RIGHT_SOFT_KEY_CODE); });
+    guarded("keyReleased", [&] { canvas->keyReleased(RIGHT_SOFT_KEY_CODE); });
 }
 
 bool threadedInputs() {
@@ -259,9 +259,9 @@ void deliverQueuedTouches() {
     if (!threadedInputs()) {
         return;
     }
-    for (int32_t keys = pendingLeftSoftKeys.exchange(0); keys > 0; --keys) {
+    for (int32_t keys = pendingRightSoftKeys.exchange(0); keys > 0; --keys) {
         if (JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas()) {
-            pressLeftSoftKey(canvas);
+            pressRightSoftKey(canvas);
         }
     }
     std::vector<std::pair<bool, int32_t>> keys;
@@ -370,7 +370,7 @@ void xyzLauncher() {
     if (threadedInputs()) {
         pointerRing.reset();
     }
-    pendingLeftSoftKeys.store(0);
+    pendingRightSoftKeys.store(0);
     heldKeys.clear();
     {
         std::lock_guard<std::mutex> guard(pendingKeysLock);
@@ -469,16 +469,16 @@ void xyzMouseUp(int x, int y) {
     deliverTouch(PointerRing::RELEASED, x, y);
 }
 
-void xyzLeftSoftKey() {
+void xyzRightSoftKey() {
     JavaPtr<Canvas> canvas = Display::getMyDisplayableCanvas();
     if (canvas == nullptr) {
         return;  // no canvas is current: the key is dropped
     }
     if (threadedInputs()) {
-        pendingLeftSoftKeys.fetch_add(1);  // the service thread delivers it
+        pendingRightSoftKeys.fetch_add(1);  // the service thread delivers it
         return;
     }
-    pressLeftSoftKey(canvas);
+    pressRightSoftKey(canvas);
 }
 
 void xyzKeyPressed(int32_t keyCode) {

@@ -41,9 +41,9 @@ void xyzMouseUp(int x, int y);
 // arrive: forwarding stops, or the platform cancelled or lost it): delivers
 // xyzMouseUp at its last position. Nothing when no touch is held.
 void xyzReleaseHeldTouch();
-// A press and release of the phone's left soft key (back, leave or pause) on
+// A press and release of the phone's right soft key (back, leave or pause) on
 // the current canvas, delivered as touches are. UI thread.
-void xyzLeftSoftKey();
+void xyzRightSoftKey();
 // The phone's key with this MIDP key code goes down on the current canvas,
 // and stays down until xyzKeyReleased (a second press of a held key is
 // none). Delivered as touches are. UI thread.
