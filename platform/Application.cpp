@@ -249,11 +249,45 @@ void Application::closeWindow(Window& window) {
     }
 }
 
-void Application::composeScreen(const uint32_t* frame, uint32_t* canvas) const {
-    std::memcpy(canvas, frame, sizeof(uint32_t) * FrameSink::PIXELS);
-    for (const auto& window : windows_) {
-        window->render(canvas, {0, 0}, 1.0f);
+void Application::composeScreen(const uint32_t* frame, uint32_t* canvas, View::Layer layer) const {
+    if (layer == View::Layer::PortraitOnly) {
+        std::fill(canvas, canvas + FrameSink::PIXELS, 0xFF000000u);
+    } else {
+        std::memcpy(canvas, frame, sizeof(uint32_t) * FrameSink::PIXELS);
     }
+    for (const auto& window : windows_) {
+        window->render(canvas, {0, 0}, 1.0f, layer);
+    }
+}
+
+namespace {
+
+// The topmost portrait-only view in a view's tree that is not hidden.
+const View* topmostPortraitOnly(const View& view) {
+    if (view.hidden()) {
+        return nullptr;
+    }
+    if (view.portraitOnly()) {
+        return &view;
+    }
+    const auto& children = view.subviews();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (const View* found = topmostPortraitOnly(**child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const View* Application::portraitOnlyView() const {
+    for (auto window = windows_.rbegin(); window != windows_.rend(); ++window) {
+        if (const View* found = topmostPortraitOnly(**window)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace platform

@@ -130,8 +130,14 @@ class Application {
     void closeWindow(Window& window);
     // Bottom first.
     const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
-    // Draws a frame and the shown windows above it into a 320 x 480 canvas.
-    void composeScreen(const uint32_t* frame, uint32_t* canvas) const;
+    // Draws a frame and the shown windows above it into a 320 x 480 canvas;
+    // `layer` picks the views (View::Layer). The portrait-only layer has no
+    // frame: its views are drawn over black.
+    void composeScreen(const uint32_t* frame, uint32_t* canvas,
+                       View::Layer layer = View::Layer::All) const;
+    // The topmost view on the screen that supports only portrait (the
+    // playlist editor), or null. A landscape window shows it upright.
+    const View* portraitOnlyView() const;
 
   private:
     void cancelTouch();

@@ -10,6 +10,7 @@
 #include "platform/DesktopFrameSink.h"
 #include "platform/Log.h"
 #include "platform/SoftwareText.h"
+#include "platform/UprightFit.h"
 
 namespace platform {
 
@@ -64,7 +65,11 @@ bool DesktopBackend::open(Application& application, std::string& error) {
     SDL_RenderSetLogicalSize(renderer_, QuarterTurn::WINDOW_WIDTH, QuarterTurn::WINDOW_HEIGHT);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                  QuarterTurn::WINDOW_WIDTH, QuarterTurn::WINDOW_HEIGHT);
-    if (texture_ == nullptr) {
+    // A portrait-only view's upright picture, scaled into its place as drawn.
+    uprightTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                          QuarterTurn::VIEW_WIDTH, QuarterTurn::VIEW_HEIGHT);
+    if (texture_ == nullptr || uprightTexture_ == nullptr) {
         error = std::string("no SDL texture: ") + SDL_GetError();
         return false;
     }
@@ -132,9 +137,11 @@ void DesktopBackend::close(Application& application) {
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
     }
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
+    for (SDL_Texture** texture : {&texture_, &uprightTexture_}) {
+        if (*texture != nullptr) {
+            SDL_DestroyTexture(*texture);
+            *texture = nullptr;
+        }
     }
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
@@ -150,33 +157,61 @@ void DesktopBackend::close(Application& application) {
     }
 }
 
-Point DesktopBackend::viewPointForWindowPoint(Point window) {
+DesktopBackend::Showing DesktopBackend::showingFor(const Application& application) {
+    Showing showing;
+    if (const View* portrait = application.portraitOnlyView()) {
+        showing.upright = std::clamp(portrait->shownOpacity(), 0.0f, 1.0f);
+        // As hit testing sees it: a view faded (nearly) out takes no touch.
+        if (portrait->userInteractionEnabled() && showing.upright > 0.01f) {
+            showing.touches = Turn::Upright;
+        }
+    }
+    return showing;
+}
+
+Point DesktopBackend::viewPointForWindowPoint(Point window, Turn turn) {
+    if (turn == Turn::Upright) {
+        return UprightFit::keptOnScreen(UprightFit::toView(window));
+    }
     float wx = std::clamp(window.x, 0.0f, float(QuarterTurn::WINDOW_WIDTH - 1));
     float wy = std::clamp(window.y, 0.0f, float(QuarterTurn::WINDOW_HEIGHT - 1));
     return QuarterTurn::toView({wx + 0.5f, wy + 0.5f});
 }
 
+bool DesktopBackend::windowPixelTouchesScreen(int x, int y, Turn turn) {
+    return turn == Turn::Quarter ||
+           UprightFit::onScreen(UprightFit::toView({float(x) + 0.5f, float(y) + 0.5f}));
+}
+
 void DesktopBackend::mousePressed(Application& application, int x, int y) {
+    const Turn turn = showingFor(application).touches;
+    if (!windowPixelTouchesScreen(x, y, turn)) {
+        return;  // a bar beside the upright picture: nothing is there to touch
+    }
     fingerDown_ = true;
+    fingerTurn_ = turn;
     fingerPath_.press({float(x), float(y)});
-    application.touch(TouchPhase::Began, viewPointForWindowPixel(x, y));
+    application.touch(TouchPhase::Began, viewPointForWindowPixel(x, y, turn));
 }
 
 void DesktopBackend::mouseMoved(Application& application, int x, int y) {
     fingerPath_.moveTo({float(x), float(y)}, [&](Point at) {
-        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at));
+        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at, fingerTurn_));
     });
 }
 
 void DesktopBackend::mouseReleased(Application& application, int x, int y) {
     fingerPath_.release({float(x), float(y)}, [&](Point at) {
-        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at));
+        application.touch(TouchPhase::Moved, viewPointForWindowPoint(at, fingerTurn_));
     });
     fingerDown_ = false;
-    application.touch(TouchPhase::Ended, viewPointForWindowPixel(x, y));
+    application.touch(TouchPhase::Ended, viewPointForWindowPixel(x, y, fingerTurn_));
 }
 
-Point DesktopBackend::viewPointForWindowPixel(int x, int y) {
+Point DesktopBackend::viewPointForWindowPixel(int x, int y, Turn turn) {
+    if (turn == Turn::Upright) {
+        return viewPointForWindowPoint({float(x) + 0.5f, float(y) + 0.5f}, turn);
+    }
     int wx = std::clamp(x, 0, QuarterTurn::WINDOW_WIDTH - 1);
     int wy = std::clamp(y, 0, QuarterTurn::WINDOW_HEIGHT - 1);
     return QuarterTurn::toView({float(wx) + 0.5f, float(wy) + 0.5f});
@@ -219,6 +254,15 @@ void DesktopBackend::handle(Application& application, const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
+            // A portrait-only view up in the game's place (the playlist editor)
+            // takes no keys: a press would wait for the suspended game and act,
+            // unseen, once the view closes. Releases pass, so that no key held
+            // from before sticks.
+            if (showingFor(application).touches == Turn::Upright) {
+                break;
+            }
+            handleKey(application, event.key);
+            break;
         case SDL_KEYUP:
             handleKey(application, event.key);
             break;
@@ -365,6 +409,7 @@ void DesktopBackend::showLaunchFailure(Application& application, const std::stri
         }
     }
     SDL_UpdateTexture(texture_, nullptr, turned_.data(), QuarterTurn::WINDOW_WIDTH * 4);
+    SDL_SetTextureColorMod(texture_, 255, 255, 255);
     const Uint32 until = SDL_GetTicks() + FAILURE_SHOWN_MS;
     while (SDL_GetTicks() < until) {
         SDL_RenderClear(renderer_);
@@ -383,12 +428,38 @@ void DesktopBackend::redraw(Application& application) {
     if (const uint32_t* latest = application.desktopFrameSink()->takeLatest()) {
         std::copy(latest, latest + FrameSink::PIXELS, frame_.begin());
     }
-    application.composeScreen(frame_.data(), canvas_.data());
+    const float upright = showingFor(application).upright;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (upright < 1.0f) {
+        drawTurned(application, 1.0f - upright);
+    }
+    if (upright > 0.0f) {
+        drawUpright(application, upright < 1.0f);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+// The screen without its portrait-only views, turned a quarter, at `light`
+// (1 as it is, less while an upright picture fades in over it).
+void DesktopBackend::drawTurned(Application& application, float light) {
+    application.composeScreen(frame_.data(), canvas_.data(), View::Layer::Turning);
     QuarterTurn::turnFrame(canvas_.data(), turned_.data());
     SDL_UpdateTexture(texture_, nullptr, turned_.data(), QuarterTurn::WINDOW_WIDTH * 4);
-    SDL_RenderClear(renderer_);
+    const auto level = Uint8(std::lround(255.0f * std::clamp(light, 0.0f, 1.0f)));
+    SDL_SetTextureColorMod(texture_, level, level, level);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+}
+
+// The portrait-only views upright in their place, drawn over black at their
+// own opacity: added to the dimmed turned picture, the two crossfade.
+void DesktopBackend::drawUpright(Application& application, bool overTurned) {
+    application.composeScreen(frame_.data(), canvas_.data(), View::Layer::PortraitOnly);
+    SDL_UpdateTexture(uprightTexture_, nullptr, canvas_.data(), QuarterTurn::VIEW_WIDTH * 4);
+    SDL_SetTextureBlendMode(uprightTexture_, overTurned ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_NONE);
+    const SDL_Rect place{UprightFit::PICTURE_LEFT, UprightFit::PICTURE_TOP,
+                         UprightFit::PICTURE_WIDTH, UprightFit::PICTURE_HEIGHT};
+    SDL_RenderCopy(renderer_, uprightTexture_, nullptr, &place);
 }
 
 }  // namespace platform

@@ -56,6 +56,14 @@ Point View::translation() const {
     return {out[0], out[1]};
 }
 
+float View::shownOpacity() const {
+    float shown = 1;
+    for (const View* view = this; view != nullptr; view = view->superview_) {
+        shown *= view->opacity();
+    }
+    return shown;
+}
+
 void View::setOpacity(float opacity) {
     stop(opacityAnimation_, false);
     opacity_ = std::clamp(opacity, 0.0f, 1.0f);
@@ -155,17 +163,25 @@ View* View::hitTest(Point inSuperview, Point& local) {
     return this;
 }
 
-void View::render(uint32_t* canvas, Point origin, float alpha) const {
+void View::render(uint32_t* canvas, Point origin, float alpha, Layer layer) const {
     float mine = alpha * opacity();
     if (hidden_ || mine <= 0.0f) {
         return;
     }
+    if (portraitOnly_) {
+        if (layer == Layer::Turning) {
+            return;
+        }
+        layer = Layer::All;  // all it holds is portrait-only too
+    }
     Point shift = translation();
     Rect area{origin.x + frame_.x + shift.x, origin.y + frame_.y + shift.y, frame_.width,
               frame_.height};
-    draw(canvas, area, mine);
+    if (layer != Layer::PortraitOnly) {
+        draw(canvas, area, mine);
+    }
     for (const auto& child : subviews_) {
-        child->render(canvas, {area.x, area.y}, mine);
+        child->render(canvas, {area.x, area.y}, mine, layer);
     }
 }
 

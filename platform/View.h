@@ -3,7 +3,9 @@
 // (animated linearly over a duration on the UI thread's clock, then a
 // completion callback on the UI thread). Views are made with std::make_shared
 // (a superview owns its subviews), used on the UI thread only, and a view with
-// a running animation must not outlive its main queue.
+// a running animation must not outlive its main queue. A view may support only
+// portrait (the playlist editor): a landscape screen then shows it, and what
+// it holds, upright (see Application::portraitOnlyView).
 #pragma once
 
 #include <cstdint>
@@ -65,10 +67,14 @@ class View : public std::enable_shared_from_this<View> {
     void setUserInteractionEnabled(bool enabled) { interactive_ = enabled; }
     TouchDelegate* touchDelegate() const { return touchDelegate_; }
     void setTouchDelegate(TouchDelegate* delegate) { touchDelegate_ = delegate; }
+    bool portraitOnly() const { return portraitOnly_; }
+    void setPortraitOnly(bool only) { portraitOnly_ = only; }
 
     // Presentation values at the clock's current time (0..1 and points).
     float opacity() const;
     Point translation() const;
+    // The opacity it is drawn with: its own times its superviews'.
+    float shownOpacity() const;
     // Set at once; a running animation of the property stops (unfinished).
     void setOpacity(float opacity);
     void setTranslation(Point translation);
@@ -81,9 +87,14 @@ class View : public std::enable_shared_from_this<View> {
     // point in that view's coordinates.
     View* hitTest(Point inSuperview, Point& local);
 
+    // Which views a render draws: all; those that turn with the screen (all
+    // but the portrait-only views and what they hold); or the portrait-only
+    // views alone (with what they hold).
+    enum class Layer { All, Turning, PortraitOnly };
+
     // Draws this view and its subviews into a 320 x 480 canvas (words of
     // bytes R, G, B, A), this view's superview origin at `origin`.
-    void render(uint32_t* canvas, Point origin, float alpha) const;
+    void render(uint32_t* canvas, Point origin, float alpha, Layer layer = Layer::All) const;
 
   protected:
     // Draws this view's own content in the rectangle `area` (canvas points).
@@ -112,6 +123,7 @@ class View : public std::enable_shared_from_this<View> {
     bool hidden_ = false;
     bool interactive_ = true;
     TouchDelegate* touchDelegate_ = nullptr;
+    bool portraitOnly_ = false;
     float opacity_ = 1;
     float translation_[2] = {0, 0};
     Animation opacityAnimation_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 #include <SDL.h>
 #include "MusicFolder.h"
@@ -15,8 +16,10 @@
 #include "game/Game.h"
 #include "nativewrappers/iphone/PlaylistController.h"
 
+#include "platform/DesktopBackend.h"
 #include "platform/MusicLibrary.h"
 #include "platform/QuarterTurn.h"
+#include "platform/UprightFit.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -189,9 +192,83 @@ TEST(PlaylistEditor, EndingWithTheEditorOpenKeepsTheEdits) {
               (std::vector<int64_t>{int64_t(platform::MusicLibrary::persistentIdOf("a.wav"))}));
 }
 
-// The desktop back end: the same editing with the mouse, in the landscape
-// window (SDL's dummy video driver; the same runs under xvfb-run).
-TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
+// The landscape window as its renderer last drew it (480 x 320 words,
+// 0xAABBGGRR; the window at scale 1).
+std::vector<uint32_t> readDesktopPicture() {
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 64 && shown == nullptr; ++id) {
+        shown = SDL_GetWindowFromID(id);
+    }
+    SDL_Renderer* renderer = shown != nullptr ? SDL_GetRenderer(shown) : nullptr;
+    std::vector<uint32_t> picture(size_t(platform::QuarterTurn::WINDOW_WIDTH) *
+                                  platform::QuarterTurn::WINDOW_HEIGHT);
+    if (renderer == nullptr ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, picture.data(),
+                             platform::QuarterTurn::WINDOW_WIDTH * 4) != 0) {
+        ADD_FAILURE() << "no picture of the window: " << SDL_GetError();
+    }
+    return picture;
+}
+
+// What the window showed of the editor: whether every pixel of the upright
+// picture is the editor's pixel that a click there lands on, the bars black;
+// and the title's ink in the bar, in window pixels.
+struct UprightCheck {
+    int mismatches = 0;
+    int barPixelsLit = 0;
+    int inkLeft = 480, inkRight = -1, inkTop = 320, inkBottom = -1;
+};
+
+UprightCheck checkUpright(const std::vector<uint32_t>& picture,
+                          const std::vector<uint32_t>& editor) {
+    using platform::DesktopBackend;
+    using platform::UprightFit;
+    UprightCheck check;
+    const float barBottom = PlaylistController::BAR_HEIGHT * UprightFit::SCALE_Y;
+    const float titleLeft =
+        UprightFit::toWindow(
+            {PlaylistController::LEFT_BUTTON.x + PlaylistController::LEFT_BUTTON.width, 0})
+            .x;
+    const float titleRight = UprightFit::toWindow({PlaylistController::RIGHT_BUTTON.x, 0}).x;
+    for (int wy = 0; wy < platform::QuarterTurn::WINDOW_HEIGHT; ++wy) {
+        for (int wx = 0; wx < platform::QuarterTurn::WINDOW_WIDTH; ++wx) {
+            const uint32_t shown = picture[size_t(wy) * 480 + size_t(wx)] & 0xFFFFFFu;
+            if (!DesktopBackend::windowPixelTouchesScreen(wx, wy, DesktopBackend::Turn::Upright)) {
+                check.barPixelsLit += shown != 0;
+                continue;
+            }
+            platform::Point at =
+                DesktopBackend::viewPointForWindowPixel(wx, wy, DesktopBackend::Turn::Upright);
+            auto editorAt = [&](int x) {
+                return editor[size_t(at.y) * 320 + size_t(x)] & 0xFFFFFFu;
+            };
+            // A pixel centre exactly between two view pixels may show either.
+            const bool between = at.x - std::floor(at.x) < 1e-3f && at.x >= 1;
+            check.mismatches +=
+                shown != editorAt(int(at.x)) && !(between && shown == editorAt(int(at.x) - 1));
+            // Dark ink (the text colour) in the bar between the buttons.
+            const float centre = float(wx) + 0.5f;
+            const uint32_t brightest =
+                std::max({shown & 0xFF, (shown >> 8) & 0xFF, (shown >> 16) & 0xFF});
+            if (float(wy) < barBottom && centre > titleLeft && centre < titleRight &&
+                brightest < 0x80) {
+                check.inkLeft = std::min(check.inkLeft, wx);
+                check.inkRight = std::max(check.inkRight, wx);
+                check.inkTop = std::min(check.inkTop, wy);
+                check.inkBottom = std::max(check.inkBottom, wy);
+            }
+        }
+    }
+    return check;
+}
+
+// The desktop back end: the same editing with the mouse in the landscape
+// window (SDL's dummy video driver; the same runs under xvfb-run). The editor
+// is portrait only: the window shows it upright, scaled to the window's height
+// between black bars (its title reads left to right along the top), and the
+// clicks are aimed at the upright picture; Done closes it, and the game's
+// turned picture fills the window again.
+TEST(PlaylistEditor, DesktopWindowShowsItUprightAndTheMouseEditsTheList) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);  // xvfb-run may name x11
     ShellDirs dirs;
     vxtest::MusicFolder folder;
@@ -217,17 +294,30 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
         {SDL_MOUSEBUTTONUP, 41, 22}};
     int32_t ticksWhileOpen[2] = {-1, -1};
     int32_t ticksAtDone = -1;
+    UprightCheck open;
+    bool openDrawn = false;
+    std::vector<uint32_t> afterPicture;
+    float uprightAfter = -1;
+    constexpr int MAX_POLLS = 400;  // about 20 s
+    int polls = 0;
     std::shared_ptr<std::function<void(size_t)>> stepsKeeper;
     Scenario scenario;
     ShellRun run;
     run.ownMIDlet = true;
     run.backend = platform::Application::BackendKind::Desktop;
+    run.windowScale = 1;  // the picture read back in logical pixels
     run.afterLaunch = [&](platform::Application& app) {
         auto next = std::make_shared<std::function<void(size_t)>>();
         stepsKeeper = next;  // the steps refer to themselves weakly
         std::weak_ptr<std::function<void(size_t)>> weak = next;
-        *next = [&app, &steps, &ticksWhileOpen, &ticksAtDone, weak](size_t step) {
-            auto again = [&app, weak](size_t at, int64_t ms) {
+        *next = [&app, &steps, &ticksWhileOpen, &ticksAtDone, &open, &openDrawn, &afterPicture,
+                 &uprightAfter, &polls, weak](size_t step) {
+            auto again = [&app, &polls, weak](size_t at, int64_t ms) {
+                if (++polls > MAX_POLLS) {
+                    ADD_FAILURE() << "gave up at step " << at;  // e.g. Done never reached
+                    app.requestTermination();
+                    return;
+                }
                 app.mainQueue().postAfter(ms, [weak, at] {
                     if (auto self = weak.lock()) {
                         (*self)(at);
@@ -241,6 +331,18 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
                 again(0, 20);  // wait until the editor has faded in
                 return;
             }
+            if (step == 0 && !openDrawn) {
+                openDrawn = true;  // and the window has drawn it so
+                again(0, 4 * platform::DesktopBackend::REFRESH_MS);
+                return;
+            }
+            if (step == 0) {
+                std::vector<uint32_t> noFrame(platform::FrameSink::PIXELS);
+                std::vector<uint32_t> screen(platform::FrameSink::PIXELS);
+                app.composeScreen(noFrame.data(), screen.data(),
+                                  platform::View::Layer::PortraitOnly);
+                open = checkUpright(readDesktopPicture(), screen);
+            }
             if (step == 1 && loop != nullptr) {
                 ticksWhileOpen[0] = loop->getTicks();  // the frame that opened it is over
             }
@@ -248,7 +350,7 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
                 SDL_Event event{};
                 event.type = steps[step].type;
                 platform::Point window =
-                    platform::QuarterTurn::toWindow({steps[step].x, steps[step].y});
+                    platform::UprightFit::toWindow({steps[step].x, steps[step].y});
                 // The window's logical pixels, as the renderer reports them.
                 int x = int(window.x);
                 int y = int(window.y);
@@ -267,8 +369,12 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
                 again(step + 1, 60);
                 return;
             }
-            if (loop != nullptr && loop->getTicks() > ticksWhileOpen[1] + 5) {
+            // Done: once the editor has faded out and the game went on.
+            if (loop != nullptr && loop->getTicks() > ticksWhileOpen[1] + 5 && editor &&
+                editor->superview() == nullptr) {
                 ticksAtDone = loop->getTicks();
+                uprightAfter = platform::DesktopBackend::showingFor(app).upright;
+                afterPicture = readDesktopPicture();
                 app.requestTermination();
                 return;
             }
@@ -285,8 +391,24 @@ TEST(PlaylistEditor, TheMouseEditsTheListInTheDesktopWindow) {
     musicFolderIs.clear();
     unsetenv("SDL_VIDEODRIVER");
 
+    // Upright: the editor's pixels where the mouse finds them, black bars,
+    // and the title a line of ink across the middle of the bar.
+    EXPECT_EQ(open.mismatches, 0);
+    EXPECT_EQ(open.barPixelsLit, 0);
+    EXPECT_GT(open.inkRight - open.inkLeft, 2 * (open.inkBottom - open.inkTop))
+        << "the title's ink is not a line across the window";
+    EXPECT_NEAR((open.inkLeft + open.inkRight) / 2, 240, 8);
+    // Done closed it: the loop went on, the list was saved, and the window
+    // shows the game turned a quarter, filling it (the bars' columns too).
     EXPECT_EQ(ticksWhileOpen[0], ticksWhileOpen[1]) << "the loop ran while the editor was open";
     EXPECT_GT(ticksAtDone, ticksWhileOpen[1]);
+    EXPECT_EQ(uprightAfter, 0.0f);
+    ASSERT_EQ(afterPicture.size(), size_t(480 * 320));
+    int lit = 0;
+    for (int y = 0; y < 320; ++y) {
+        lit += (afterPicture[size_t(y) * 480 + 20] & 0xFFFFFFu) != 0;
+    }
+    EXPECT_GT(lit, 300);
     platform::UserDefaults saved(folder.defaultsFile());
     EXPECT_EQ(saved.integers(IPhoneNativeWrapper::PLAYLIST_KEY),
               (std::vector<int64_t>{int64_t(platform::MusicLibrary::persistentIdOf("b.wav")),

@@ -344,6 +344,7 @@ struct ShellRun {
     // service loop's polls run on the wall clock).
     bool realtime = false;
     platform::Application::BackendKind backend = platform::Application::BackendKind::Headless;
+    int windowScale = 2;  // the desktop window's pixels per logical pixel
     std::function<void(platform::Application&)> afterLaunch;
     std::function<void(platform::Application&)> afterResign;
     std::function<void(platform::Application&)> afterActive;
@@ -363,6 +364,7 @@ struct ShellRun {
 
         platform::Application::Options options;
         options.backend = backend;
+        options.windowScale = windowScale;
         std::string error;
         auto parsed = platform::HeadlessScript::parse(script, error);
         EXPECT_TRUE(parsed) << error;

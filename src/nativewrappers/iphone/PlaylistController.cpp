@@ -47,6 +47,9 @@ PlaylistController::PlaylistController(platform::MainQueue& queue)
     : View(queue, {0, 0, float(platform::QuarterTurn::VIEW_WIDTH),
                    float(platform::QuarterTurn::VIEW_HEIGHT)}) {
     setTouchDelegate(this);
+    // Only portrait (shouldAutorotateToInterfaceOrientation): a landscape
+    // window shows the editor and its picker upright.
+    setPortraitOnly(true);
 }
 
 PlaylistController::~PlaylistController() = default;
