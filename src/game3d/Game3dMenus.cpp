@@ -86,7 +86,8 @@ constexpr int32_t TEXT_ACHIEVED = 132;
 constexpr int32_t TEXT_NOT_ACHIEVED = 133;
 constexpr int32_t TEXT_INTRO_TITLE = 345;
 // A mission row's kind: a timed qualification run (with tricks to show), a
-// timed show run, a score run (with tricks to show).
+// timed show run, a score run (with tricks to show). Our one score run that
+// asks for no trick is the trick school, and its row's text is its name.
 constexpr int32_t TEXT_QUALIFIER_ROW = 43;
 constexpr int32_t TEXT_QUALIFIER_TRICKS_ROW = 41;
 constexpr int32_t TEXT_SHOW_RACE_ROW = 44;

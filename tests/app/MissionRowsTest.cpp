@@ -1,8 +1,9 @@
 // The stage menus as the game builds them from its own bundle, each opened in
 // turn on the game loop: every mission row names what the mission asks, in
 // the words the briefing uses (a qualifier and a race are against the clock,
-// a score run counts points, the jumps name their goal), never a blank row
-// or another kind's name.
+// a score run counts points, the jumps name their goal), and the trick
+// school by the name its intro and result call it, never a blank row or
+// another kind's name.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -86,9 +87,9 @@ TEST(MissionRows, EveryStageMenuNamesWhatItsMissionsAsk) {
 
     std::lock_guard<std::mutex> guard(lock);
     const std::map<int32_t, std::string> expected = {
-        {0, "Qualifier"},  // the quarry against the clock
-        {1, "Score run"},  // the trick school
-        {2, "Qualifier"},  // the dunes against the clock
+        {0, "Qualifier"},     // the quarry against the clock
+        {1, "Trick school"},  // the quarry's score run that teaches the tricks
+        {2, "Qualifier"},     // the dunes against the clock
         {3, "Score run with tricks"},
         {4, "Farthest jump"},
         {5, "Highest jump"},

@@ -69,8 +69,9 @@ struct DemoChain {
 constexpr DemoChain DEMO_CHAINS[] = {
     // 3: the wheelie couple turned the right way round; the demos ridden
     // with real input (leans and tricks) since; mission 1's made again on
-    // the trick school's own kicker.
-    {3, 0, 0x9d000837cb2bf255ull}, {3, 1, 0xf0e605824d2849ccull}, {3, 2, 0x210b9bb7c47b9268ull},
+    // the trick school's own kicker, and again on its landing down the
+    // quarry's wall.
+    {3, 0, 0x9d000837cb2bf255ull}, {3, 1, 0x2b4c833c99cda2d0ull}, {3, 2, 0x210b9bb7c47b9268ull},
     {3, 3, 0x2ddbcee32736aff6ull}, {3, 4, 0x5011d499311d9c7bull}, {3, 5, 0x284ce31a226544b1ull},
     {3, 6, 0x284ce31a226544b1ull},
 };

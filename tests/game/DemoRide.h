@@ -99,7 +99,7 @@ inline DemoScript demoScriptOf(int32_t mission) {
                  // run, then back again up the kicker for a long, fast flight
             return {{{1, 39, DEMO_BACK}, {49, 62, DEMO_BACK}}, {}};
         case 1:  // the trick school: a two-point trick drawn as the bike
-                 // leaves its tall kicker, landed on the flat
+                 // leaves its tall kicker, landed down the quarry's wall
             return {{}, {{0, 2}}};
         case 2:  // the dunes against the clock: a wheelie to the small
                  // kicker, then back again over it and up the big one

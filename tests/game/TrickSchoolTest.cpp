@@ -3,9 +3,12 @@
 // drawn as a finger draws it, through the game's own touch handler (the
 // canvas's hook): one sample every 1/60 s, applied at the start of the 48 ms
 // frame it falls in, while the game runs its frames on its own clock (slow
-// motion while a stroke is drawn and while a trick plays). Every trick the
-// school teaches a new player, drawn promptly at take-off at a natural pace,
-// plays to its end in the air and lands.
+// motion while a stroke is drawn and while a trick plays), as the window
+// runs them. The game all but stops while a stroke is drawn, so what counts
+// is when the stroke begins: a learner reacts to the bike leaving the kicker
+// 0.3 to 0.6 s later (up to 13 frames, about 15 ticks). Every trick the
+// school teaches a new player, begun that late and drawn at a natural pace,
+// plays to its end in the air, before the finish line, and lands.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -102,7 +106,10 @@ struct SchoolOutcome {
     bool tookOff = false;
     bool played = false;  // the trick played on the rider
     bool crashed = false;
-    bool landed = false;     // both wheels down after the trick, and no crash after
+    bool landed = false;  // both wheels down after the trick, and no crash after
+    // The first wheel came down short of the finish line, where a trick
+    // still counts (crossing the line ends a trick in the air at once).
+    bool touchedBeforeLine = false;
     int32_t touchTicks = 0;  // from take-off to the first wheel down
     int32_t touchTime = -1;  // the trick's normalised time then (1024: over)
 };
@@ -226,6 +233,7 @@ class TrickSchool : public BundleWorld {
             if (f > takeOff && out.touchTicks == 0 && (p.isRearGrounded() || p.isFrontGrounded())) {
                 out.touchTicks = p.getTimeTicks() - takeOffTick;
                 out.touchTime = p.isTrickActive() ? p.rider->getAnimationTimeNormalized() : 1024;
+                out.touchedBeforeLine = !p.finishLineCrossed;
             }
             if (p.isCrashed()) {
                 out.crashed = true;
@@ -255,12 +263,20 @@ int32_t schoolTricks() {
     return lent | Game3d::DEFAULT_TRICKS;
 }
 
-// Every trick the school teaches a new player, on either bike a new player
-// has, drawn 0.3 s after the bike left the kicker at a natural pace (0.4 and
-// 0.6 s a stroke) and asked for at its release as a recognised stroke asks,
-// plays on the rider and lands: it has played to its end before a wheel
-// comes down. The ride without a trick lands as well.
-TEST_F(TrickSchool, EveryTaughtTrickDrawnAtTakeOffLands) {
+// The learner's reaction: the stroke begun 0.3, 0.45 and 0.6 s after the
+// bike left the kicker. The last is 12.5 frames at the window's pace, about
+// 15 ticks of the flight gone before the game slows for the stroke.
+constexpr int32_t SCHOOL_REACTIONS_MS[] = {300, 450, 600};
+// A natural pace: a stroke drawn in 0.4 to 0.8 s.
+constexpr int32_t SCHOOL_STROKES_MS[] = {400, 600, 800};
+
+// Every trick the school teaches a new player, on every bike a new player
+// has, begun as late as a learner reacts and drawn at a natural pace, and
+// asked for at its release as a recognised stroke asks, plays on the rider
+// and lands: it has played to its end before a wheel comes down, and that
+// wheel comes down short of the finish line. The ride without a trick lands
+// as well.
+TEST_F(TrickSchool, EveryTaughtTrickLandsAfterALearnersReaction) {
     const int32_t mask = schoolTricks();
     for (int32_t bikeRow = 0; bikeRow < 4; ++bikeRow) {
         if (((Game3d::DEFAULT_BIKES >> bikeRow) & 1) == 0) {
@@ -273,59 +289,71 @@ TEST_F(TrickSchool, EveryTaughtTrickDrawnAtTakeOffLands) {
             if (((mask >> t) & 1) == 0) {
                 continue;
             }
-            for (int32_t pace : {400, 600}) {
-                SCOPED_TRACE("bike " + std::to_string(bikeRow) + ", trick " + std::to_string(t) +
-                             ", a stroke of " + std::to_string(pace) + " ms");
-                const SchoolOutcome o = ride(t, 300, pace, 0, true);
-                ASSERT_TRUE(o.tookOff);
-                EXPECT_TRUE(o.played);
-                EXPECT_FALSE(o.crashed);
-                EXPECT_TRUE(o.landed);
-                EXPECT_GE(o.touchTime, SchoolBike::TRICK_LANDING_TIME)
-                    << "the trick has (all but) ended at the first touch";
+            for (int32_t reaction : SCHOOL_REACTIONS_MS) {
+                for (int32_t stroke : SCHOOL_STROKES_MS) {
+                    SCOPED_TRACE("bike " + std::to_string(bikeRow) + ", trick " +
+                                 std::to_string(t) + ", begun " + std::to_string(reaction) +
+                                 " ms after take-off, drawn in " + std::to_string(stroke) + " ms");
+                    const SchoolOutcome o = ride(t, reaction, stroke, 0, true);
+                    ASSERT_TRUE(o.tookOff);
+                    EXPECT_TRUE(o.played);
+                    EXPECT_FALSE(o.crashed);
+                    EXPECT_TRUE(o.landed);
+                    EXPECT_TRUE(o.touchedBeforeLine);
+                    EXPECT_GE(o.touchTime, SchoolBike::TRICK_LANDING_TIME)
+                        << "the trick has (all but) ended at the first touch";
+                }
             }
         }
     }
 }
 
 // End to end: the school's first trick drawn in its own shape through the
-// touch handler, recogniser included, 0.3 s after take-off, lands.
+// touch handler, recogniser included, lands, begun promptly and begun as
+// late as a learner reacts.
 TEST_F(TrickSchool, TheFirstTrickDrawnThroughTheTouchHandlerLands) {
-    const SchoolOutcome o = ride(0, 300, 400);
-    EXPECT_TRUE(o.played) << "recognised";
-    EXPECT_FALSE(o.crashed);
-    EXPECT_TRUE(o.landed);
+    for (const auto& [reaction, stroke] : {std::pair{300, 400}, std::pair{600, 800}}) {
+        SCOPED_TRACE("begun " + std::to_string(reaction) + " ms after take-off");
+        const SchoolOutcome o = ride(0, reaction, stroke);
+        EXPECT_TRUE(o.played) << "recognised";
+        EXPECT_FALSE(o.crashed);
+        EXPECT_TRUE(o.landed);
+        EXPECT_TRUE(o.touchedBeforeLine);
+    }
 }
 
 // The table of the notes, printed by hand: per bike row and approach (no
-// keys, or lean back down the start run), the ride without a trick and each
-// taught trick drawn through the touch handler 0, 0.15 and 0.3 s after
-// take-off at 0.25, 0.4 and 0.6 s a stroke: L landed, C crashed, - not
-// recognised, n no take-off.
+// keys, or lean back down the start run), the ride without a trick (its
+// ticks from take-off to the first wheel down) and each taught trick drawn
+// through the touch handler at each reaction (0.3, 0.45, 0.6 s) at 0.4, 0.6
+// and 0.8 s a stroke: L landed, C crashed, F first touch past the finish
+// line, - not recognised, n no take-off.
 TEST_F(TrickSchool, DISABLED_PrintOutcomes) {
     const int32_t mask = schoolTricks();
     for (int32_t bikeRow = 0; bikeRow < 4; ++bikeRow) {
         for (int32_t keys : {0, DEMO_BACK}) {
             game->bikeRow = bikeRow;
             const SchoolOutcome plain = ride(-1, 0, 0, keys);
-            std::printf("bike %d keys %d: no trick %s, first touch after %d ticks |", bikeRow, keys,
+            std::printf("bike %d keys %d: no trick %s, first touch after %d ticks%s |", bikeRow,
+                        keys,
                         plain.landed    ? "L"
                         : plain.crashed ? "C"
                                         : "?",
-                        plain.touchTicks);
+                        plain.touchTicks, plain.touchedBeforeLine ? "" : " past the line");
             for (int32_t t = 0; t < Game3d::TRICK_COUNT; ++t) {
                 if (((mask >> t) & 1) == 0) {
                     continue;
                 }
                 std::printf(" %d:", t);
-                for (int32_t delay : {0, 150, 300}) {
-                    for (int32_t pace : {250, 400, 600}) {
-                        const SchoolOutcome o = ride(t, delay, pace, keys);
-                        std::printf("%s", !o.tookOff  ? "n"
-                                          : !o.played ? "-"
-                                          : o.crashed ? "C"
-                                          : o.landed  ? "L"
-                                                      : "?");
+                for (int32_t reaction : SCHOOL_REACTIONS_MS) {
+                    for (int32_t stroke : SCHOOL_STROKES_MS) {
+                        const SchoolOutcome o = ride(t, reaction, stroke, keys);
+                        std::printf("%s", !o.tookOff             ? "n"
+                                          : !o.played            ? "-"
+                                          : o.crashed            ? "C"
+                                          : !o.touchedBeforeLine ? "F"
+                                          : o.landed             ? "L"
+                                                                 : "?");
                     }
                 }
             }

@@ -217,7 +217,7 @@ class UprightScene : public ApplicationDelegate, public TouchDelegate, public Ke
     void touchEnded(View&, Point) override {}
     void touchCancelled(View&, Point) override {}
     void phoneKeyPressed(PhoneKey key) override {
-        keys.push_back(key == PhoneKey::LeftSoft ? "left soft key" : "arrow");
+        keys.push_back(key == PhoneKey::RightSoft ? "right soft key" : "arrow");
     }
     void phoneKeyReleased(PhoneKey) override { keys.push_back("arrow released"); }
 
@@ -315,5 +315,5 @@ TEST(DesktopBackend, PortraitOnlyViewIsDrawnUprightAndClicksLandOnWhatIsDrawn) {
         EXPECT_NEAR(scene.began[i].x, float(x) + 0.5f, 0.5f) << "click " << wx << "," << wy;
         EXPECT_EQ(int(scene.began[i].y), y) << "click " << wx << "," << wy;
     }
-    EXPECT_EQ(scene.keys, (std::vector<std::string>{"arrow released", "left soft key"}));
+    EXPECT_EQ(scene.keys, (std::vector<std::string>{"arrow released", "right soft key"}));
 }

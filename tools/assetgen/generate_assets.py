@@ -441,37 +441,45 @@ LEVEL2_TERRAIN = [
     (1638400, 0),     # finish flat to 100 m
 ]
 
-# Level 3, the quarry's trick school: a start platform 3.5 m up and a run-in
-# down to a 1.5 m bench, a kicker curving up 2.5 m from it to steep (no
-# taller over its run-up than level 2's, so the cameras still see past its
-# lip), and a landing that falls away: a 1 m shelf, a downhill to 1 m under
-# the start's ground over the finish line, and the run-out back up to it
-# (the level's own start table stands the finish line there). The bike flies
-# about 1.6 s, where level 0's kicker gave it under 0.9 s: a trick drawn as
-# it leaves the lip plays to its end before a wheel comes down, and the
-# bike comes down nose first on the downhill, on every bike row.
+# Level 3, the quarry's trick school: a start platform on the quarry's rim
+# and a run-in down to a bench, a kicker curving up 2.5 m from it to steep
+# (no taller over its run-up than level 2's, so the cameras still see past
+# its lip), and a landing that falls away down the quarry's wall: a knoll
+# behind the lip, a slope steepening to 39 degrees and easing out 16.5 m
+# under the lip onto the quarry's floor, where the finish line stands (the
+# level's own start table puts it at 44 m, past every landing). The bike
+# flies 2.1 to 2.5 s (53 to 62 ticks by bike row), where level 0's kicker
+# gave it under 0.9 s: a learner who starts the trick's gesture 0.6 s after
+# the bike leaves the lip still sees the longest trick a new player has play
+# to its end before a wheel comes down, and the bike comes down nose first on
+# the slope, on every bike row. The floor is the level's zero, as the ground
+# beyond the profile is; the drop behind the lip is steeper than 2 in 1, as
+# on every level, so the ground's contacts search every segment.
 LEVEL3_TERRAIN = [
-    (-65536, 57344),  # the start platform, 3.5 m up
-    (49152, 57344),
-    (131072, 24576),  # the run-in: 2 m down over 5 m
-    (163840, 24576),  # the bench: 2 m at 1.5 m
-    (196608, 36864),  # kicker: 0.75 m over 2 m ...
-    (221184, 57344),  # ... 1.25 m over 1.5 m ...
-    (229376, 65536),  # ... 0.5 m over 0.5 m, 4 m up ...
-    (233472, 65536),  # ... with a short lip
-    (253952, 16384),  # the drop behind it, to a shelf 1 m up
-    (294912, 16384),
-    (442368, -16384),  # landing: a 9 m downhill to 1 m down
-    (655360, -16384),  # over the finish line
-    (819200, 0),      # the run-out back up
-    (1638400, 0),     # finish flat to 100 m
+    (-65536, 262144),   # the start platform, 16 m up on the quarry's rim
+    (49152, 262144),
+    (131072, 229376),   # the run-in: 2 m down over 5 m
+    (163840, 229376),   # the bench: 2 m at 14 m
+    (196608, 241664),   # kicker: 0.75 m over 2 m ...
+    (221184, 262144),   # ... 1.25 m over 1.5 m ...
+    (229376, 270336),   # ... 0.5 m over 0.5 m, 16.5 m up ...
+    (233472, 270336),   # ... with a short lip
+    (258048, 212992),   # the knoll behind it, 3.5 m down
+    (327680, 192512),   # landing: down the quarry's wall, 16 degrees ...
+    (393216, 155648),   # ... 29 ...
+    (458752, 102400),   # ... 39 ...
+    (524288, 53248),    # ... 37 ...
+    (589824, 20480),    # ... easing out ...
+    (655360, 4096),
+    (720896, 0),        # onto the quarry's floor at the finish line
+    (1638400, 0),       # finish flat to 100 m
 ]
 
 LEVEL_DESCRIPTIONS = {
     0: "a start\n# run, a kicker, a downhill landing and the finish flat.",
     1: "a start\n# run, a small kicker, a kicker onto a table, a downhill landing, the finish flat.",
     2: "a\n# plateau, a drop, a big kicker onto a table, a downhill landing, the finish flat.",
-    3: "a start\n# platform, a run-in, a tall kicker, a downhill landing and the finish flat.",
+    3: "a start\n# platform on the quarry's rim, a run-in, a tall kicker, a landing down the\n# quarry's wall and the finish flat on its floor.",
 }
 LEVEL_TERRAINS = {0: LEVEL0_TERRAIN, 1: LEVEL1_TERRAIN, 2: LEVEL2_TERRAIN, 3: LEVEL3_TERRAIN}
 
