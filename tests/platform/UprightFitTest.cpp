@@ -21,7 +21,8 @@ using Turn = DesktopBackend::Turn;
 // A view filled with one colour.
 class UprightSwatch : public View {
   public:
-    UprightSwatch(MainQueue& queue, Rect frame, uint32_t colour) : View(queue, frame), colour_(colour) {}
+    UprightSwatch(MainQueue& queue, Rect frame, uint32_t colour)
+        : View(queue, frame), colour_(colour) {}
 
   protected:
     void draw(uint32_t* canvas, Rect area, float) const override {
@@ -120,8 +121,12 @@ TEST(UprightFit, WindowIsUprightWhileAPortraitOnlyViewIsUpAndTurnedOtherwise) {
         {"the game alone", [] {}, 0, Turn::Quarter},
         {"the editor up", [&] { window->addSubview(holder); }, 1, Turn::Upright},
         {"fading in", [&] { editor->setOpacity(0.25f); }, 0.25f, Turn::Upright},
-        {"its holder half faded", [&] { editor->setOpacity(1); holder->setOpacity(0.5f); }, 0.5f,
-         Turn::Upright},
+        {"its holder half faded",
+         [&] {
+             editor->setOpacity(1);
+             holder->setOpacity(0.5f);
+         },
+         0.5f, Turn::Upright},
         {"fading out, taking no touches",
          [&] {
              holder->setOpacity(1);
