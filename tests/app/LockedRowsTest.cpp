@@ -35,13 +35,6 @@ struct LockedCase {
     std::vector<int32_t> locked;  // and of the locked ones beside it
 };
 
-// The presented frame's pixel at a game point: portrait, 0xAABBGGRR, game
-// point (x, y) at picture (319 - y, x); answered as 0xRRGGBB.
-uint32_t lockedPixel(const std::vector<uint32_t>& frame, int32_t x, int32_t y) {
-    const uint32_t p = frame[size_t(x) * 320 + size_t(319 - y)];
-    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
-}
-
 double lockedLightness(uint32_t rgb) {
     double y = 0;
     const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
@@ -78,7 +71,7 @@ LockedRowLook lockedLookOf(const Walk& w, const std::vector<uint32_t>& frame,
     std::map<uint32_t, int> counts;
     for (int32_t y = b->top + dy; y < b->bottom + dy; ++y) {
         for (int32_t x = b->left + dx; x < b->right + dx; ++x) {
-            ++counts[lockedPixel(frame, x, y)];
+            ++counts[gamePixel(frame, x, y)];
         }
     }
     LockedRowLook look;

@@ -42,6 +42,14 @@
 
 namespace menuwalk {
 
+// A presented frame's pixel at a point of the landscape game screen
+// (orientation 1: the frame is portrait, 0xAABBGGRR, game point (x, y) at
+// picture (319 - y, x)), answered as 0xRRGGBB.
+inline uint32_t gamePixel(const std::vector<uint32_t>& frame, int32_t x, int32_t y) {
+    const uint32_t p = frame[size_t(x) * 320 + size_t(319 - y)];
+    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+}
+
 using game3d::Game3d;
 using WidgetRef = gui::Widget::WidgetRef;
 

@@ -109,8 +109,8 @@ std::string sidesQuarterOf(const WidgetRef& key) {
     return where + " across";
 }
 
-// Which way the white arrow drawn on a softkey points in the presented frame
-// (portrait, game point (x, y) at picture (319 - y, x)): "left" when its
+// Which way the white arrow drawn on a softkey points in the presented frame:
+// "left" when its
 // white columns grow from its left end to its right end (the tip on the
 // left), "right" the other way, "none" without an arrow.
 std::string sidesArrowOf(const std::vector<uint32_t>& frame, const WidgetRef& key) {
@@ -119,7 +119,7 @@ std::string sidesArrowOf(const std::vector<uint32_t>& frame, const WidgetRef& ke
     for (int32_t x = b->left + 16; x < b->right - 16; ++x) {
         int white = 0;
         for (int32_t y = b->top + 6; y < b->bottom - 6; ++y) {
-            const uint32_t p = frame[size_t(x) * 320 + size_t(319 - y)];
+            const uint32_t p = gamePixel(frame, x, y);
             white += (p & 0xFF) > 220 && (p >> 8 & 0xFF) > 220 && (p >> 16 & 0xFF) > 220 ? 1 : 0;
         }
         if (white > 0 || !columns.empty()) {
