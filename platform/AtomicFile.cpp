@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,31 @@ std::string directoryOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+// What every temporary's name holds after the target's name: a mark no user
+// file is likely to carry, the process id and a number.
+constexpr const char* TEMPORARY_MARK = ".vaultrix-";
+constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+// Bytes of the target's name kept in a temporary's name, leaving room in a
+// 255-byte name for the dot, the mark, two numbers and the suffix.
+constexpr size_t NAME_BYTES_KEPT = 200;
+// Names tried before a temporary is given up (each taken by something else).
+constexpr unsigned MAX_TEMPORARY_TRIES = 1000;
+
+// Numbers the temporaries of this process; with the process id in the name,
+// no two writers of one target (threads or copies) pick the same name.
+std::atomic<unsigned> nextTemporaryNumber{0};
+
+// ".NAME.vaultrix-": the start of every temporary's name for a target.
+std::string temporaryStem(const std::string& target) {
+    const std::string name = std::filesystem::path(target).filename().string();
+    return "." + name.substr(0, NAME_BYTES_KEPT) + TEMPORARY_MARK;
+}
+
+bool isNumber(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool AtomicFile::isReplaceable(const std::string& path) {
@@ -60,12 +88,31 @@ bool AtomicFile::isReplaceable(const std::string& path) {
 
 bool AtomicFile::write(const std::string& target, const void* data, size_t size, std::string& error,
                        unsigned mode) {
-    int ignored = 0;
-    return writeRegular(target, data, size, mode, error, ignored);
+    if (!isReplaceable(target)) {
+        return fail(error, target, "is not a regular file; left untouched");
+    }
+    std::string temporary;
+    int errorNumber = 0;
+    if (!writeTemporary(target, data, size, mode, temporary, error, errorNumber)) {
+        return false;
+    }
+    if (!replace(temporary, target, error)) {
+        const int renameErrno = errno;
+        ::unlink(temporary.c_str());  // made by this call: ours to remove
+        errno = renameErrno;
+        return false;
+    }
+    std::string syncError;
+    if (!syncDirectoryOf(target, syncError)) {
+        // The new content is in place; only its durability across a power cut
+        // is in doubt, which the caller cannot mend.
+        Log::write("%s", syncError.c_str());
+    }
+    return true;
 }
 
-bool AtomicFile::writeThroughLink(const std::string& link, const void* data, size_t size,
-                                  std::string& resolved, std::string& error, int& errorNumber) {
+bool AtomicFile::resolveLink(const std::string& link, std::string& resolved, unsigned& mode,
+                             std::string& error, int& errorNumber) {
     resolved.clear();
     errorNumber = 0;
     struct stat info;
@@ -86,24 +133,28 @@ bool AtomicFile::writeThroughLink(const std::string& link, const void* data, siz
         errorNumber = EINVAL;
         return fail(error, resolved, "is not a regular file; left untouched");
     }
-    return writeRegular(resolved, data, size, info.st_mode & 07777, error, errorNumber);
+    mode = info.st_mode & 07777;
+    return true;
 }
 
-bool AtomicFile::writeRegular(const std::string& target, const void* data, size_t size,
-                              unsigned mode, std::string& error, int& errorNumber) {
+bool AtomicFile::writeTemporary(const std::string& target, const void* data, size_t size,
+                                unsigned mode, std::string& temporary, std::string& error,
+                                int& errorNumber) {
     errorNumber = 0;
-    if (!isReplaceable(target)) {
-        errorNumber = EINVAL;
-        return fail(error, target, "is not a regular file; left untouched");
-    }
-    std::string temporary = target + ".tmp";
-    // A leftover temporary (or a link planted under its name) goes first, and
-    // the new one is created afresh, never opened through a link.
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    int fd = -1;
+    // A name taken by anything (another writer's temporary, a user's entry)
+    // is stepped around, never opened: O_EXCL makes a new file or fails.
+    for (unsigned tries = 0; fd < 0 && tries < MAX_TEMPORARY_TRIES; ++tries) {
+        temporary = temporaryName(target, nextTemporaryNumber.fetch_add(1));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
         errorNumber = errno;
+        temporary.clear();
         return fail(error, target, systemReason("open"));
     }
     bool ok = writeWhole(fd, static_cast<const char*>(data), size);
@@ -120,20 +171,10 @@ bool AtomicFile::writeRegular(const std::string& target, const void* data, size_
     }
     if (!ok) {
         ::unlink(temporary.c_str());
+        temporary.clear();
         errno = savedErrno;
         errorNumber = savedErrno;
         return fail(error, target, systemReason(step));
-    }
-    if (!replace(temporary, target, error)) {
-        errorNumber = errno != 0 ? errno : EIO;
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    std::string syncError;
-    if (!syncDirectoryOf(target, syncError)) {
-        // The new content is in place; only its durability across a power cut
-        // is in doubt, which the caller cannot mend.
-        Log::write("%s", syncError.c_str());
     }
     return true;
 }
@@ -166,6 +207,50 @@ bool AtomicFile::syncDirectoryOf(const std::string& path, std::string& error) {
         error = "cannot sync the directory " + directory + ": " + std::strerror(savedErrno);
     }
     return ok;
+}
+
+std::string AtomicFile::temporaryName(const std::string& target, unsigned number) {
+    const std::string name = temporaryStem(target) + std::to_string(::getpid()) + "-" +
+                             std::to_string(number) + TEMPORARY_SUFFIX;
+    return std::filesystem::path(target).replace_filename(name).string();
+}
+
+bool AtomicFile::isTemporaryNameFor(const std::string& target, const std::string& entryName) {
+    const std::string stem = temporaryStem(target);
+    const size_t suffix = std::strlen(TEMPORARY_SUFFIX);
+    if (entryName.size() <= stem.size() + suffix || entryName.compare(0, stem.size(), stem) != 0 ||
+        entryName.compare(entryName.size() - suffix, suffix, TEMPORARY_SUFFIX) != 0) {
+        return false;
+    }
+    // PID-N between the stem and the suffix, both decimal.
+    const std::string numbers =
+        entryName.substr(stem.size(), entryName.size() - stem.size() - suffix);
+    const size_t dash = numbers.find('-');
+    return dash != std::string::npos && isNumber(numbers.substr(0, dash)) &&
+           isNumber(numbers.substr(dash + 1));
+}
+
+std::vector<std::string> AtomicFile::temporariesBeside(const std::string& target) {
+    std::vector<std::string> found;
+    DIR* folder = ::opendir(directoryOf(target).c_str());
+    if (folder == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryNameFor(target, entry->d_name)) {
+            continue;
+        }
+        const std::string path =
+            std::filesystem::path(target).replace_filename(entry->d_name).string();
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid()) {
+            found.push_back(path);
+        }
+    }
+    ::closedir(folder);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace platform

@@ -1,18 +1,24 @@
 // Whole-file replacement that a crash or a power cut never leaves half done:
-// the bytes go to a temporary beside the target ("TARGET.tmp"), which is
-// written whole, fsync'd and closed (the close is checked), renamed over the
-// target, and then the directory is fsync'd so the rename itself is durable.
-// A reader sees the old file or the new one, never a mix.
+// the bytes go to a temporary of our own beside the target, which is written
+// whole, fsync'd and closed (the close is checked), renamed over the target,
+// and then the directory is fsync'd so the rename itself is durable. A reader
+// sees the old file or the new one, never a mix.
 //
-// Only a regular file (or nothing) at the target is replaced: a directory, a
-// FIFO, a device node or a symbolic link there is refused and left untouched;
-// writeThroughLink is the one way through a link. On failure `error` holds
-// "TARGET: reason" and no temporary stays behind.
-// Thread-safe (no shared state); two writers of one target must not overlap.
+// The temporary is made new (O_EXCL) under a name no other save uses at the
+// same time, in this process or another copy of the program:
+// ".NAME.vaultrix-PID-N.tmp" beside NAME. Nothing else beside the target is
+// removed, opened or followed: whatever is there (a file, a FIFO, a link or a
+// directory, even one named like a temporary) stays as it was and is only
+// stepped around. Only a regular file (or nothing) at the target is replaced:
+// a directory, a FIFO, a device node or a symbolic link there is refused and
+// left untouched. On failure `error` holds "TARGET: reason" and no temporary
+// stays behind. Thread-safe; two writers of one target never meet in a
+// temporary, and the last rename wins.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,15 +33,21 @@ class AtomicFile {
         return write(target, bytes.data(), bytes.size(), error, mode);
     }
 
-    // The same for a symbolic link at link: the regular file it leads to (at
-    // the end of its chain) is replaced by a temporary beside that file,
-    // keeping its permission bits, so the link stays a link. A link to a
-    // directory, a FIFO or a device is refused untouched; so is one that
-    // leads nowhere. resolved gets the file it leads to ("" when none), and
-    // errorNumber the errno value of a failure (0 on success).
-    static bool writeThroughLink(const std::string& link, const void* data, size_t size,
-                                 std::string& resolved, std::string& error, int& errorNumber);
+    // The regular file a symbolic link leads to, at the end of its chain, in
+    // resolved (absolute), with its permission bits in mode. A link that
+    // leads nowhere, or to a directory, a FIFO or a device, is refused:
+    // resolved is then "" or the file found, error "PATH: why" and
+    // errorNumber the errno value.
+    static bool resolveLink(const std::string& link, std::string& resolved, unsigned& mode,
+                            std::string& error, int& errorNumber);
 
+    // The first step alone: a new temporary of our own beside target holding
+    // the bytes whole, synced and closed; its path in temporary. On failure
+    // nothing is left, error is "TARGET: reason" and errorNumber the errno
+    // value.
+    static bool writeTemporary(const std::string& target, const void* data, size_t size,
+                               unsigned mode, std::string& temporary, std::string& error,
+                               int& errorNumber);
     // The last two steps alone, for a temporary that its writer has already
     // synced and closed: renames it over target (same rule for the target).
     // On failure the temporary is left to its caller and errno tells why.
@@ -47,9 +59,17 @@ class AtomicFile {
     // True when nothing is at path or a regular file is (not through a link).
     static bool isReplaceable(const std::string& path);
 
+    // Whether entryName (a name in target's folder) is exactly the name of a
+    // temporary this class makes for target.
+    static bool isTemporaryNameFor(const std::string& target, const std::string& entryName);
+    // The paths of the temporaries of ours beside target, in name order:
+    // regular files of this user named exactly as ours are, what a writer
+    // killed before its rename leaves. Nothing else is counted. Whether a
+    // writer is still at work on one is for the caller to know.
+    static std::vector<std::string> temporariesBeside(const std::string& target);
+
   private:
-    static bool writeRegular(const std::string& target, const void* data, size_t size,
-                             unsigned mode, std::string& error, int& errorNumber);
+    static std::string temporaryName(const std::string& target, unsigned number);
 };
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 // Whole-file replacement: the new bytes land in full with no temporary left;
-// anything at the target that is not a regular file is refused and untouched.
+// anything at the target that is not a regular file is refused and untouched,
+// and nothing beside it is touched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "TempDir.h"
@@ -35,7 +38,8 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne) {
     EXPECT_EQ(fs::file_size(target), 0u);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "a temporary stayed behind";
 }
 
 TEST(AtomicFile, RefusesEverythingButARegularFileAndLeavesItUntouched) {
@@ -64,15 +68,106 @@ TEST(AtomicFile, RefusesEverythingButARegularFileAndLeavesItUntouched) {
     EXPECT_FALSE(fs::exists(dir.file("nowhere")));
 }
 
-TEST(AtomicFile, ALinkLeftUnderTheTemporaryNameIsNotFollowed) {
+// Whatever a user keeps beside the target stays exactly as it was and blocks
+// no write: entries at the old temporary's name "TARGET.tmp" (a file, a FIFO,
+// a link, a directory), and even entries at names of the form ours take (the
+// next ones this process would try), which are stepped around.
+TEST(AtomicFile, WhateverIsBesideTheTargetStaysAsItWas) {
     platform_test::TempDir dir;
+    const std::string target = dir.file("out.png");
     std::ofstream(dir.file("victim")) << "victim";
-    fs::create_symlink(dir.file("victim"), dir.file("out.png.tmp"));
+    struct Row {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::function<void(const std::string&)> check;
+    };
+    const Row rows[] = {
+        {"a file", [](const std::string& at) { std::ofstream(at) << "the user's notes"; },
+         [](const std::string& at) { EXPECT_EQ(atomicFileContent(at), "the user's notes"); }},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         [](const std::string& at) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at))); }},
+        {"a link", [&](const std::string& at) { fs::create_symlink(dir.file("victim"), at); },
+         [&](const std::string& at) {
+             EXPECT_EQ(fs::read_symlink(at), dir.file("victim"));
+             EXPECT_EQ(atomicFileContent(dir.file("victim")), "victim");
+         }},
+        {"a directory",
+         [](const std::string& at) {
+             fs::create_directory(at);
+             std::ofstream(at + "/inside") << "inside";
+         },
+         [](const std::string& at) {
+             EXPECT_TRUE(fs::is_directory(fs::symlink_status(at)));
+             EXPECT_EQ(atomicFileContent(at + "/inside"), "inside");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(dir.file("out.png.tmp"));
+        row.make(dir.file("out.png.tmp"));
+        for (int n = 0; n < 4; ++n) {
+            fs::create_directory(dir.file(".out.png.vaultrix-" + std::to_string(getpid()) + "-" +
+                                          std::to_string(n) + ".tmp"));
+        }
+        std::string error;
+        for (const char* frame : {"frame 1", "frame 2"}) {
+            ASSERT_TRUE(AtomicFile::write(target, std::string(frame), error)) << error;
+            EXPECT_EQ(atomicFileContent(target), frame);
+        }
+        row.check(dir.file("out.png.tmp"));
+        size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "out.png" || name == "out.png.tmp" || name == "victim" ||
+                        fs::is_directory(entry.symlink_status()))
+                << name << " left behind";
+            ++entries;
+        }
+        EXPECT_EQ(entries, 3u + 4u);
+        for (int n = 0; n < 4; ++n) {
+            fs::remove(dir.file(".out.png.vaultrix-" + std::to_string(getpid()) + "-" +
+                                std::to_string(n) + ".tmp"));
+        }
+    }
+}
+
+// Two programs replacing one file at once (two copies of the game saving a
+// synced file): each temporary is its writer's own, so every write succeeds,
+// and the file always holds one whole content, never an empty or half one.
+TEST(AtomicFile, TwoWritersOfOneTargetNeverMeetInATemporary) {
+    platform_test::TempDir dir;
+    const std::string target = dir.file("prg.rs");
+    const std::string mine(3000, 'p');
+    const std::string theirs(2000, 'c');
     std::string error;
-    ASSERT_TRUE(AtomicFile::write(dir.file("out.png"), std::string("frame"), error)) << error;
-    EXPECT_EQ(atomicFileContent(dir.file("out.png")), "frame");
-    EXPECT_EQ(atomicFileContent(dir.file("victim")), "victim");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("out.png.tmp"))));
+    ASSERT_TRUE(AtomicFile::write(target, mine, error)) << error;
+    constexpr int WRITES = 400;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        int failed = 0;
+        for (int i = 0; i < WRITES; ++i) {
+            std::string childError;
+            failed += AtomicFile::write(target, theirs, childError) ? 0 : 1;
+        }
+        _exit(failed == 0 ? 0 : 1);
+    }
+    int failed = 0;
+    int torn = 0;
+    for (int i = 0; i < WRITES; ++i) {
+        failed += AtomicFile::write(target, mine, error) ? 0 : 1;
+        const std::string now = atomicFileContent(target);
+        torn += now == mine || now == theirs ? 0 : 1;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer failed";
+    EXPECT_EQ(failed, 0) << error;
+    EXPECT_EQ(torn, 0) << "the file was seen empty or half written";
+    const std::string last = atomicFileContent(target);
+    EXPECT_TRUE(last == mine || last == theirs);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "a temporary stayed behind";
 }
 
 TEST(AtomicFile, AMissingFolderIsAnErrorNamingTheTarget) {

@@ -133,4 +133,36 @@ bool FileSystem::replaceFile(const JavaPtr<java::lang::String>& from,
     return true;
 }
 
+bool FileSystem::writeThroughLink(const JavaPtr<java::lang::String>& name, const void* data,
+                                  size_t size, std::string& resolved, std::string& error,
+                                  int& errorNumber) {
+    resolved.clear();
+    error.clear();
+    errorNumber = 0;
+    JavaPtr<java::lang::String> path = documentsPath(name);
+    unsigned mode = 0;
+    std::string temporary;
+    if (path == nullptr) {
+        errorNumber = ENOENT;
+        error = "(no documents folder): cannot be written";
+        return false;
+    }
+    if (!platform::AtomicFile::resolveLink(path->val(), resolved, mode, error, errorNumber) ||
+        !platform::AtomicFile::writeTemporary(resolved, data, size, mode, temporary, error,
+                                              errorNumber)) {
+        return false;
+    }
+    if (FileFaults::shouldFail(FileFaults::RENAME) ||
+        !platform::AtomicFile::replace(temporary, resolved, error)) {
+        errorNumber = errno != 0 ? errno : EIO;
+        if (error.empty()) {
+            error = resolved + ": cannot be written (rename: " + std::strerror(errorNumber) + ")";
+        }
+        ::unlink(temporary.c_str());  // made by this save: ours to remove
+        return false;
+    }
+    syncDirectoryOf(resolved.c_str());
+    return true;
+}
+
 }  // namespace java::io

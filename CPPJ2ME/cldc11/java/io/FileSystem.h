@@ -2,9 +2,13 @@
 // (every name maps to savePathIs + "/" + name; no ".png" rule). One plain
 // instance for the process, made on first use. Failures are results, never
 // exceptions. renameFile never renames (callers copy); replaceFile is the
-// atomic replacement the record stores commit their rewrites with.
+// atomic replacement the record stores commit their rewrites with, and
+// writeThroughLink the one for a store file that is a symbolic link.
 // Not thread-safe: the game uses its saves from one thread at a time.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 #include "JArray.h"
 #include "JavaPtr.h"
@@ -40,6 +44,15 @@ class FileSystem {
     // new bytes are then in place.
     bool replaceFile(const JavaPtr<java::lang::String>& from,
                      const JavaPtr<java::lang::String>& to);
+    // Saves size bytes at data through the symbolic link `name`: the regular
+    // file it leads to is replaced by a temporary of our own beside that file
+    // (platform::AtomicFile), keeping its permission bits, so the link stays
+    // a link. resolved gets that file ("" when the link leads nowhere); on
+    // failure nothing of ours is left, error is "PATH: why" and errorNumber
+    // the errno value. The rename and the directory sync take the same
+    // faults as replaceFile's.
+    bool writeThroughLink(const JavaPtr<java::lang::String>& name, const void* data, size_t size,
+                          std::string& resolved, std::string& error, int& errorNumber);
 
     static StaticHolder<FileSystem> fileSystem;
 };

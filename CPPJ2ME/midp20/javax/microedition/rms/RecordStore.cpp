@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
 #include <string>
 
 #include "java/io/AppPaths.h"
@@ -55,6 +54,14 @@ struct RecordStore::Statics {
     bool folderUnwritableLogged = false;
     // Linked store files whose target's folder was said to be unwritable.
     std::vector<std::string> unwritableLinksLogged;
+    // Linked store files whose damaged target was copied aside in this run:
+    // the fresh store of the name their header held (any store's, when none
+    // read) is saved through the link.
+    struct AwaitingLink {
+        std::string file;
+        Format::Units name;
+    };
+    std::vector<AwaitingLink> linksAwaitingFreshStore;
 };
 
 StaticHolder<RecordStore::Statics> RecordStore::statics;
@@ -196,13 +203,13 @@ bool failedCommit(Commit& commit, int errorNumber) {
 }
 
 // A store file that is a symbolic link (a save kept in a synced folder, say)
-// is saved through it: the file it leads to is replaced by a temporary
-// beside that file, so the link stays and leads to the new save.
-bool commitThroughLink(const Format::Bytes& bytes, Commit& commit) {
+// is saved through it: the file it leads to is replaced by a temporary of our
+// own beside that file, so the link stays and leads to the new save.
+bool commitThroughLink(const JavaPtr<String>& link, const Format::Bytes& bytes, Commit& commit) {
     std::string error;
     int errorNumber = 0;
-    if (platform::AtomicFile::writeThroughLink(commit.path, bytes.data(), bytes.size(),
-                                               commit.linkTarget, error, errorNumber)) {
+    if (fileSystem().writeThroughLink(link, bytes.data(), bytes.size(), commit.linkTarget, error,
+                                      errorNumber)) {
         return true;
     }
     commit.errorNumber = errorNumber != 0 ? errorNumber : EIO;
@@ -224,7 +231,7 @@ bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes, Commi
     commit = Commit{};
     commit.path = documentsPathOf(target);
     if (isSymbolicLink(commit.path)) {
-        return commitThroughLink(bytes, commit);
+        return commitThroughLink(target, bytes, commit);
     }
     JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
     if (temporary == nullptr) {
@@ -354,6 +361,34 @@ bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
     return true;
 }
 
+// Whether a regular file (not a link) under the documents name holds exactly
+// these bytes.
+bool holdsBytes(const JavaPtr<String>& fileName, const Format::Bytes& bytes) {
+    Format::Bytes kept;
+    return isPlainFile(documentsPathOf(fileName)) && readFile(fileName, SIZE_MAX, kept) &&
+           kept == bytes;
+}
+
+// Copies the damaged bytes a linked store file leads to into the documents
+// folder, a regular file "damaged_" + its name (or with "_k"). One damage gets
+// one copy: a copy already holding these bytes is kept as it is.
+bool copyLinkedAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
+                     const std::string& why) {
+    JavaPtr<String> target = asideName(fileName, 0);
+    for (int k = 1;
+         target != nullptr && fileSystem().fileExists(target) && !holdsBytes(target, bytes); ++k) {
+        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
+    }
+    if (target == nullptr || (!fileSystem().fileExists(target) && !commitFile(target, bytes))) {
+        platform::Log::write("record store file %s: %s; no copy can be kept",
+                             bytesOf(fileName).c_str(), why.c_str());
+        return false;
+    }
+    platform::Log::write("record store file %s: %s; kept as %s", bytesOf(fileName).c_str(),
+                         why.c_str(), bytesOf(target).c_str());
+    return true;
+}
+
 // Whether a kept copy holds every damaged piece of a store file's bytes: the
 // same damage, though saves have changed the header and sound records since.
 bool keepsDamageOf(const Format::Bytes& kept, const Format::Bytes& bytes, int formatVersion) {
@@ -399,6 +434,42 @@ bool copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int 
 
 bool contains(const std::vector<Format::Units>& all, const Format::Units& name) {
     return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+// The regular file a store file that is a symbolic link leads to, in
+// target; false for a plain file, or a link that leads nowhere or elsewhere.
+bool linkedTargetOf(const JavaPtr<String>& fileName, std::string& target) {
+    const std::string path = documentsPathOf(fileName);
+    unsigned mode = 0;
+    std::string error;
+    int errorNumber = 0;
+    return isSymbolicLink(path) &&
+           platform::AtomicFile::resolveLink(path, target, mode, error, errorNumber);
+}
+
+// A whole file outside the documents folder (a regular file only).
+bool readPath(const std::string& path, Format::Bytes& out) {
+    std::string bytes;
+    std::string error;
+    if (!platform::RegularFile::readAll(path, bytes, error)) {
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// Renames a whole save left beside a linked store's target over it (logged).
+bool completeTemporary(const std::string& temporary, const std::string& target) {
+    std::string error;
+    if (!platform::AtomicFile::replace(temporary, target, error)) {
+        return false;
+    }
+    if (!platform::AtomicFile::syncDirectoryOf(target, error)) {
+        platform::Log::write("%s", error.c_str());  // in place; only its durability in doubt
+    }
+    platform::Log::write("record store file %s: a save stopped before its rename; completed as %s",
+                         temporary.c_str(), target.c_str());
+    return true;
 }
 
 }  // namespace
@@ -450,9 +521,15 @@ bool RecordStore::readHeader(const JavaPtr<String>& file) {
 
 bool RecordStore::createFile() {
     int64_t now = currentTime(theStatics().clock);
-    JavaPtr<String> file = firstFreeName(STORE_PREFIX, 1);
+    // A link whose damaged target was kept aside gets the fresh store, so the
+    // save stays where the link leads.
+    JavaPtr<String> link = linkAwaitingFreshStore(nameUnits());
+    JavaPtr<String> file = link != nullptr ? link : firstFreeName(STORE_PREFIX, 1);
     if (file == nullptr || !commitChange(file, Format::newFile(nameUnits(), 0, now, 1))) {
         return false;
+    }
+    if (link != nullptr) {
+        noteLinkRepaired(link, nameUnits());
     }
     fileName = file;
     formatVersion = Format::CURRENT_FORMAT;
@@ -920,13 +997,106 @@ void RecordStore::tidyDocuments(const JavaPtr<String>& storeName) {
         Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
         if (d.kind == Format::Diagnosis::FOREIGN) {
             noteForeignFile(entry.name, d.why);
-        } else if (d.kind == Format::Diagnosis::DAMAGED_HEADER) {
-            if (moveAside(file, d.why) && !d.name.empty() && !contains(st.namesSetAside, d.name)) {
+            continue;
+        }
+        if (d.kind == Format::Diagnosis::DAMAGED_HEADER) {
+            if (setAside(file, d.why, d.name) && !d.name.empty() &&
+                !contains(st.namesSetAside, d.name)) {
                 st.namesSetAside.push_back(d.name);
             }
         }
+        settleTemporariesBesideTarget(file, d);
     }
     completeOrRemoveTemporaries(storeName, listing);
+}
+
+bool RecordStore::setAside(const JavaPtr<String>& file, const std::string& why,
+                           const Format::Units& name) {
+    if (!isSymbolicLink(documentsPathOf(file))) {
+        return moveAside(file, why);
+    }
+    auto& awaiting = theStatics().linksAwaitingFreshStore;
+    const std::string fileName = bytesOf(file);
+    for (const Statics::AwaitingLink& link : awaiting) {
+        if (link.file == fileName) {
+            return true;  // its copy is kept already
+        }
+    }
+    Format::Bytes bytes;
+    if (!readFile(file, SIZE_MAX, bytes) || !copyLinkedAside(file, bytes, why)) {
+        return false;
+    }
+    awaiting.push_back({fileName, name});
+    return true;
+}
+
+JavaPtr<String> RecordStore::linkAwaitingFreshStore(const Format::Units& name) {
+    const Statics::AwaitingLink* found = nullptr;
+    for (const Statics::AwaitingLink& link : theStatics().linksAwaitingFreshStore) {
+        if (link.name == name || (link.name.empty() && found == nullptr)) {
+            found = &link;
+        }
+    }
+    return found != nullptr ? text(found->file) : nullptr;
+}
+
+bool RecordStore::isAwaitingFreshStore(const JavaPtr<String>& file) {
+    const std::string fileName = bytesOf(file);
+    const auto& awaiting = theStatics().linksAwaitingFreshStore;
+    return std::any_of(awaiting.begin(), awaiting.end(),
+                       [&](const Statics::AwaitingLink& link) { return link.file == fileName; });
+}
+
+void RecordStore::noteLinkRepaired(const JavaPtr<String>& file, const Format::Units& name) {
+    Statics& st = theStatics();
+    const std::string fileName = bytesOf(file);
+    auto& awaiting = st.linksAwaitingFreshStore;
+    awaiting.erase(
+        std::remove_if(awaiting.begin(), awaiting.end(),
+                       [&](const Statics::AwaitingLink& link) { return link.file == fileName; }),
+        awaiting.end());
+    st.namesSetAside.erase(std::remove(st.namesSetAside.begin(), st.namesSetAside.end(), name),
+                           st.namesSetAside.end());
+}
+
+// A temporary of ours beside a linked store file's target is a save through
+// the link that a kill stopped before its rename (the lock on the target
+// rules out a writer at work): a whole one newer than the target, or one
+// standing in for a damaged target whose copy is kept, is renamed into place;
+// any other is removed. One line each. Nothing that is not ours is touched.
+void RecordStore::settleTemporariesBesideTarget(const JavaPtr<String>& file,
+                                                Format::Diagnosis target) {
+    std::string targetPath;
+    if (!linkedTargetOf(file, targetPath)) {
+        return;
+    }
+    for (const std::string& temporary : platform::AtomicFile::temporariesBeside(targetPath)) {
+        Format::Bytes bytes;
+        if (!readPath(temporary, bytes)) {
+            continue;  // gone since the listing
+        }
+        const Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
+        const bool whole = d.kind == Format::Diagnosis::WHOLE;
+        const bool targetSound = target.kind == Format::Diagnosis::WHOLE ||
+                                 target.kind == Format::Diagnosis::DAMAGED_RECORDS;
+        if (whole && !targetSound && !isAwaitingFreshStore(file)) {
+            continue;  // no copy of the damaged target is kept yet: both wait
+        }
+        const bool newer =
+            !targetSound || (d.name == target.name && d.header.version > target.header.version);
+        if (whole && newer && completeTemporary(temporary, targetPath)) {
+            noteLinkRepaired(file, d.name);
+            target = d;
+            continue;
+        }
+        const std::string why = !whole  ? d.why
+                                : newer ? "it cannot be renamed"
+                                        : "not newer than " + targetPath;
+        if (::unlink(temporary.c_str()) == 0) {
+            platform::Log::write("record store file %s: an unfinished save (%s); removed",
+                                 temporary.c_str(), why.c_str());
+        }
+    }
 }
 
 // A temporary is never a store: one that holds this store whole and is newer
@@ -1043,11 +1213,13 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
         throw RecordStoreNotFoundException();
     }
     JavaPtr<RecordStore> store = jnew<RecordStore>(storeName, file != nullptr, file);
-    // A header damaged since the tidying would block the name for good: with
-    // create, keep the file aside and start afresh.
+    bool fresh = file == nullptr;
+    // A header damaged since the tidying (or behind a link, which stays) would
+    // block the name for good: with create, keep it aside and start afresh.
     if (!store->valid && store->damagedHeader && createIfNecessary &&
-        moveAside(file, "its header does not read back")) {
+        setAside(file, "its header does not read back", units)) {
         store = jnew<RecordStore>(storeName, false, JavaPtr<String>());
+        fresh = true;
     }
     if (!store->valid) {
         if (store->damagedHeader) {
@@ -1056,7 +1228,7 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
         throw RecordStoreFullException();
     }
     st.referencedRecordStores.push_back(store);
-    if (file == nullptr || store->fileName != file) {
+    if (fresh) {
         st.namesSetAside.erase(std::remove(st.namesSetAside.begin(), st.namesSetAside.end(), units),
                                st.namesSetAside.end());
     } else {
@@ -1105,6 +1277,7 @@ void RecordStore::forgetAllStores() {
     st.lastFailure = ChangeFailure{};
     st.folderUnwritableLogged = false;
     st.unwritableLinksLogged.clear();
+    st.linksAwaitingFreshStore.clear();
 }
 
 }  // namespace javax::microedition::rms

@@ -2,8 +2,10 @@
 // records with rising integer ids, kept in one documents file "rs_" + N in the
 // format of RecordStoreFormat. Every operation reads the file; every change
 // builds the whole new file in memory and commits it atomically (temporary
-// "rs_tmp" + M, fsync, rename over the store file, directory fsync), so a kill
-// or a full disk leaves either the old file or the new one, never a mix. The
+// "rs_tmp" + M, fsync, rename over the store file, directory fsync; through a
+// store file that is a symbolic link, a temporary of our own beside the file
+// it leads to), so a kill or a full disk leaves either the old file or the
+// new one, never a mix. The
 // in-memory version, last modified and next id change only once a commit
 // succeeded. Within a run there is one store object per name (a registry).
 // No locking: the game uses its stores from one thread at a time.
@@ -169,10 +171,28 @@ class RecordStore : public java::lang::Object {
     bool replaceRSFileChunk(const Image& image, size_t pos, size_t len,
                             const RecordStoreFormat::Bytes& bytes, int32_t nextId);
     // Before a store is first opened in a run: every "rs_" file whose header
-    // or name is damaged is moved aside as "damaged_rs_N" (logged, once);
-    // files that are not ours are left alone (logged once); then the store's
+    // or name is damaged is kept aside as "damaged_rs_N" (setAside, logged,
+    // once); files that are not ours are left alone (logged once); our
+    // temporaries beside linked files' targets are settled; then the store's
     // leftover temporaries are settled.
     static void tidyDocuments(const JavaPtr<java::lang::String>& storeName);
+    // Keeps a store file whose header or name is damaged out of its store's
+    // way (logged): a plain file is moved aside; a link (the user's way to a
+    // save kept elsewhere) stays, the damaged bytes it leads to are copied
+    // aside into a regular file, and the link awaits the fresh store of name
+    // (of any store when name is empty), which is saved through it.
+    static bool setAside(const JavaPtr<java::lang::String>& file, const std::string& why,
+                         const RecordStoreFormat::Units& name);
+    // The link awaiting a fresh store of that name (or of any name), or null.
+    static JavaPtr<java::lang::String> linkAwaitingFreshStore(const RecordStoreFormat::Units& name);
+    static bool isAwaitingFreshStore(const JavaPtr<java::lang::String>& file);
+    // The link's target holds a whole store of that name again.
+    static void noteLinkRepaired(const JavaPtr<java::lang::String>& file,
+                                 const RecordStoreFormat::Units& name);
+    // Settles our temporaries beside the file a linked store file leads to
+    // (nothing for a plain file); target is what that file was found to be.
+    static void settleTemporariesBesideTarget(const JavaPtr<java::lang::String>& file,
+                                              RecordStoreFormat::Diagnosis target);
     static void completeOrRemoveTemporaries(
         const JavaPtr<java::lang::String>& storeName,
         const JavaPtr<JArray<JavaPtr<java::lang::String>>>& listing);
