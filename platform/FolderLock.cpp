@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -13,10 +14,25 @@ FolderLock::~FolderLock() {
     release();
 }
 
+std::string FolderLock::lockFileFor(const std::string& file) {
+    const std::filesystem::path path(file);
+    return std::filesystem::path(path)
+        .replace_filename("." + path.filename().string() + ".vaultrix.lock")
+        .string();
+}
+
 bool FolderLock::acquire(const std::string& folder, std::string& error, bool& busy) {
+    return acquireLockFile(folder + "/" + LOCK_FILE_NAME, folder, error, busy);
+}
+
+bool FolderLock::acquireFile(const std::string& file, std::string& error, bool& busy) {
+    return acquireLockFile(lockFileFor(file), file, error, busy);
+}
+
+bool FolderLock::acquireLockFile(const std::string& path, const std::string& holder,
+                                 std::string& error, bool& busy) {
     busy = false;
     release();
-    const std::string path = folder + "/" + LOCK_FILE_NAME;
     // Non-blocking and without following a link: a FIFO or a link put at the
     // name is never waited on nor written through.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -37,7 +53,7 @@ bool FolderLock::acquire(const std::string& folder, std::string& error, bool& bu
         const int why = errno;
         ::close(fd);
         busy = why == EWOULDBLOCK;
-        error = busy ? folder + " is held by another process"
+        error = busy ? holder + " is held by another process"
                      : path + ": cannot be locked (" + std::strerror(why) + ")";
         return false;
     }

@@ -1,9 +1,12 @@
-// platform::FolderLock: one program at a time on a folder. Holds an exclusive
-// flock on the file LOCK_FILE_NAME inside the folder (made when missing, its
-// contents never read) from acquire until release or destruction; the kernel
-// drops it when the process ends in any way, a crash included, so a stale lock
-// never blocks a later launch. The lock file is not inherited by programs
-// started meanwhile. Not thread-safe: one owner.
+// platform::FolderLock: one program at a time on a folder, or on one file of
+// saves elsewhere. Holds an exclusive flock on a lock file (made when missing,
+// its contents never read) from acquire until release or destruction: for a
+// folder, LOCK_FILE_NAME inside it; for a file, ".NAME.vaultrix.lock" beside
+// it (the file itself is replaced by every save, so a lock on it would not
+// outlive the first one). The kernel drops the lock when the process ends in
+// any way, a crash included, so a stale lock never blocks a later launch. The
+// lock file is not inherited by programs started meanwhile. Not thread-safe:
+// one owner.
 #pragma once
 
 #include <string>
@@ -24,10 +27,19 @@ class FolderLock {
     // held). False with the reason in error: busy is set when another holder
     // has it (otherwise the lock file could not be made or locked).
     bool acquire(const std::string& folder, std::string& error, bool& busy);
+    // The same for one file: its lock file beside it (lockFileFor) is held.
+    bool acquireFile(const std::string& file, std::string& error, bool& busy);
     void release();
     bool held() const { return fd_ >= 0; }
 
+    // The lock file that stands for a file: ".NAME.vaultrix.lock" beside it.
+    static std::string lockFileFor(const std::string& file);
+
   private:
+    // Locks lockFile for holder (a folder or a file, named in error).
+    bool acquireLockFile(const std::string& lockFile, const std::string& holder, std::string& error,
+                         bool& busy);
+
     int fd_ = -1;
 };
 

@@ -1,26 +1,34 @@
-// The program holds its saves folder for its whole run: a second copy started
-// on the same folder ends at once with one line and status 1, touching no
-// save; once the holder is gone, even killed, the folder is free again.
+// The program holds its saves folder for its whole run, and every file its
+// saves lead to through links: a second copy started on the same folder, or
+// on a folder whose save leads to a file the first saves to, ends at once
+// with one line and status 1, touching no save; once the holder is gone, even
+// killed, the folder is free again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "LockHolder.h"
 #include "ShellHarness.h"
+#include "javax/microedition/rms/RecordStoreFormat.h"
 #include "platform/FolderLock.h"
 
 namespace {
 
 #ifdef VX_VAULTRIX
+
+using Bytes = std::vector<uint8_t>;
 
 std::string textOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -64,6 +72,149 @@ TEST(SecondCopy, ASecondCopyOnTheSameSavesEndsWithOneLineAndTouchesNothing) {
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
     EXPECT_EQ(runCopy(documents, out, err), 0) << textOf(err);
+}
+
+using javax::microedition::rms::RecordStoreFormat;
+
+// A copy of the program playing the demo ride on documents, its standard
+// error readable from `errors`.
+struct RunningCopy {
+    pid_t pid = -1;
+    std::FILE* errors = nullptr;
+};
+
+RunningCopy startDemoCopy(const std::filesystem::path& documents) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(126);
+        }
+        execl(VX_VAULTRIX, VX_VAULTRIX, "--headless", "--script", VX_PLAY_DEMO_SCRIPT, "--bundle",
+              VX_BUNDLE_DIR, "--documents", documents.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    return {pid, fdopen(pipeFds[0], "r")};
+}
+
+// Reads lines until one equal to `wanted` (true) or the end (false); every
+// line read is added to `seen`.
+bool readUntil(std::FILE* in, const std::string& wanted, std::string& seen) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, in) != nullptr) {
+        seen += line;
+        if (wanted + "\n" == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void readToTheEnd(std::FILE* in, std::string& seen) {
+    for (char line[4096]; std::fgets(line, sizeof line, in) != nullptr;) {
+        seen += line;
+    }
+}
+
+// Two copies, each on its own folder, whose progress store rs_1 is a link to
+// one synced file: while the first runs, the second is refused with one line
+// naming that file and touches nothing; the first goes on and saves its ride
+// whole through its link.
+TEST(SecondCopy, ASecondCopyWhoseSaveLeadsToAFileInUseIsRefused) {
+    shelltest::ShellDirs first;
+    shelltest::ShellDirs second;
+    const std::filesystem::path synced = first.bundle().parent_path() / "synced";
+    std::filesystem::create_directories(synced);
+    const std::filesystem::path shared = synced / "prg.rs";
+    const std::string progress = "VAULTRIX_prg";
+    const Bytes empty = RecordStoreFormat::newFile(
+        RecordStoreFormat::Units(progress.begin(), progress.end()), 0, 0, 1);
+    std::ofstream(shared, std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
+    for (const shelltest::ShellDirs* dirs : {&first, &second}) {
+        std::filesystem::create_symlink(shared, dirs->documents() / "rs_1");
+    }
+    // Named once the first copy opens its saves, long after it took its locks.
+    std::filesystem::create_directory(first.documents() / "rs_tmp9");
+    const std::string opened =
+        "vaultrix: record store file rs_tmp9: not a record store (it is not a regular file); "
+        "left alone";
+
+    const RunningCopy running = startDemoCopy(first.documents());
+    ASSERT_GE(running.pid, 0);
+    ASSERT_NE(running.errors, nullptr);
+    std::string firstErrors;
+    ASSERT_TRUE(readUntil(running.errors, opened, firstErrors)) << firstErrors;
+    // Held still while the second copy tries, so the first is surely running.
+    ASSERT_EQ(kill(running.pid, SIGSTOP), 0);
+    const std::filesystem::path out = second.bundle() / "out.txt";
+    const std::filesystem::path err = second.bundle() / "err.txt";
+    const int secondStatus = runCopy(second.documents(), out, err);
+    ASSERT_EQ(kill(running.pid, SIGCONT), 0);
+    readToTheEnd(running.errors, firstErrors);
+    std::fclose(running.errors);
+    int status = 0;
+    ASSERT_EQ(waitpid(running.pid, &status, 0), running.pid);
+
+    EXPECT_EQ(secondStatus, 1);
+    EXPECT_EQ(textOf(err), "vaultrix: launch failed: the save file " + shared.string() +
+                               ", which " + (second.documents() / "rs_1").string() +
+                               " leads to, is in use by another copy of the game\n");
+    EXPECT_EQ(textOf(out), "");
+    std::vector<std::string> secondSaves;
+    for (const auto& entry : std::filesystem::directory_iterator(second.documents())) {
+        secondSaves.push_back(entry.path().filename().string());
+    }
+    std::sort(secondSaves.begin(), secondSaves.end());
+    EXPECT_EQ(secondSaves,
+              (std::vector<std::string>{platform::FolderLock::LOCK_FILE_NAME, "rs_1"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(second.documents() / "rs_1"));
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << firstErrors;
+    const std::string saved = textOf(shared);
+    const RecordStoreFormat::Diagnosis d =
+        RecordStoreFormat::diagnose(reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
+    EXPECT_EQ(d.kind, RecordStoreFormat::Diagnosis::WHOLE) << d.why;
+    EXPECT_GT(d.header.version, 0) << "the first copy's ride was not saved";
+    std::vector<std::string> besideShared;
+    for (const auto& entry : std::filesystem::directory_iterator(synced)) {
+        besideShared.push_back(entry.path().filename().string());
+    }
+    std::sort(besideShared.begin(), besideShared.end());
+    EXPECT_EQ(besideShared, (std::vector<std::string>{".prg.rs.vaultrix.lock", "prg.rs"}));
+}
+
+// A link may lead into another copy's folder, to a store file it saves
+// itself: while that copy holds its folder, a copy linking there is refused.
+TEST(SecondCopy, ASecondCopyWhoseSaveLeadsIntoAFolderInUseIsRefused) {
+    shelltest::ShellDirs first;
+    shelltest::ShellDirs second;
+    const std::filesystem::path theirs = first.documents() / "rs_1";
+    std::ofstream(theirs, std::ios::binary) << "the first copy's ride";
+    std::filesystem::create_symlink(theirs, second.documents() / "rs_1");
+    const vxtest::LockHolder firstHolder =
+        vxtest::forkLockHolder((first.documents() / platform::FolderLock::LOCK_FILE_NAME).string());
+    ASSERT_GE(firstHolder.pid, 0);
+    ASSERT_TRUE(firstHolder.held);
+
+    const std::filesystem::path out = second.bundle() / "out.txt";
+    const std::filesystem::path err = second.bundle() / "err.txt";
+    const int secondStatus = runCopy(second.documents(), out, err);
+    kill(firstHolder.pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(firstHolder.pid, &status, 0), firstHolder.pid);
+    EXPECT_EQ(secondStatus, 1);
+    EXPECT_EQ(textOf(err), "vaultrix: launch failed: the save file " + theirs.string() +
+                               ", which " + (second.documents() / "rs_1").string() +
+                               " leads to, is in use by another copy of the game\n");
+    EXPECT_EQ(textOf(theirs), "the first copy's ride");
 }
 
 #endif  // VX_VAULTRIX

@@ -50,4 +50,30 @@ TEST(FolderLock, ASecondHolderIsRefusedUntilTheFirstEndsEvenByAKill) {
     EXPECT_TRUE(third.acquire(folder, error, busy)) << "the kernel drops a killed holder's lock";
 }
 
+// A file of saves kept elsewhere is held by a lock file beside it, which
+// outlives the renames that replace the file itself: one holder of the file
+// at a time, while another file beside it stays free.
+TEST(FolderLock, AFileIsHeldThroughTheRenamesThatReplaceIt) {
+    platform_test::TempDir dir;
+    const std::string save = dir.file("prg.rs");
+    std::string error;
+    bool busy = false;
+    FolderLock first;
+    ASSERT_TRUE(first.acquireFile(save, error, busy)) << error;
+    EXPECT_EQ(FolderLock::lockFileFor(save), dir.file(".prg.rs.vaultrix.lock"));
+    const int replacement = ::open(dir.file("new").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(replacement, 0);
+    ::close(replacement);
+    ASSERT_EQ(::rename(dir.file("new").c_str(), save.c_str()), 0);
+
+    FolderLock second;
+    EXPECT_FALSE(second.acquireFile(save, error, busy));
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(error, save + " is held by another process");
+    FolderLock beside;
+    EXPECT_TRUE(beside.acquireFile(dir.file("other.rs"), error, busy)) << error;
+    first.release();
+    EXPECT_TRUE(second.acquireFile(save, error, busy)) << error;
+}
+
 }  // namespace

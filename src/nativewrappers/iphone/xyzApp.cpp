@@ -1,8 +1,12 @@
 #include "nativewrappers/iphone/xyzApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "StubInfo/KeyTable.h"
 #include "StubInfo/RuntimeStatics.h"
@@ -11,6 +15,7 @@
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/location/LocationProvider.h"
 #include "javax/microedition/midlet/MIDlet.h"
+#include "javax/microedition/rms/RecordStore.h"
 #include "javax/microedition/sensor/TiltSample.h"
 #include "nativewrappers/iphone/EAGLView.h"
 #include "nativewrappers/iphone/EGLGlue.h"
@@ -152,12 +157,57 @@ bool xyzApp::holdDocuments(platform::Application& application) {
     std::string error;
     bool busy = false;
     if (documentsLock_.acquire(savePathIs, error, busy)) {
-        return true;
+        return holdLinkedSaves(application);
     }
     application.failLaunch(busy ? std::string("the saves in ") + savePathIs +
                                       " are in use by another copy of the game"
                                 : error);
     return false;
+}
+
+bool xyzApp::holdLinkedSaves(platform::Application& application) {
+    // Lock files held already (one lock file taken twice by this process
+    // would refuse itself).
+    std::vector<std::string> held;
+    if (char* documents = ::realpath(savePathIs, nullptr)) {
+        held.push_back(std::string(documents) + "/" + platform::FolderLock::LOCK_FILE_NAME);
+        std::free(documents);
+    }
+    for (const auto& link : javax::microedition::rms::RecordStore::linkedStoreFiles()) {
+        const std::string folder = std::filesystem::path(link.target).parent_path().string();
+        const std::string folderLock = folder + "/" + platform::FolderLock::LOCK_FILE_NAME;
+        if (!holdSaveFile(application, link, platform::FolderLock::lockFileFor(link.target), false,
+                          held) ||
+            (link.targetNamedAsStore && !holdSaveFile(application, link, folderLock, true, held))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool xyzApp::holdSaveFile(platform::Application& application,
+                          const javax::microedition::rms::RecordStore::LinkedFile& link,
+                          const std::string& lockFile, bool wholeFolder,
+                          std::vector<std::string>& held) {
+    if (std::find(held.begin(), held.end(), lockFile) != held.end()) {
+        return true;
+    }
+    auto lock = std::make_unique<platform::FolderLock>();
+    std::string error;
+    bool busy = false;
+    const bool taken =
+        wholeFolder
+            ? lock->acquire(std::filesystem::path(lockFile).parent_path().string(), error, busy)
+            : lock->acquireFile(link.target, error, busy);
+    if (!taken) {
+        application.failLaunch(busy ? "the save file " + link.target + ", which " + link.file +
+                                          " leads to, is in use by another copy of the game"
+                                    : error);
+        return false;
+    }
+    held.push_back(lockFile);
+    linkedSaveLocks_.push_back(std::move(lock));
+    return true;
 }
 
 bool xyzApp::makeGLView(platform::Application& application) {

@@ -11,7 +11,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "javax/microedition/rms/RecordStore.h"
 #include "nativewrappers/iphone/AppDelegate.h"
 #include "platform/Accelerometer.h"
 #include "platform/Application.h"
@@ -79,14 +82,26 @@ class xyzApp : public AppDelegate,
     // the reason and answers false.
     bool makeGLView(platform::Application& application);
 
-    // Takes the documents folder for this run; on failure ends the launch
-    // with the reason and answers false.
+    // Takes the documents folder for this run, and every file its stores
+    // lead to through links; on failure ends the launch with the reason and
+    // answers false.
     bool holdDocuments(platform::Application& application);
+    bool holdLinkedSaves(platform::Application& application);
+    // Takes lockFile for the file a linked store leads to: the file's own
+    // lock, or (wholeFolder) the lock of the folder holding it. Lock files in
+    // held are taken already; a new one is added.
+    bool holdSaveFile(platform::Application& application,
+                      const javax::microedition::rms::RecordStore::LinkedFile& link,
+                      const std::string& lockFile, bool wholeFolder,
+                      std::vector<std::string>& held);
 
     platform::Application* application_ = nullptr;
     // Held for the run: a second copy of the game on the same saves would
     // overwrite the rides of this one.
     platform::FolderLock documentsLock_;
+    // Held for the run as well: the files the stores lead to through links
+    // (a save kept in a synced folder), which another copy's links may reach.
+    std::vector<std::unique_ptr<platform::FolderLock>> linkedSaveLocks_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<EAGLView> glView_;
     std::shared_ptr<MyImageView> imageView_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "java/io/AppPaths.h"
@@ -1278,6 +1279,23 @@ void RecordStore::forgetAllStores() {
     st.folderUnwritableLogged = false;
     st.unwritableLinksLogged.clear();
     st.linksAwaitingFreshStore.clear();
+}
+
+std::vector<RecordStore::LinkedFile> RecordStore::linkedStoreFiles() {
+    std::vector<LinkedFile> links;
+    JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
+    for (const Numbered& entry : numberedFiles(listing, STORE_PREFIX)) {
+        LinkedFile link;
+        if (!linkedTargetOf(text(entry.name), link.target)) {
+            continue;
+        }
+        link.file = documentsPathOf(text(entry.name));
+        std::string digits;
+        link.targetNamedAsStore = digitsAfter(
+            std::filesystem::path(link.target).filename().string(), STORE_PREFIX, digits);
+        links.push_back(link);
+    }
+    return links;
 }
 
 }  // namespace javax::microedition::rms

@@ -117,6 +117,17 @@ class RecordStore : public java::lang::Object {
     // The file that holds the store name, or null.
     static JavaPtr<java::lang::String> getExistingRecordFilename(
         const JavaPtr<java::lang::String>& name);
+    // A store file of the documents folder that is a symbolic link to a
+    // regular file: the saves made through it land in target.
+    struct LinkedFile {
+        std::string file;    // the link's path
+        std::string target;  // the file it leads to, absolute, links resolved
+        // target is named as a store file ("rs_" + N): another documents
+        // folder's store, which that folder's lock guards.
+        bool targetNamedAsStore = false;
+    };
+    // Every such link, in order of N, for the launch that locks their targets.
+    static std::vector<LinkedFile> linkedStoreFiles();
 
     // Seams: the clock stamped into headers (null restores the wall clock), and
     // forgetting every store object as a fresh start of the application would.
