@@ -237,7 +237,8 @@ TEST_F(LinkedSaves, ASaveKilledBeforeItsRenameIsSettledAtTheNextLaunch) {
 // An empty save, or one whose header is damaged, reached through the link:
 // its bytes are copied into the documents folder as a regular file
 // "damaged_rs_1" (one line a launch, one copy however many launches), the
-// link stays, and the fresh store is saved through it to its target.
+// link stays, out of the way as a moved file would be, and the fresh store is
+// saved through it to its target.
 TEST_F(LinkedSaves, ADamagedOrEmptyTargetIsCopiedAsideAndTheLinkStays) {
     const Bytes good = linkedStoreHolding("progress");
     Bytes flipped = good;
@@ -266,6 +267,8 @@ TEST_F(LinkedSaves, ADamagedOrEmptyTargetIsCopiedAsideAndTheLinkStays) {
             EXPECT_THROW(RecordStore::openRecordStore(jstr("abc"), false),
                          javax::microedition::rms::RecordStoreNotFoundException);
         }
+        EXPECT_EQ(RecordStore::getExistingRecordFilename(jstr("abc")), nullptr)
+            << "the damaged save is out of the way until the fresh one is made";
         relaunch();
         JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), true);
         EXPECT_EQ(store->getNumRecords(), 0);

@@ -866,8 +866,11 @@ void RecordStore::getFilenamesAndRecordStoreNames(JavaPtr<Names>& fileNames,
         for (const Numbered& entry : numberedFiles(listing, prefix)) {
             JavaPtr<String> file = text(entry.name);
             // A store file may be a link (saved through it); a temporary is
-            // only ever a regular file of ours.
-            if (prefix == TEMP_PREFIX && !isPlainFile(documentsPathOf(file))) {
+            // only ever a regular file of ours. A link whose damaged target
+            // was kept aside is out of the way, as a moved file would be,
+            // until its fresh store is made.
+            if ((prefix == TEMP_PREFIX && !isPlainFile(documentsPathOf(file))) ||
+                (prefix == STORE_PREFIX && isAwaitingFreshStore(file))) {
                 continue;
             }
             JavaPtr<String> storeName = getRecordStoreName(file);
@@ -1148,7 +1151,7 @@ JavaPtr<String> RecordStore::storeFileHolding(const JavaPtr<String>& storeName) 
     JavaPtr<java::io::FileSystem::Names> listing = fileSystem().listFilenames();
     for (const Numbered& entry : numberedFiles(listing, STORE_PREFIX)) {
         JavaPtr<String> file = text(entry.name);
-        if (getRecordStoreName(file)->equals(storeName)) {
+        if (!isAwaitingFreshStore(file) && getRecordStoreName(file)->equals(storeName)) {
             return file;
         }
     }
@@ -1215,8 +1218,9 @@ JavaPtr<RecordStore> RecordStore::openRecordStore(const JavaPtr<String>& storeNa
     }
     JavaPtr<RecordStore> store = jnew<RecordStore>(storeName, file != nullptr, file);
     bool fresh = file == nullptr;
-    // A header damaged since the tidying (or behind a link, which stays) would
-    // block the name for good: with create, keep it aside and start afresh.
+    // A header damaged since the tidying would block the name for good: with
+    // create, keep it aside (a link stays, awaiting the fresh store) and start
+    // afresh.
     if (!store->valid && store->damagedHeader && createIfNecessary &&
         setAside(file, "its header does not read back", units)) {
         store = jnew<RecordStore>(storeName, false, JavaPtr<String>());
