@@ -460,9 +460,15 @@ bool readPath(const std::string& path, Format::Bytes& out) {
 }
 
 // Renames a whole save left beside a linked store's target over it (logged).
+// One that cannot be renamed stays for a later launch: it may be the newest
+// save there is.
 bool completeTemporary(const std::string& temporary, const std::string& target) {
     std::string error;
     if (!platform::AtomicFile::replace(temporary, target, error)) {
+        platform::Log::write(
+            "record store file %s: a save stopped before its rename; it cannot be completed (%s); "
+            "left as it is",
+            temporary.c_str(), error.c_str());
         return false;
     }
     if (!platform::AtomicFile::syncDirectoryOf(target, error)) {
@@ -1066,8 +1072,9 @@ void RecordStore::noteLinkRepaired(const JavaPtr<String>& file, const Format::Un
 // A temporary of ours beside a linked store file's target is a save through
 // the link that a kill stopped before its rename (the lock on the target
 // rules out a writer at work): a whole one newer than the target, or one
-// standing in for a damaged target whose copy is kept, is renamed into place;
-// any other is removed. One line each. Nothing that is not ours is touched.
+// standing in for a damaged target whose copy is kept, is renamed into place
+// (or left, when it cannot be); any other is removed. One line each. Nothing
+// that is not ours is touched.
 void RecordStore::settleTemporariesBesideTarget(const JavaPtr<String>& file,
                                                 Format::Diagnosis target) {
     std::string targetPath;
@@ -1088,14 +1095,14 @@ void RecordStore::settleTemporariesBesideTarget(const JavaPtr<String>& file,
         }
         const bool newer =
             !targetSound || (d.name == target.name && d.header.version > target.header.version);
-        if (whole && newer && completeTemporary(temporary, targetPath)) {
-            noteLinkRepaired(file, d.name);
-            target = d;
+        if (whole && newer) {
+            if (completeTemporary(temporary, targetPath)) {
+                noteLinkRepaired(file, d.name);
+                target = d;
+            }
             continue;
         }
-        const std::string why = !whole  ? d.why
-                                : newer ? "it cannot be renamed"
-                                        : "not newer than " + targetPath;
+        const std::string why = !whole ? d.why : "not newer than " + targetPath;
         if (::unlink(temporary.c_str()) == 0) {
             platform::Log::write("record store file %s: an unfinished save (%s); removed",
                                  temporary.c_str(), why.c_str());
