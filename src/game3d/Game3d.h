@@ -443,10 +443,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t& newlyUnlockedTricks = awardedTricks;
     // Set by tickBikes.
     bool bikesFlag = false;
-    // The player's crash ended this mission (set where the rider comes to
-    // rest, cleared by initMission): the result screen then has no figure
-    // to show under "needed for a medal".
-    bool& crashed = finishedByCrash;
+    // The judged ride was ended by the player's crash: the result screen
+    // then has no figure to show under "needed for a medal". Set when a ride
+    // is judged and cleared when the player's next ride is set up, never by
+    // the demo that starts behind the result screen once the crashed ride
+    // stops (its set-up clears finishedByCrash, the ride's own).
+    bool crashed = false;
     // Ticks left of the achievement notice.
     int32_t& achievementNoticeTicks = achievementTimer;
     // The running intro (negative: none) and the selected mission's intro

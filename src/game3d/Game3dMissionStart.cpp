@@ -184,6 +184,7 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     trickActive = false;
     currentHint = 0;
     if (mode == RIDE_INTERACTIVE) {
+        crashed = false;
         pointsAtStart = statisticValue(STAT_REWARD_POINTS);
         stagesOpenAtStart = getOpenStagesFlags();
     }

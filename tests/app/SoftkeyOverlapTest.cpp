@@ -30,7 +30,7 @@ constexpr int32_t OVERLAP_MENUS_TABLE = 459;
 constexpr int32_t OVERLAP_LEFT_SOFTKEY = 1;  // menus table columns
 constexpr int32_t OVERLAP_RIGHT_SOFTKEY = 2;
 constexpr int32_t OVERLAP_WT_SOFTKEY_AREA = 12;
-constexpr int32_t OVERLAP_BUTTON = 64;          // a touch button's side
+constexpr int32_t OVERLAP_BUTTON = 64;           // a touch button's side
 constexpr int32_t OVERLAP_RIDE_ENLARGEMENT = 8;  // the ride's buttons take touches around them
 constexpr int32_t OVERLAP_ACTION_JUKEBOX = 55;
 constexpr int32_t OVERLAP_ACTION_JUKEBOX_PAUSING = 54;
@@ -121,9 +121,9 @@ void collectTouchButtons(Game3d& game, std::vector<TouchArea>& out) {
             }
             int32_t x = 0, y = 0;
             game.placeTouchButton(cells, row, x, y);
-            out.push_back({x - grow, y - grow, x + OVERLAP_BUTTON + grow, y + OVERLAP_BUTTON + grow,
-                           "touch button " + std::to_string(row) + " of table " +
-                               std::to_string(table)});
+            out.push_back(
+                {x - grow, y - grow, x + OVERLAP_BUTTON + grow, y + OVERLAP_BUTTON + grow,
+                 "touch button " + std::to_string(row) + " of table " + std::to_string(table)});
         }
     }
 }
@@ -141,8 +141,9 @@ std::string softkeyOverlaps(Walk& w) {
     for (int32_t i = 0; area != nullptr && i < area->getNumChildren(); ++i) {
         const WidgetRef key = area->getChild(i);
         if (key->isVisible() && takesTouches(key)) {
-            keys.push_back(areaOf(key->getBounds(), "softkey click " +
-                                                        std::to_string(key->getClickAction() & 0x3FF)));
+            keys.push_back(
+                areaOf(key->getBounds(),
+                       "softkey click " + std::to_string(key->getClickAction() & 0x3FF)));
         }
     }
     if (keys.empty()) {
@@ -187,11 +188,12 @@ std::string jukeboxOverlaps(Walk& w, int& states) {
     Game3d& game = *w.game();
     const int32_t menu = w.menu();
     look("stopped");
-    const std::pair<int32_t, const char*> presses[] = {{OVERLAP_PLAY, "playing"},
-                                                       {OVERLAP_NEXT, "playing the next song"},
-                                                       {OVERLAP_PREVIOUS, "playing the first again"},
-                                                       {OVERLAP_PAUSE, "paused"},
-                                                       {OVERLAP_STOP, "stopped again"}};
+    const std::pair<int32_t, const char*> presses[] = {
+        {OVERLAP_PLAY, "playing"},
+        {OVERLAP_NEXT, "playing the next song"},
+        {OVERLAP_PREVIOUS, "playing the first again"},
+        {OVERLAP_PAUSE, "paused"},
+        {OVERLAP_STOP, "stopped again"}};
     for (const auto& [button, state] : presses) {
         EXPECT_TRUE(game.isJukeboxButtonVisible(button)) << state;
         const auto [x, y] = overlapButtonCentre(game, button);
@@ -221,59 +223,59 @@ TEST(SoftkeyOverlap, NoControlOverlapsASoftkeyOnAnyMenuInAnyStateTheJukeboxsToo)
     int menuStates = 0, rideStates = 0;
     Walk walk;
     EXPECT_EQ(
-        walk.run(dirs,
-                 [&](Walk& w) {
-                     if (!w.passSplash()) {
-                         return;
-                     }
-                     // Every menu whose screen draws softkeys, pushed from the
-                     // main menu; the jukebox through its entry there.
-                     for (int32_t m = 0; m < core::RM::getHeight(OVERLAP_MENUS_TABLE); ++m) {
-                         const bool keys = overlapSoftkeyRow(m, OVERLAP_LEFT_SOFTKEY) >= 0 ||
-                                           overlapSoftkeyRow(m, OVERLAP_RIGHT_SOFTKEY) >= 0;
-                         if (!keys || m == Game3d::MENU_RIDE) {
-                             continue;  // the ride's tree draws none
-                         }
-                         withSoftkeys.insert(m);
-                         if (m == Game3d::MENU_JUKEBOX) {
-                             continue;  // from a ride's pause menu, below
-                         }
-                         SCOPED_TRACE("menu " + std::to_string(m));
-                         if (m == Game3d::MENU_JUKEBOX_PAUSED) {
-                             if (!w.tapClick(actionWord(OVERLAP_ACTION_JUKEBOX), m, "jukebox")) {
-                                 return;
-                             }
-                             found += jukeboxOverlaps(w, menuStates);
-                         } else {
-                             if (!w.onLoopThread([&] { w.game()->pushMenu(m); }) ||
-                                 !w.waitMenu(m)) {
-                                 return;
-                             }
-                             const std::string here = softkeyOverlaps(w);
-                             found += here.empty() ? "" : "menu " + std::to_string(m) + ":\n" + here;
-                         }
-                         looked.insert(m);
-                         if (!w.onLoopThread([&] { w.game()->changeMenu(Game3d::MENU_MAIN, 0); }) ||
-                             !w.waitMenu(Game3d::MENU_MAIN)) {
-                             return;
-                         }
-                     }
-                     // The jukebox from a ride's pause menu.
-                     if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
-                         !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
-                         !w.tapClick(actionWord(25), Game3d::MENU_CHARACTER_SELECTION, "mission") ||
-                         !w.tapClick(actionWord(41), 14, "ride it") ||
-                         !w.startRideLeaningBack(w.byClick(actionWord(24))) ||
-                         !w.tapClick(actionWord(30), Game3d::MENU_PAUSE, "pause") ||
-                         !w.tapClick(actionWord(OVERLAP_ACTION_JUKEBOX_PAUSING),
-                                     Game3d::MENU_JUKEBOX, "jukebox in the ride")) {
-                         return;
-                     }
-                     SCOPED_TRACE("the jukebox in a ride");
-                     EXPECT_EQ(w.game()->getState(), Game3d::STATE_PAUSED);
-                     found += jukeboxOverlaps(w, rideStates);
-                     looked.insert(Game3d::MENU_JUKEBOX);
-                 }),
+        walk.run(
+            dirs,
+            [&](Walk& w) {
+                if (!w.passSplash()) {
+                    return;
+                }
+                // Every menu whose screen draws softkeys, pushed from the
+                // main menu; the jukebox through its entry there.
+                for (int32_t m = 0; m < core::RM::getHeight(OVERLAP_MENUS_TABLE); ++m) {
+                    const bool keys = overlapSoftkeyRow(m, OVERLAP_LEFT_SOFTKEY) >= 0 ||
+                                      overlapSoftkeyRow(m, OVERLAP_RIGHT_SOFTKEY) >= 0;
+                    if (!keys || m == Game3d::MENU_RIDE) {
+                        continue;  // the ride's tree draws none
+                    }
+                    withSoftkeys.insert(m);
+                    if (m == Game3d::MENU_JUKEBOX) {
+                        continue;  // from a ride's pause menu, below
+                    }
+                    SCOPED_TRACE("menu " + std::to_string(m));
+                    if (m == Game3d::MENU_JUKEBOX_PAUSED) {
+                        if (!w.tapClick(actionWord(OVERLAP_ACTION_JUKEBOX), m, "jukebox")) {
+                            return;
+                        }
+                        found += jukeboxOverlaps(w, menuStates);
+                    } else {
+                        if (!w.onLoopThread([&] { w.game()->pushMenu(m); }) || !w.waitMenu(m)) {
+                            return;
+                        }
+                        const std::string here = softkeyOverlaps(w);
+                        found += here.empty() ? "" : "menu " + std::to_string(m) + ":\n" + here;
+                    }
+                    looked.insert(m);
+                    if (!w.onLoopThread([&] { w.game()->changeMenu(Game3d::MENU_MAIN, 0); }) ||
+                        !w.waitMenu(Game3d::MENU_MAIN)) {
+                        return;
+                    }
+                }
+                // The jukebox from a ride's pause menu.
+                if (!w.tapClick(actionWord(ACTION_PUSH, 15), 15, "play") ||
+                    !w.tapClick(actionWord(ACTION_PUSH, 16), 16, "stage") ||
+                    !w.tapClick(actionWord(25), Game3d::MENU_CHARACTER_SELECTION, "mission") ||
+                    !w.tapClick(actionWord(41), 14, "ride it") ||
+                    !w.startRideLeaningBack(w.byClick(actionWord(24))) ||
+                    !w.tapClick(actionWord(30), Game3d::MENU_PAUSE, "pause") ||
+                    !w.tapClick(actionWord(OVERLAP_ACTION_JUKEBOX_PAUSING), Game3d::MENU_JUKEBOX,
+                                "jukebox in the ride")) {
+                    return;
+                }
+                SCOPED_TRACE("the jukebox in a ride");
+                EXPECT_EQ(w.game()->getState(), Game3d::STATE_PAUSED);
+                found += jukeboxOverlaps(w, rideStates);
+                looked.insert(Game3d::MENU_JUKEBOX);
+            }),
         0);
     musicFolderIs.clear();
     EXPECT_EQ(found, "");
