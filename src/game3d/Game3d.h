@@ -310,8 +310,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void setLightColor(int32_t light, int32_t rgb);
     virtual void updateFlares();
     virtual void updateShadow();
-    // Text 30 from the watched ride's player bike (replays and the demo).
-    void showWatchedResult();
+    // Text 30, the ride's running result (or score), from the player's bike:
+    // each frame of a watched ride (replays and the demo), and whenever a
+    // ride is set up. The ride's screen draws it before the frame's HUD
+    // fills it, and fades out under the briefing before the ride runs: it
+    // must hold this ride's figure, never the template or the ride before's.
+    void showRunningResult();
     virtual void drawScore(const GraphicsRef& g);
     virtual void prepareScoreFloater(const GraphicsRef& g, const BikeRef& bike,
                                      const PointRef& point, const JavaPtr<core::Rect>& view);

@@ -69,11 +69,11 @@ bool crashBlank(const std::string& s) {
 
 // What the result screens of one run showed.
 struct ResultsSeen {
-    int frames = 0;          // frames of the result screen
-    int crashedFrames = 0;   // of them, saying the ride crashed
-    int neededFrames = 0;    // of them, showing "Needed for a medal:"
-    std::string faults;      // the first "Needed for a medal:" without what it needs
-    bool mainMenu = false;   // the main menu came after the ride
+    int frames = 0;         // frames of the result screen
+    int crashedFrames = 0;  // of them, saying the ride crashed
+    int neededFrames = 0;   // of them, showing "Needed for a medal:"
+    std::string faults;     // the first "Needed for a medal:" without what it needs
+    bool mainMenu = false;  // the main menu came after the ride
 };
 
 // The first widget of the tree that shows text `text`.
@@ -102,8 +102,7 @@ void readResultScreen(Game3d& game, ResultsSeen& seen) {
     const WidgetRef needed = crashWidgetWithText(root, CRASH_TEXT_NEEDED);
     const WidgetRef missing = crashWidgetWithText(root, CRASH_TEXT_MISSING);
     const WidgetRef message = crashWidgetWithText(root, CRASH_TEXT_MESSAGE);
-    const std::string crashedText =
-        crashJavaText(localization::Text::t(CRASH_TEXT_CRASHED));
+    const std::string crashedText = crashJavaText(localization::Text::t(CRASH_TEXT_CRASHED));
     if (message != nullptr && message->isVisible() &&
         crashJavaText(localization::Text::t(CRASH_TEXT_MESSAGE)) == crashedText) {
         ++seen.crashedFrames;
@@ -135,8 +134,8 @@ ResultsSeen playCrashCase(const CrashCase& c) {
     shelltest::Scenario scenario;
     shelltest::ShellRun run;
     run.ownMIDlet = true;
-    run.script = crashPathToTheRide() + c.events + std::to_string(CRASH_WATCHED_UNTIL_MS) +
-                 " terminate\n";
+    run.script =
+        crashPathToTheRide() + c.events + std::to_string(CRASH_WATCHED_UNTIL_MS) + " terminate\n";
     run.afterLaunch = [&](platform::Application& app) {
         app.headlessFrameSink()->setFrameCallback([&](uint64_t) {
             auto game = JavaPtr<Game3d>(core::Vantlet::getMainThread());
