@@ -406,6 +406,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t mission = -1;
     bool ownReplayMode = false;
     bool demoReplayMode = false;
+    // A watched ride (a replay, a ghost's, a demo) that the player paused:
+    // held still under the pause menu and the screens it opens (where the
+    // jukebox leaves the ride state), as the player's own ride is, until it
+    // is resumed, left or replaced. Else it would ride on unseen, and once
+    // over the demo behind the menus would take its place.
+    bool watchedRidePaused = false;
     Bytes lostRide;
     bool graphicsBound = false;
     // The first trick row of each kind 1 to 3 in the trick table (20: none).
@@ -897,7 +903,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.
     void enterMissionOver();
-    // The player's ride still records and is not under the player's control.
+    // The player's ride still records and is not under the player's control,
+    // or a watched ride is paused.
     bool isHeldRide();
     // The player's bike's reports of a ride tick in state 9.
     void tickRideEvents();
