@@ -206,7 +206,7 @@ std::string jukeboxOverlaps(Walk& w, int& states) {
     return found;
 }
 
-TEST(SoftkeyOverlap, NoControlOverlapsASoftkeyOnAnyMenuInAnyStateTheJukeboxsToo) {
+TEST(SoftkeyOverlap, NoControlOverlapsASoftkeyOnAnyMenuInAnyState) {
     ShellDirs dirs;
     copyGameBundle(dirs);
     vxtest::MusicFolder folder;
