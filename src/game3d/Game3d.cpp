@@ -162,6 +162,7 @@ void Game3d::executeAction(int32_t action) {
             // see the paused state, and the state's sound pause comes before
             // any sound the menu starts.
             changeState(STATE_PAUSED);
+            watchedRidePaused = !isInterActive();
             pushMenu(MENU_PAUSE);
             break;
         default:
@@ -195,6 +196,10 @@ void Game3d::changeState(int32_t newState) {
         core::ShellBridge::callDisableIdleTimer(willRide);
     }
     state = newState;
+    if (newState == STATE_RIDE || newState == STATE_RIDE_STEPPED ||
+        newState == STATE_MISSION_OVER) {
+        watchedRidePaused = false;  // it runs again, or it is over
+    }
     switch (newState) {
         case STATE_START:
             changeState(STATE_SPLASH_LOADING);
@@ -379,9 +384,10 @@ void Game3d::tick() {
 
 // A player's ride that still records steps only under the player's control:
 // paused, or waiting under a menu, it must not drive off with an empty input
-// word (its time and recording would run on).
+// word (its time and recording would run on). A paused watched ride waits
+// for its resume too.
 bool Game3d::isHeldRide() {
-    return player != nullptr && state != STATE_RIDE && player->isRecording();
+    return player != nullptr && state != STATE_RIDE && (player->isRecording() || watchedRidePaused);
 }
 
 void Game3d::showFrameRate() {

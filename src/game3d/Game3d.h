@@ -310,8 +310,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     virtual void setLightColor(int32_t light, int32_t rgb);
     virtual void updateFlares();
     virtual void updateShadow();
-    // Text 30 from the watched ride's player bike (replays and the demo).
-    void showWatchedResult();
+    // Text 30, the ride's running result (or score), from the player's bike:
+    // each frame of a watched ride (replays and the demo), and whenever a
+    // ride is set up. The ride's screen draws it before the frame's HUD
+    // fills it, and fades out under the briefing before the ride runs: it
+    // must hold this ride's figure, never the template or the ride before's.
+    void showRunningResult();
     virtual void drawScore(const GraphicsRef& g);
     virtual void prepareScoreFloater(const GraphicsRef& g, const BikeRef& bike,
                                      const PointRef& point, const JavaPtr<core::Rect>& view);
@@ -402,6 +406,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t mission = -1;
     bool ownReplayMode = false;
     bool demoReplayMode = false;
+    // A watched ride (a replay, a ghost's, a demo) that the player paused:
+    // held still under the pause menu and the screens it opens (where the
+    // jukebox leaves the ride state), as the player's own ride is, until it
+    // is resumed, left or replaced. Else it would ride on unseen, and once
+    // over the demo behind the menus would take its place.
+    bool watchedRidePaused = false;
     Bytes lostRide;
     bool graphicsBound = false;
     // The first trick row of each kind 1 to 3 in the trick table (20: none).
@@ -443,10 +453,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     int32_t& newlyUnlockedTricks = awardedTricks;
     // Set by tickBikes.
     bool bikesFlag = false;
-    // The player's crash ended this mission (set where the rider comes to
-    // rest, cleared by initMission): the result screen then has no figure
-    // to show under "needed for a medal".
-    bool& crashed = finishedByCrash;
+    // The judged ride was ended by the player's crash: the result screen
+    // then has no figure to show under "needed for a medal". Set when a ride
+    // is judged and cleared when the player's next ride is set up, never by
+    // the demo that starts behind the result screen once the crashed ride
+    // stops (its set-up clears finishedByCrash, the ride's own).
+    bool crashed = false;
     // Ticks left of the achievement notice.
     int32_t& achievementNoticeTicks = achievementTimer;
     // The running intro (negative: none) and the selected mission's intro
@@ -891,7 +903,8 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
   protected:
     // State 12: saves, then the mission-over menus, then the menus state.
     void enterMissionOver();
-    // The player's ride still records and is not under the player's control.
+    // The player's ride still records and is not under the player's control,
+    // or a watched ride is paused.
     bool isHeldRide();
     // The player's bike's reports of a ride tick in state 9.
     void tickRideEvents();

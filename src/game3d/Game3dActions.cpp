@@ -111,6 +111,8 @@ bool Game3d::executeGameAction(int32_t action) {
             pushMenu(MENU_RIDE_START);
             return true;
         case 33:
+            // A paused watched ride is left: the menus' demo may take its place.
+            watchedRidePaused = false;
             changeState(STATE_MENUS);
             changeMenu(MENU_MAIN, -1);
             return true;

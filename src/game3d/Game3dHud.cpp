@@ -101,7 +101,7 @@ void Game3d::drawHud(const GraphicsRef& g) {
             }
         }
     } else if (player != nullptr && (state == STATE_RIDE || state == STATE_RIDE_STEPPED)) {
-        showWatchedResult();
+        showRunningResult();
     }
     drawTouchscreenUI(TOUCH_LAYOUT_RIDE, g);
     drawGestureOverlay(g);
@@ -112,7 +112,10 @@ void Game3d::drawHud(const GraphicsRef& g) {
 
 // A watched ride (a replay, a ghost's or the demo) shows its own running
 // score or result, as a ride does; nothing of it reaches the statistics.
-void Game3d::showWatchedResult() {
+void Game3d::showRunningResult() {
+    if (player == nullptr) {
+        return;
+    }
     if (missionGoal == GOAL_SCORE) {
         setScoreString(player->getScore(), 0, TEXT_RESULT, true);
     } else {

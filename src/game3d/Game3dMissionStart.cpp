@@ -177,6 +177,7 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     finishAnimationStarted = false;
     missionTricks = 0;
     rideFinished = false;
+    watchedRidePaused = false;
     overlayTrick = -1;
     finishLineX = NO_FINISH_LINE;
     demoReplayMode = mode == RIDE_DEMO;
@@ -184,6 +185,7 @@ void Game3d::initMission(int32_t m, int32_t mode, int32_t a, int32_t b) {
     trickActive = false;
     currentHint = 0;
     if (mode == RIDE_INTERACTIVE) {
+        crashed = false;
         pointsAtStart = statisticValue(STAT_REWARD_POINTS);
         stagesOpenAtStart = getOpenStagesFlags();
     }

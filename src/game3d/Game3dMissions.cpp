@@ -438,6 +438,7 @@ void Game3d::evaluateMissionSuccess(int32_t forcedMedal, const BikeRef& bike) {
     missionSuccess = 0;
     newBest = false;
     hasResultMessage = false;
+    crashed = finishedByCrash;
     setMissionResult(TEXT_RESULT, missionGoal, bike);
     executeAction(createAction(ACTION_REWARD_POINTS, REWARD_RIDE));
     BufferRef missing = jnew<java::lang::StringBuffer>();

@@ -107,6 +107,7 @@ void Game3d::initGame(int32_t mode, int32_t m) {
     awardedAchievements = 0;
     if (!isInterActive()) {
         initMission(m, mode, -1, -1);
+        showRunningResult();
         return;
     }
     rideMission = m;
@@ -124,6 +125,7 @@ void Game3d::initGame(int32_t mode, int32_t m) {
     if (player != nullptr) {
         player->startRecording(rideMission);
     }
+    showRunningResult();
 }
 
 void Game3d::initBikes(int32_t m, int32_t mode, int32_t bikeIndex, int32_t character,
@@ -549,6 +551,7 @@ void Game3d::resumeLostGame() {
             ghost->tick(heightMap);
         }
     }
+    showRunningResult();
     changeState(STATE_PAUSED);
     pushMenu(MENU_PAUSE);
     lostRide = nullptr;

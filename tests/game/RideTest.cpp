@@ -298,7 +298,8 @@ TEST_F(Ride, AHiddenGhostStillMeetsTheFinishAndOnlyThePlayersOwnCrashEndsTheGame
 
 // The result screen's "needed for a medal" line (condition 38) stands over
 // the figure the ride fell short of; a ride its crash ended has none to show,
-// and the next ride starts uncrashed.
+// whatever rides behind the result screen, and the next ride starts
+// uncrashed.
 TEST_F(Ride, OnlyARideItsCrashDidNotEndShowsTheLineNeededForAMedal) {
     constexpr int32_t NOT_CRASHED = 37, NEEDED_FOR_A_MEDAL = 38;
     rideInteractive(0, 150);
@@ -310,6 +311,12 @@ TEST_F(Ride, OnlyARideItsCrashDidNotEndShowsTheLineNeededForAMedal) {
     EXPECT_TRUE(game->awardTextShown);  // "You crashed: no medal this time."
     EXPECT_FALSE(game->evaluateCondition(NOT_CRASHED));
     EXPECT_FALSE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
+    // The demo that starts behind the result screen once the crashed bike
+    // lies still is set up anew; the judged ride's result stays as it was.
+    game->startIntro();
+    ASSERT_TRUE(game->demoReplayMode);
+    EXPECT_FALSE(game->evaluateCondition(NOT_CRASHED));
+    EXPECT_FALSE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
 
     // Stopped short of the line, a ride earns no medal and names the figure.
     rideInteractive(0, 150);
@@ -317,6 +324,19 @@ TEST_F(Ride, OnlyARideItsCrashDidNotEndShowsTheLineNeededForAMedal) {
     game->setGameFinished(-1);
     ASSERT_EQ(game->medalResult, 0);
     EXPECT_FALSE(game->awardTextShown);
+    EXPECT_TRUE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
+
+    // Judged at the line and crashed after it: the crash judges nothing, and
+    // the line shows over the figure the judged ride fell short of.
+    rideInteractive(0, 0);
+    game->finishLineX = 2000;
+    for (int32_t t = 0; t < 200 && !game->rideFinishLineCrossed; ++t) {
+        game->physicsTick();
+    }
+    ASSERT_TRUE(game->rideFinishLineCrossed);
+    game->onDeactivate(game->player->rider);
+    ASSERT_TRUE(game->finishedByCrash);
+    ASSERT_EQ(game->medalResult, 0);
     EXPECT_TRUE(game->evaluateCondition(NEEDED_FOR_A_MEDAL));
 }
 
