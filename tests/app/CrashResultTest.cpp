@@ -122,12 +122,7 @@ void readResultScreen(Game3d& game, ResultsSeen& seen) {
 ResultsSeen playCrashCase(const CrashCase& c) {
     shelltest::ShellDirs dirs;
     menuwalk::copyGameBundle(dirs);
-    game::Game::setFactory(nullptr);
-    core::RM::dropAll();
-    gui::Widget::resetScrollIndicators();
-    localization::Text::resetForTests(nullptr);
-    core::RM::forgetRMS();
-    javax::microedition::rms::RecordStore::forgetAllStores();
+    menuwalk::startAsANewProcess();
 
     std::mutex lock;
     ResultsSeen seen;

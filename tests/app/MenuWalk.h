@@ -72,6 +72,18 @@ inline void copyGameBundle(const shelltest::ShellDirs& dirs) {
     }
 }
 
+// Each run in this process starts as a new process would: the game's own
+// factory, no packs, texts (the options' states among them), mirrored stores
+// or store objects of an earlier run (another documents folder) left over.
+inline void startAsANewProcess() {
+    game::Game::setFactory(nullptr);
+    core::RM::dropAll();
+    gui::Widget::resetScrollIndicators();
+    localization::Text::resetForTests(nullptr);
+    core::RM::forgetRMS();
+    javax::microedition::rms::RecordStore::forgetAllStores();
+}
+
 // Checks a screen's laid-out tree (Walk::describe) against its golden,
 // tests/app/golden/screens/NAME.txt; VX_UPDATE_SCREEN_GOLDENS=1 rewrites the
 // golden after a deliberate change.
@@ -116,17 +128,7 @@ class Walk {
     // the walk ended it itself (an exit entry).
     int run(const shelltest::ShellDirs& dirs, std::function<void(Walk&)> body,
             shelltest::ShellRun* shellRun = nullptr) {
-        game::Game::setFactory(nullptr);  // the game's own
-        core::RM::dropAll();
-        gui::Widget::resetScrollIndicators();
-        // An earlier run in this process leaves its texts (the options'
-        // states among them): each run starts as a new process would.
-        localization::Text::resetForTests(nullptr);
-        // Nor its saves: the mirrored stores and the store objects of an
-        // earlier run (another documents folder) would stand in for this
-        // run's files.
-        core::RM::forgetRMS();
-        javax::microedition::rms::RecordStore::forgetAllStores();
+        startAsANewProcess();
         shelltest::Scenario scenario;
         shelltest::ShellRun local;
         shelltest::ShellRun& run = shellRun != nullptr ? *shellRun : local;

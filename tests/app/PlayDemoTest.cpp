@@ -31,12 +31,7 @@ TEST(PlayDemo, ANewPlayerRidesFromTheSplashToTheResultAndEndsOnTheMainMenu) {
 
     shelltest::ShellDirs dirs;
     menuwalk::copyGameBundle(dirs);
-    game::Game::setFactory(nullptr);
-    core::RM::dropAll();
-    gui::Widget::resetScrollIndicators();
-    localization::Text::resetForTests(nullptr);
-    core::RM::forgetRMS();
-    javax::microedition::rms::RecordStore::forgetAllStores();
+    menuwalk::startAsANewProcess();
 
     std::mutex lock;
     std::vector<int32_t> menus;  // each menu once where it begins

@@ -53,12 +53,7 @@ bool rideScreenDrawnBeforeTheRide(Game3d& game) {
 TEST(RideStartHud, NoFrameBeforeARideShowsAPlaceholderOrTheRideBeforesTime) {
     shelltest::ShellDirs dirs;
     menuwalk::copyGameBundle(dirs);
-    game::Game::setFactory(nullptr);
-    core::RM::dropAll();
-    gui::Widget::resetScrollIndicators();
-    localization::Text::resetForTests(nullptr);
-    core::RM::forgetRMS();
-    javax::microedition::rms::RecordStore::forgetAllStores();
+    menuwalk::startAsANewProcess();
 
     std::mutex lock;
     std::vector<OverlayFrame> frames;
