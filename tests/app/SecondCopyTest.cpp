@@ -30,6 +30,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The one line a copy refused for a save file in use prints.
+std::string refusalOf(const std::filesystem::path& shared, const std::filesystem::path& link) {
+    return "vaultrix: launch failed: the save file " + shared.string() + ", which " +
+           link.string() + " leads to, is in use by another copy of the game\n";
+}
+
 std::string textOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -164,9 +170,7 @@ TEST(SecondCopy, ASecondCopyWhoseSaveLeadsToAFileInUseIsRefused) {
     ASSERT_EQ(waitpid(running.pid, &status, 0), running.pid);
 
     EXPECT_EQ(secondStatus, 1);
-    EXPECT_EQ(textOf(err), "vaultrix: launch failed: the save file " + shared.string() +
-                               ", which " + (second.documents() / "rs_1").string() +
-                               " leads to, is in use by another copy of the game\n");
+    EXPECT_EQ(textOf(err), refusalOf(shared, second.documents() / "rs_1"));
     EXPECT_EQ(textOf(out), "");
     std::vector<std::string> secondSaves;
     for (const auto& entry : std::filesystem::directory_iterator(second.documents())) {
@@ -211,9 +215,7 @@ TEST(SecondCopy, ASecondCopyWhoseSaveLeadsIntoAFolderInUseIsRefused) {
     int status = 0;
     ASSERT_EQ(waitpid(firstHolder.pid, &status, 0), firstHolder.pid);
     EXPECT_EQ(secondStatus, 1);
-    EXPECT_EQ(textOf(err), "vaultrix: launch failed: the save file " + theirs.string() +
-                               ", which " + (second.documents() / "rs_1").string() +
-                               " leads to, is in use by another copy of the game\n");
+    EXPECT_EQ(textOf(err), refusalOf(theirs, second.documents() / "rs_1"));
     EXPECT_EQ(textOf(theirs), "the first copy's ride");
 }
 

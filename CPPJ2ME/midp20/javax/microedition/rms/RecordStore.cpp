@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "java/io/AppPaths.h"
@@ -346,12 +347,22 @@ JavaPtr<String> asideName(const JavaPtr<String>& fileName, int k) {
     return text(k == 0 ? base : base + "_" + std::to_string(k));
 }
 
+// The first aside name that is free or whose file `keep` accepts as the copy
+// already wanted there; null when none is within MAX_NAME_TRIES.
+JavaPtr<String> firstAsideName(const JavaPtr<String>& fileName,
+                               const std::function<bool(const JavaPtr<String>&)>& keep) {
+    for (int k = 0; k < MAX_NAME_TRIES; ++k) {
+        JavaPtr<String> target = asideName(fileName, k);
+        if (!fileSystem().fileExists(target) || keep(target)) {
+            return target;
+        }
+    }
+    return nullptr;
+}
+
 // Moves a damaged store file out of the "rs_" pattern, keeping it whole.
 bool moveAside(const JavaPtr<String>& fileName, const std::string& why) {
-    JavaPtr<String> target = asideName(fileName, 0);
-    for (int k = 1; target != nullptr && fileSystem().fileExists(target); ++k) {
-        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
-    }
+    JavaPtr<String> target = firstAsideName(fileName, [](const JavaPtr<String>&) { return false; });
     if (target == nullptr || !fileSystem().replaceFile(fileName, target)) {
         platform::Log::write("record store file %s: %s; it cannot be moved aside",
                              bytesOf(fileName).c_str(), why.c_str());
@@ -375,11 +386,8 @@ bool holdsBytes(const JavaPtr<String>& fileName, const Format::Bytes& bytes) {
 // one copy: a copy already holding these bytes is kept as it is.
 bool copyLinkedAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes,
                      const std::string& why) {
-    JavaPtr<String> target = asideName(fileName, 0);
-    for (int k = 1;
-         target != nullptr && fileSystem().fileExists(target) && !holdsBytes(target, bytes); ++k) {
-        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
-    }
+    JavaPtr<String> target = firstAsideName(
+        fileName, [&](const JavaPtr<String>& kept) { return holdsBytes(kept, bytes); });
     if (target == nullptr || (!fileSystem().fileExists(target) && !commitFile(target, bytes))) {
         platform::Log::write("record store file %s: %s; no copy can be kept",
                              bytesOf(fileName).c_str(), why.c_str());
@@ -413,17 +421,11 @@ bool keepsDamageOf(const Format::Bytes& kept, const Format::Bytes& bytes, int fo
 // is opened and saved. True when a copy of this damage is kept.
 bool copyAside(const JavaPtr<String>& fileName, const Format::Bytes& bytes, int formatVersion,
                const std::string& why) {
-    JavaPtr<String> target = asideName(fileName, 0);
-    for (int k = 1; target != nullptr && fileSystem().fileExists(target); ++k) {
+    JavaPtr<String> target = firstAsideName(fileName, [&](const JavaPtr<String>& copy) {
         Format::Bytes kept;
-        if (readFile(target, SIZE_MAX, kept) && keepsDamageOf(kept, bytes, formatVersion)) {
-            platform::Log::write("record store file %s: %s; a copy is kept as %s",
-                                 bytesOf(fileName).c_str(), why.c_str(), bytesOf(target).c_str());
-            return true;
-        }
-        target = k < MAX_NAME_TRIES ? asideName(fileName, k) : nullptr;
-    }
-    if (target == nullptr || !commitFile(target, bytes)) {
+        return readFile(copy, SIZE_MAX, kept) && keepsDamageOf(kept, bytes, formatVersion);
+    });
+    if (target == nullptr || (!fileSystem().fileExists(target) && !commitFile(target, bytes))) {
         platform::Log::write("record store file %s: %s; no copy can be kept",
                              bytesOf(fileName).c_str(), why.c_str());
         return false;
