@@ -239,11 +239,18 @@ std::map<std::string, std::string> stateOf(const std::filesystem::path& folder) 
     return state;
 }
 
-// Runs the program for one frame on documents as the other account.
-int runOtherCopy(const std::filesystem::path& documents, const std::filesystem::path& out,
-                 const std::filesystem::path& err) {
-    return vxtest::runAsOtherAccount({VX_VAULTRIX, "--headless", "--frames", "1", "--bundle",
-                                      VX_BUNDLE_DIR, "--documents", documents.string()},
+// Runs the program for one frame on documents as the other account. It runs
+// a copy beside the packs in dirs' bundle: the build tree may lie in a folder
+// only this account can enter.
+int runOtherCopy(const shelltest::ShellDirs& dirs, const std::filesystem::path& documents,
+                 const std::filesystem::path& out, const std::filesystem::path& err) {
+    const std::filesystem::path program = dirs.bundle() / "vaultrix";
+    if (!std::filesystem::exists(program)) {
+        std::filesystem::copy_file(VX_VAULTRIX, program);
+        dirs.copyPacksFrom(VX_BUNDLE_DIR);
+    }
+    return vxtest::runAsOtherAccount({program.string(), "--headless", "--frames", "1", "--bundle",
+                                      dirs.bundle().string(), "--documents", documents.string()},
                                      out.string(), err.string());
 }
 
@@ -284,7 +291,7 @@ TEST(SecondCopy, AnotherAccountPlaysOnSavesItCannotLockAndChangesNothing) {
         SCOPED_TRACE(readable ? "a lock file it can read" : "a lock file it cannot read");
         ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(readable)), 0);
         const auto before = stateOf(documents);
-        const int status = runOtherCopy(documents, out, err);
+        const int status = runOtherCopy(dirs, documents, out, err);
         if (status == vxtest::CANNOT_ACT) {
             GTEST_SKIP() << "the program cannot be run as another account here";
         }
@@ -302,7 +309,7 @@ TEST(SecondCopy, AnotherAccountPlaysOnSavesItCannotLockAndChangesNothing) {
     EXPECT_TRUE(other.held);
     const std::string inUse = "vaultrix: launch failed: the saves in " + documents.string() +
                               " are in use by another copy of the game\n";
-    EXPECT_EQ(runOtherCopy(documents, out, err), 1);
+    EXPECT_EQ(runOtherCopy(dirs, documents, out, err), 1);
     EXPECT_EQ(textOf(err), inUse);
     EXPECT_EQ(runCopy(documents, out, err), 1);
     EXPECT_EQ(textOf(err), inUse);
@@ -339,7 +346,7 @@ TEST(SecondCopy, AnotherAccountsLinkedSaveIsReadAndLeftAsItIs) {
     ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(true)), 0);
     const auto before = stateOf(shared);
 
-    const int status = runOtherCopy(second.documents(), out, err);
+    const int status = runOtherCopy(first, second.documents(), out, err);
     if (status == vxtest::CANNOT_ACT) {
         GTEST_SKIP() << "the program cannot be run as another account here";
     }
