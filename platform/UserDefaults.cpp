@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -94,11 +96,21 @@ bool parseIntegers(std::string_view text, std::vector<int64_t>& out) {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     std::error_code missing;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, missing))) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path_, missing);
+    if (!std::filesystem::exists(status)) {
         return;  // no defaults yet
     }
     std::string text;
     std::string error;
+    if (std::filesystem::is_symlink(status)) {
+        std::string target;
+        unsigned mode = 0;
+        int errorNumber = 0;
+        if (!AtomicFile::resolveLink(path_, target, mode, error, errorNumber)) {
+            noteRefusedLink(target, errorNumber);
+            return;
+        }
+    }
     if (!RegularFile::readAll(path_, text, error, MAX_FILE_BYTES)) {
         Log::write("defaults %s; starting empty", error.c_str());
         return;
@@ -157,6 +169,11 @@ bool UserDefaults::remove(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.erase(key);
     return save();
+}
+
+bool UserDefaults::linkRefused() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return linkRefused_;
 }
 
 std::optional<UserDefaults::Entries> UserDefaults::parse(std::string_view text,
@@ -232,7 +249,11 @@ std::string UserDefaults::format(const Entries& entries) {
 }
 
 bool UserDefaults::save() {
+    linkRefused_ = false;
     std::error_code ignored;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, ignored))) {
+        return saveThroughLink(format(entries_));
+    }
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
     std::string error;
     // Readable by its owner only, as settings may hold what a player typed.
@@ -241,6 +262,53 @@ bool UserDefaults::save() {
         return false;
     }
     return true;
+}
+
+bool UserDefaults::saveThroughLink(const std::string& text) {
+    std::string target;
+    std::string error;
+    unsigned mode = 0;
+    int errorNumber = 0;
+    if (!AtomicFile::resolveLink(path_, target, mode, error, errorNumber)) {
+        noteRefusedLink(target, errorNumber);
+        return false;
+    }
+    // The file the link leads to keeps its permission bits (the user's own
+    // choice for a file in their dotfiles).
+    std::string temporary;
+    if (!AtomicFile::writeTemporary(target, text.data(), text.size(), mode, temporary, error,
+                                    errorNumber)) {
+        Log::write("defaults %s, a link to %s", path_.c_str(), error.c_str());
+        return false;
+    }
+    if (!AtomicFile::replace(temporary, target, error)) {
+        ::unlink(temporary.c_str());  // made by this save: ours to remove
+        Log::write("defaults %s, a link to %s", path_.c_str(), error.c_str());
+        return false;
+    }
+    if (!AtomicFile::syncDirectoryOf(target, error)) {
+        Log::write("%s", error.c_str());  // in place; only its durability in doubt
+    }
+    return true;
+}
+
+void UserDefaults::noteRefusedLink(const std::string& resolved, int errorNumber) {
+    linkRefused_ = true;
+    if (linkRefusalNamed_) {
+        return;
+    }
+    linkRefusalNamed_ = true;
+    std::string what;
+    if (resolved.empty()) {
+        std::string text(4096, '\0');
+        const ssize_t n = ::readlink(path_.c_str(), text.data(), text.size());
+        text.resize(n > 0 ? size_t(n) : 0);
+        what = text + ", which leads nowhere (" + std::strerror(errorNumber) + ")";
+    } else {
+        what = resolved + ", which is not a regular file";
+    }
+    Log::write("defaults %s: a link to %s; left alone: settings are kept for this run only",
+               path_.c_str(), what.c_str());
 }
 
 }  // namespace platform

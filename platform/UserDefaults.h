@@ -3,7 +3,13 @@
 // ~/.config/vaultrix/defaults). Every change is written at once through a
 // temporary file, fsync and rename (platform::AtomicFile), so the file is always the old or the new
 // whole. A file that cannot be read as defaults is logged and ignored (the
-// settings start empty); it is replaced by the next change. Thread-safe.
+// settings start empty); it is replaced by the next change. A settings file
+// that is a symbolic link (to a dotfiles folder, say) is read and saved
+// through it: the temporary is made beside the regular file at the end of
+// the link's chain, with that file's permission bits, and renamed over it,
+// so the link stays a link. A link to anything else (a directory, a FIFO,
+// nothing) is named once and left alone: changes then live for the run only.
+// Thread-safe.
 //
 // File format, version 1: the line "vaultrix-defaults 1", then one entry a
 // line: KEY TAB TYPE TAB VALUE, TYPE "s" (string) or "i" (integers separated
@@ -41,6 +47,9 @@ class UserDefaults {
     bool setString(const std::string& key, std::string value);
     bool setIntegers(const std::string& key, std::vector<int64_t> values);
     bool remove(const std::string& key);
+    // Whether the last change stayed in memory because the file is a link
+    // to something other than a regular file (named once a run already).
+    bool linkRefused() const;
 
     // The file format, both ways. parse answers nothing and sets error (with
     // the line number) for a text that is not valid defaults.
@@ -49,10 +58,17 @@ class UserDefaults {
 
   private:
     bool save();  // mutex held
+    // Writes text to the regular file the link at path_ leads to (mutex held).
+    bool saveThroughLink(const std::string& text);
+    // Names a link that leads to no regular file, once (mutex held):
+    // resolved is what it leads to, "" when nowhere (errorNumber says why).
+    void noteRefusedLink(const std::string& resolved, int errorNumber);
 
     const std::string path_;
     mutable std::mutex mutex_;
     Entries entries_;
+    bool linkRefused_ = false;
+    bool linkRefusalNamed_ = false;
 };
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 // saves lead to through links: a second copy started on the same folder, or
 // on a folder whose save leads to a file the first saves to, ends at once
 // with one line and status 1, touching no save; once the holder is gone, even
-// killed, the folder is free again.
+// killed, the folder is free again. Another account, whose lock file there
+// it cannot write, plays on with one line and changes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "LockHolder.h"
+#include "OtherAccount.h"
 #include "ShellHarness.h"
 #include "javax/microedition/rms/RecordStoreFormat.h"
 #include "platform/FolderLock.h"
@@ -217,6 +221,141 @@ TEST(SecondCopy, ASecondCopyWhoseSaveLeadsIntoAFolderInUseIsRefused) {
     EXPECT_EQ(secondStatus, 1);
     EXPECT_EQ(textOf(err), refusalOf(theirs, second.documents() / "rs_1"));
     EXPECT_EQ(textOf(theirs), "the first copy's ride");
+}
+
+// Every entry of a folder with what identifies its state: kind, owner,
+// permission bits, inode and contents (a link's text).
+std::map<std::string, std::string> stateOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        state[entry.path().filename().string()] =
+            std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + " " +
+            std::to_string(info.st_ino) + " " +
+            (S_ISLNK(info.st_mode) ? std::filesystem::read_symlink(entry.path()).string()
+                                   : textOf(entry.path()));
+    }
+    return state;
+}
+
+// Runs the program for one frame on documents as the other account. It runs
+// a copy beside the packs in dirs' bundle: the build tree may lie in a folder
+// only this account can enter.
+int runOtherCopy(const shelltest::ShellDirs& dirs, const std::filesystem::path& documents,
+                 const std::filesystem::path& out, const std::filesystem::path& err) {
+    const std::filesystem::path program = dirs.bundle() / "vaultrix";
+    if (!std::filesystem::exists(program)) {
+        std::filesystem::copy_file(VX_VAULTRIX, program);
+        dirs.copyPacksFrom(VX_BUNDLE_DIR);
+    }
+    return vxtest::runAsOtherAccount({program.string(), "--headless", "--frames", "1", "--bundle",
+                                      dirs.bundle().string(), "--documents", documents.string()},
+                                     out.string(), err.string());
+}
+
+// A folder the other account can reach: the test's own are private.
+void openToOtherAccount(const shelltest::ShellDirs& dirs) {
+    std::filesystem::permissions(dirs.bundle().parent_path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(dirs.documents(), std::filesystem::perms(01777));
+}
+
+// How the other account finds a lock file this one made: another account's
+// when the tests run as root (which then plays the other as nobody), else
+// made unwritable for the test, readable or not.
+std::string lockedOut(const std::filesystem::path& lockFile) {
+    return "its lock file " + lockFile.string() +
+           (vxtest::isRoot() ? " belongs to another account (Permission denied)"
+                             : " cannot be opened for writing (Permission denied)");
+}
+mode_t lockModeFor(bool readable) {
+    return vxtest::isRoot() ? (readable ? 0644 : 0600) : (readable ? 0444 : 0000);
+}
+
+// One account plays on a shared saves folder; another account, which cannot
+// write the folder's lock file (it is the first one's, or is older and even
+// unreadable), launches there too: it goes on with one line, reads the saves
+// and changes nothing there. While a copy of either account holds the
+// folder, a copy of the other is refused.
+TEST(SecondCopy, AnotherAccountPlaysOnSavesItCannotLockAndChangesNothing) {
+    shelltest::ShellDirs dirs;
+    openToOtherAccount(dirs);
+    const std::filesystem::path documents = dirs.documents();
+    const std::filesystem::path out = dirs.bundle() / "out.txt";
+    const std::filesystem::path err = dirs.bundle() / "err.txt";
+    ASSERT_EQ(runCopy(documents, out, err), 0) << textOf(err);
+    const std::filesystem::path lockFile = documents / platform::FolderLock::LOCK_FILE_NAME;
+    ASSERT_TRUE(std::filesystem::exists(documents / "rs_1")) << "the first account saved nothing";
+
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "a lock file it can read" : "a lock file it cannot read");
+        ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(readable)), 0);
+        const auto before = stateOf(documents);
+        const int status = runOtherCopy(dirs, documents, out, err);
+        if (status == vxtest::CANNOT_ACT) {
+            GTEST_SKIP() << "the program cannot be run as another account here";
+        }
+        EXPECT_EQ(status, 0) << textOf(err);
+        EXPECT_EQ(textOf(err), "vaultrix: saves: nothing is saved in the documents folder " +
+                                   documents.string() + ": " + lockedOut(lockFile) + "\n");
+        EXPECT_EQ(stateOf(documents), before);
+    }
+
+    // A copy of the other account holds the folder (read-only): a second copy
+    // of either account is refused.
+    ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(true)), 0);
+    const vxtest::LockHolder other = vxtest::forkFolderHolderAsOtherAccount(documents.string());
+    ASSERT_GE(other.pid, 0);
+    EXPECT_TRUE(other.held);
+    const std::string inUse = "vaultrix: launch failed: the saves in " + documents.string() +
+                              " are in use by another copy of the game\n";
+    EXPECT_EQ(runOtherCopy(dirs, documents, out, err), 1);
+    EXPECT_EQ(textOf(err), inUse);
+    EXPECT_EQ(runCopy(documents, out, err), 1);
+    EXPECT_EQ(textOf(err), inUse);
+    kill(other.pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(other.pid, &status, 0), other.pid);
+}
+
+// The same for a save kept in a shared folder that both accounts' saves lead
+// to through links: the other account cannot write the lock file beside it,
+// reads it and saves nothing to it, with one line.
+TEST(SecondCopy, AnotherAccountsLinkedSaveIsReadAndLeftAsItIs) {
+    shelltest::ShellDirs first;
+    shelltest::ShellDirs second;
+    openToOtherAccount(first);
+    openToOtherAccount(second);
+    const std::filesystem::path shared = first.bundle().parent_path() / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(01777));
+    // The options, which every launch saves.
+    const std::filesystem::path kept = shared / "opt.rs";
+    const std::string options = "VAULTRIX_opt";
+    const Bytes empty = RecordStoreFormat::newFile(
+        RecordStoreFormat::Units(options.begin(), options.end()), 0, 0, 1);
+    std::ofstream(kept, std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
+    for (const shelltest::ShellDirs* dirs : {&first, &second}) {
+        std::filesystem::create_symlink(kept, dirs->documents() / "rs_1");
+    }
+    const std::filesystem::path out = first.bundle() / "out.txt";
+    const std::filesystem::path err = first.bundle() / "err.txt";
+    ASSERT_EQ(runCopy(first.documents(), out, err), 0) << textOf(err);
+    const std::filesystem::path lockFile = platform::FolderLock::lockFileFor(kept.string());
+    ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(true)), 0);
+    const auto before = stateOf(shared);
+
+    const int status = runOtherCopy(first, second.documents(), out, err);
+    if (status == vxtest::CANNOT_ACT) {
+        GTEST_SKIP() << "the program cannot be run as another account here";
+    }
+    EXPECT_EQ(status, 0) << textOf(err);
+    EXPECT_EQ(textOf(err), "vaultrix: saves: nothing is saved through record store file " +
+                               (second.documents() / "rs_1").string() + ", a link to " +
+                               kept.string() + ": " + lockedOut(lockFile) + "\n");
+    EXPECT_EQ(stateOf(shared), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(second.documents() / "rs_1"));
 }
 
 #endif  // VX_VAULTRIX

@@ -235,6 +235,58 @@ TEST_F(PlaylistJukebox, WithoutAMusicFolderThePlaylistIsUnavailableAndCleanupLea
     mediaAccessSupported.store(true);
 }
 
+// The settings file a link into a dotfiles folder, as stow-like tools make
+// it: the playlist is saved through the link, which stays a link, and comes
+// back at the next launch. A link to a folder instead is named once, however
+// often the list is saved, and left as it is; the list lives on for the run.
+TEST_F(PlaylistJukebox, APlaylistIsSavedThroughALinkedDefaultsFile) {
+    addSongs({"a.wav", "b.wav"});
+    const std::filesystem::path dotfiles =
+        std::filesystem::path(folder.config()).parent_path() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(folder.config() + "/vaultrix");
+    const std::filesystem::path kept = dotfiles / "vaultrix-defaults";
+    std::ofstream(kept) << "vaultrix-defaults 1\n";
+    std::filesystem::create_symlink(kept, folder.defaultsFile());
+    std::vector<std::string> lines;
+    platform::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    playlistInitializeHooked();
+    pick({1, 0});
+    EXPECT_TRUE(updatePersistentPlaylist());
+    platform::Log::setSink({});
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.defaultsFile()));
+    const std::vector<int64_t> ids = {static_cast<int64_t>(MusicLibrary::persistentIdOf("b.wav")),
+                                      static_cast<int64_t>(MusicLibrary::persistentIdOf("a.wav"))};
+    EXPECT_EQ(platform::UserDefaults(kept.string()).integers(IPhoneNativeWrapper::PLAYLIST_KEY),
+              ids);
+    std::vector<std::string> besideKept;
+    for (const auto& entry : std::filesystem::directory_iterator(dotfiles)) {
+        besideKept.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(besideKept, std::vector<std::string>{"vaultrix-defaults"});
+    relaunch();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b.wav", "a.wav"}));
+
+    // Now a link to a folder: one line for the run, the folder untouched.
+    std::filesystem::remove(folder.defaultsFile());
+    std::filesystem::create_directory(dotfiles / "a-folder");
+    std::filesystem::create_symlink(dotfiles / "a-folder", folder.defaultsFile());
+    lines.clear();
+    platform::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    relaunch();
+    pick({0});
+    pick({1});
+    platform::Log::setSink({});
+    EXPECT_EQ(lines, std::vector<std::string>{"defaults " + folder.defaultsFile() + ": a link to " +
+                                              (dotfiles / "a-folder").string() +
+                                              ", which is not a regular file; left alone: "
+                                              "settings are kept for this run only"});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.defaultsFile()));
+    EXPECT_TRUE(std::filesystem::is_empty(dotfiles / "a-folder"));
+}
+
 TEST_F(PlaylistJukebox, DamagedSettingsReadAsAnEmptyListAndAFailedSaveIsLogged) {
     addSongs({"a.wav"});
     std::filesystem::create_directories(folder.config() + "/vaultrix");

@@ -1,17 +1,23 @@
 // platform::FolderLock: one holder of a folder at a time, in this process or
 // another, and the lock goes with its holder, also when the holder is killed.
+// A lock file another account made never fails an acquire: it is taken
+// read-only, and its holder told to change nothing under it.
 #include "platform/FolderLock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "LockHolder.h"
+#include "OtherAccount.h"
 #include "TempDir.h"
 
 namespace {
@@ -74,6 +80,147 @@ TEST(FolderLock, AFileIsHeldThroughTheRenamesThatReplaceIt) {
     EXPECT_TRUE(beside.acquireFile(dir.file("other.rs"), error, busy)) << error;
     first.release();
     EXPECT_TRUE(second.acquireFile(save, error, busy)) << error;
+}
+
+// What an acquire by the other account answered, in a child that keeps
+// what it took until it is let go.
+struct OtherAcquire {
+    pid_t pid = -1;
+    bool acted = false;  // false when the child could not become the other account
+    bool acquired = false;
+    bool busy = false;
+    bool held = false;
+    std::string reason;  // readOnlyReason, or the error when not acquired
+    int letGo = -1;      // closing it ends the child
+};
+
+OtherAcquire acquireAsOtherAccount(const std::string& folder) {
+    int report[2];
+    int wait[2];
+    if (::pipe(report) != 0 || ::pipe(wait) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        ::close(wait[1]);
+        std::string text(1, char(vxtest::CANNOT_ACT));
+        if (vxtest::becomeOtherAccount()) {
+            FolderLock lock;
+            std::string error;
+            bool busy = false;
+            const bool acquired = lock.acquire(folder, error, busy);
+            text = std::string(acquired ? "a" : "-") + (busy ? "b" : "-") +
+                   (lock.held() ? "h" : "-") + (acquired ? lock.readOnlyReason() : error);
+            (void)!::write(report[1], text.data(), text.size());
+            ::close(report[1]);
+            char ignored;
+            (void)!::read(wait[0], &ignored, 1);  // until the test lets go
+            ::_exit(0);
+        }
+        (void)!::write(report[1], text.data(), text.size());
+        ::_exit(vxtest::CANNOT_ACT);
+    }
+    ::close(report[1]);
+    ::close(wait[0]);
+    OtherAcquire result;
+    result.pid = pid;
+    result.letGo = wait[1];
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, size_t(n));
+    }
+    ::close(report[0]);
+    if (text.size() >= 3) {
+        result.acted = true;
+        result.acquired = text[0] == 'a';
+        result.busy = text[1] == 'b';
+        result.held = text[2] == 'h';
+        result.reason = text.substr(3);
+    }
+    return result;
+}
+
+void letGo(OtherAcquire& other) {
+    ::close(other.letGo);
+    int status = 0;
+    ::waitpid(other.pid, &status, 0);
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info;
+}
+
+// Played on by one account (root, or this user with its lock file made
+// unwritable), the folder's lock file is another account's: that account's
+// acquire goes on, read-only, holding the lock while it can read it (so a
+// second copy is still refused, either way round) and holding nothing when it
+// cannot; the lock file stays as it was.
+TEST(FolderLock, ALockFileThisAccountCannotWriteIsTakenReadOnly) {
+    platform_test::TempDir dir;
+    const std::string folder = dir.path().string();
+    std::filesystem::permissions(folder, std::filesystem::perms(01777));  // a shared folder
+    const std::string lockFile = dir.file(FolderLock::LOCK_FILE_NAME);
+    std::string error;
+    bool busy = false;
+    FolderLock first;
+    ASSERT_TRUE(first.acquire(folder, error, busy)) << error;
+    EXPECT_FALSE(first.readOnly());
+    const bool root = vxtest::isRoot();
+    const mode_t readable = root ? 0644 : 0444;  // 0644: what a new lock file gets
+    const mode_t unreadable = root ? 0600 : 0000;
+    const mode_t umaskNow = ::umask(0);
+    ::umask(umaskNow);
+    EXPECT_EQ(statOf(lockFile).st_mode & 07777, 0644 & ~umaskNow) << "readable by all";
+    ASSERT_EQ(::chmod(lockFile.c_str(), readable), 0);
+    const std::string why = "its lock file " + lockFile +
+                            (root ? " belongs to another account (Permission denied)"
+                                  : " cannot be opened for writing (Permission denied)");
+
+    // While the first account plays, the other is refused.
+    OtherAcquire refused = acquireAsOtherAccount(folder);
+    if (!refused.acted) {
+        letGo(refused);
+        GTEST_SKIP() << "cannot act as another account here";
+    }
+    EXPECT_FALSE(refused.acquired);
+    EXPECT_TRUE(refused.busy);
+    EXPECT_EQ(refused.reason, folder + " is held by another process");
+    letGo(refused);
+
+    // Once it is gone, the other takes the lock read-only, and a second copy
+    // of either account is refused while it holds it.
+    first.release();
+    OtherAcquire other = acquireAsOtherAccount(folder);
+    EXPECT_TRUE(other.acquired) << other.reason;
+    EXPECT_TRUE(other.held);
+    EXPECT_EQ(other.reason, why);
+    FolderLock second;
+    EXPECT_FALSE(second.acquire(folder, error, busy));
+    EXPECT_TRUE(busy);
+    OtherAcquire third = acquireAsOtherAccount(folder);
+    EXPECT_FALSE(third.acquired);
+    EXPECT_TRUE(third.busy);
+    letGo(third);
+    letGo(other);
+
+    // A lock file the other account cannot even read holds nothing for it,
+    // and still fails no acquire.
+    ASSERT_EQ(::chmod(lockFile.c_str(), unreadable), 0);
+    const struct stat before = statOf(lockFile);
+    OtherAcquire blind = acquireAsOtherAccount(folder);
+    EXPECT_TRUE(blind.acquired) << blind.reason;
+    EXPECT_FALSE(blind.held);
+    EXPECT_EQ(blind.reason, why);
+    letGo(blind);
+    const struct stat after = statOf(lockFile);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, 0);
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 // User defaults: values survive a reload, awkward characters round-trip, a
-// corrupt file is ignored without a crash and replaced by the next change.
+// corrupt file is ignored without a crash and replaced by the next change, a
+// settings file behind links is saved through them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "platform/Log.h"
@@ -82,5 +89,95 @@ TEST(UserDefaults, DefaultPathFollowsXdgConfigHome) {
         setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     } else {
         unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+// A settings file kept in a dotfiles folder, reached through a chain of links
+// as stow-like tools make them: read and saved through the links, which stay
+// links; the file keeps its own permission bits, and no temporary is left
+// beside it or beside the links.
+TEST(UserDefaults, ALinkedDefaultsFileIsSavedThroughItsLink) {
+    platform_test::TempDir dir;
+    std::filesystem::create_directories(dir.file("dotfiles/vaultrix"));
+    std::filesystem::create_directories(dir.file("config/vaultrix"));
+    const std::string kept = dir.file("dotfiles/vaultrix/defaults");
+    std::ofstream(kept) << "vaultrix-defaults 1\nname\ts\tkept\n";
+    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+    std::filesystem::create_symlink("../dotfiles/vaultrix/defaults", dir.file("config/middle"));
+    const std::string path = dir.file("config/vaultrix/defaults");
+    std::filesystem::create_symlink("../middle", path);
+
+    std::vector<std::string> logged;
+    platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+    {
+        UserDefaults defaults(path);
+        EXPECT_EQ(defaults.string("name"), "kept");
+        EXPECT_TRUE(defaults.setIntegers("playlist_items", {3, 1, 2}));
+        EXPECT_FALSE(defaults.linkRefused());
+    }
+    platform::Log::setSink(nullptr);
+    EXPECT_EQ(logged, std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("config/middle")));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "../middle");
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)));
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(UserDefaults(kept).integers("playlist_items"), (std::vector<int64_t>{3, 1, 2}));
+    EXPECT_EQ(UserDefaults(kept).string("name"), "kept");
+    for (const char* folder : {"dotfiles/vaultrix", "config/vaultrix", "config"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file(folder))) {
+            EXPECT_EQ(entry.path().filename().string().find(".vaultrix-"), std::string::npos)
+                << "a temporary left behind: " << entry.path();
+        }
+    }
+}
+
+// A settings link that leads to no regular file (a directory, a FIFO,
+// nothing) is named once however many saves follow, and left as it is.
+TEST(UserDefaults, ADefaultsLinkToAnythingElseIsNamedOnceAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string line;  // after "defaults LINK: a link to TARGET"
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [](const std::string& at) { std::filesystem::create_directory(at); },
+         ", which is not a regular file"},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         ", which is not a regular file"},
+        {"nothing", [](const std::string&) {}, ", which leads nowhere (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        platform_test::TempDir dir;
+        const std::string target = dir.file("elsewhere");
+        c.make(target);
+        const std::string path = dir.file("defaults");
+        std::filesystem::create_symlink(target, path);
+        std::vector<std::string> logged;
+        platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        {
+            UserDefaults defaults(path);
+            EXPECT_FALSE(defaults.setString("a", "1")) << c.what;
+            EXPECT_TRUE(defaults.linkRefused()) << c.what;
+            EXPECT_FALSE(defaults.setIntegers("b", {2})) << c.what;
+            EXPECT_EQ(defaults.string("a"), "1") << "kept for the run: " << c.what;
+        }
+        platform::Log::setSink(nullptr);
+        EXPECT_EQ(logged,
+                  std::vector<std::string>{"defaults " + path + ": a link to " + target + c.line +
+                                           "; left alone: settings are kept for this run "
+                                           "only"})
+            << c.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.what;
+        EXPECT_EQ(std::filesystem::read_symlink(path), target) << c.what;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (c.what == std::string("nothing")
+                              ? std::vector<std::string>{"defaults"}
+                              : std::vector<std::string>{"defaults", "elsewhere"}))
+            << c.what;
     }
 }

@@ -11,6 +11,7 @@
 #include "StubInfo/KeyTable.h"
 #include "StubInfo/RuntimeStatics.h"
 #include "java/io/AppPaths.h"
+#include "java/io/FileSystem.h"
 #include "javax/microedition/khronos/egl/EGLShellHooks.h"
 #include "javax/microedition/lcdui/DisplayModes.h"
 #include "javax/microedition/location/LocationProvider.h"
@@ -27,6 +28,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -88,6 +90,7 @@ xyzApp::xyzApp() = default;
 
 xyzApp::~xyzApp() {
     if (application_ != nullptr) {
+        java::io::FileSystem::getFileSystem()->allowChanges();
         application_->locationManager().setDelegate(nullptr);
         releaseSplashObjects();
         releasePlaylistEditor();
@@ -151,34 +154,49 @@ void xyzApp::applicationDidFinishLaunching(platform::Application& application) {
 }
 
 bool xyzApp::holdDocuments(platform::Application& application) {
+    java::io::FileSystem& files = *java::io::FileSystem::getFileSystem();
+    files.allowChanges();  // decided afresh by this launch's locks
     if (savePathIs == nullptr) {
         return true;  // no documents folder: nothing is saved to share
     }
     std::string error;
     bool busy = false;
-    if (documentsLock_.acquire(savePathIs, error, busy)) {
-        return holdLinkedSaves(application);
+    if (!documentsLock_.acquire(savePathIs, error, busy)) {
+        application.failLaunch(busy ? std::string("the saves in ") + savePathIs +
+                                          " are in use by another copy of the game"
+                                    : error);
+        return false;
     }
-    application.failLaunch(busy ? std::string("the saves in ") + savePathIs +
-                                      " are in use by another copy of the game"
-                                : error);
-    return false;
+    if (documentsLock_.readOnly()) {
+        // A lock this account cannot write: the saves are another
+        // account's. The game runs on them and changes nothing there, nor
+        // where their links lead, so no further lock is needed.
+        files.keepDocumentsUnchanged();
+        platform::Log::write("saves: nothing is saved in the documents folder %s: %s", savePathIs,
+                             documentsLock_.readOnlyReason().c_str());
+        return true;
+    }
+    return holdLinkedSaves(application);
 }
 
 bool xyzApp::holdLinkedSaves(platform::Application& application) {
     // Lock files held already (one lock file taken twice by this process
     // would refuse itself).
-    std::vector<std::string> held;
+    std::vector<HeldLock> held;
     if (char* documents = ::realpath(savePathIs, nullptr)) {
-        held.push_back(std::string(documents) + "/" + platform::FolderLock::LOCK_FILE_NAME);
+        held.push_back({std::string(documents) + "/" + platform::FolderLock::LOCK_FILE_NAME, ""});
         std::free(documents);
     }
     for (const auto& link : javax::microedition::rms::RecordStore::linkedStoreFiles()) {
         const std::string folder = std::filesystem::path(link.target).parent_path().string();
         const std::string folderLock = folder + "/" + platform::FolderLock::LOCK_FILE_NAME;
         if (!holdSaveFile(application, link, platform::FolderLock::lockFileFor(link.target), false,
-                          held) ||
-            (link.targetNamedAsStore && !holdSaveFile(application, link, folderLock, true, held))) {
+                          held)) {
+            return false;
+        }
+        if (link.targetNamedAsStore &&
+            !java::io::FileSystem::getFileSystem()->isKeptUnchanged(link.target) &&
+            !holdSaveFile(application, link, folderLock, true, held)) {
             return false;
         }
     }
@@ -188,8 +206,13 @@ bool xyzApp::holdLinkedSaves(platform::Application& application) {
 bool xyzApp::holdSaveFile(platform::Application& application,
                           const javax::microedition::rms::RecordStore::LinkedFile& link,
                           const std::string& lockFile, bool wholeFolder,
-                          std::vector<std::string>& held) {
-    if (std::find(held.begin(), held.end(), lockFile) != held.end()) {
+                          std::vector<HeldLock>& held) {
+    const auto found = std::find_if(held.begin(), held.end(),
+                                    [&](const HeldLock& h) { return h.lockFile == lockFile; });
+    if (found != held.end()) {
+        if (!found->readOnlyReason.empty()) {
+            keepLinkedSaveUnchanged(link, found->readOnlyReason);
+        }
         return true;
     }
     auto lock = std::make_unique<platform::FolderLock>();
@@ -205,9 +228,25 @@ bool xyzApp::holdSaveFile(platform::Application& application,
                                     : error);
         return false;
     }
-    held.push_back(lockFile);
+    if (lock->readOnly()) {
+        keepLinkedSaveUnchanged(link, lock->readOnlyReason());
+    }
+    held.push_back({lockFile, lock->readOnlyReason()});
     linkedSaveLocks_.push_back(std::move(lock));
     return true;
+}
+
+void xyzApp::keepLinkedSaveUnchanged(const javax::microedition::rms::RecordStore::LinkedFile& link,
+                                     const std::string& why) {
+    // Not this account's to write: the store is read through its link, and
+    // saved nowhere in this run.
+    java::io::FileSystem& files = *java::io::FileSystem::getFileSystem();
+    if (files.isKeptUnchanged(link.target)) {
+        return;  // named already, through another link
+    }
+    files.keepUnchanged(link.target);
+    platform::Log::write("saves: nothing is saved through record store file %s, a link to %s: %s",
+                         link.file.c_str(), link.target.c_str(), why.c_str());
 }
 
 bool xyzApp::makeGLView(platform::Application& application) {

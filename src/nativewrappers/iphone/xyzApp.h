@@ -84,16 +84,27 @@ class xyzApp : public AppDelegate,
 
     // Takes the documents folder for this run, and every file its stores
     // lead to through links; on failure ends the launch with the reason and
-    // answers false.
+    // answers false. A folder or file under a lock this account cannot write
+    // (another account's) is kept unchanged for the run, with one line.
     bool holdDocuments(platform::Application& application);
     bool holdLinkedSaves(platform::Application& application);
+    // A lock file taken at the launch, with why nothing is saved under it
+    // ("" when saves may be made).
+    struct HeldLock {
+        std::string lockFile;
+        std::string readOnlyReason;
+    };
     // Takes lockFile for the file a linked store leads to: the file's own
     // lock, or (wholeFolder) the lock of the folder holding it. Lock files in
-    // held are taken already; a new one is added.
+    // held are taken already; a new one is added. A lock this account cannot
+    // write keeps that file unchanged for the run.
     bool holdSaveFile(platform::Application& application,
                       const javax::microedition::rms::RecordStore::LinkedFile& link,
-                      const std::string& lockFile, bool wholeFolder,
-                      std::vector<std::string>& held);
+                      const std::string& lockFile, bool wholeFolder, std::vector<HeldLock>& held);
+    // Saves nothing to the file link leads to in this run; says so (why)
+    // once for the file.
+    void keepLinkedSaveUnchanged(const javax::microedition::rms::RecordStore::LinkedFile& link,
+                                 const std::string& why);
 
     platform::Application* application_ = nullptr;
     // Held for the run: a second copy of the game on the same saves would

@@ -8,6 +8,7 @@
 
 #include "java/io/AppPaths.h"
 #include "java/io/FileFaults.h"
+#include "java/io/FileSystem.h"
 #include "java/lang/String.h"
 
 namespace java::io {
@@ -64,6 +65,11 @@ bool FileOutputStream::ensureOpen() {
     // Reopening with "wb" would truncate what was written before the close.
     if (flushed || path == nullptr) {
         failWith(EBADF);
+        return false;
+    }
+    if (FileSystem::getFileSystem()->documentsKeptUnchanged()) {
+        openError = EACCES;  // as a folder that cannot be written answers
+        failWith(openError);
         return false;
     }
     stream = openRegular(path->val(), openError);

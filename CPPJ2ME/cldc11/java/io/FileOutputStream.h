@@ -6,7 +6,8 @@
 // a write after close) sets the write-error flag, which the writer checks once
 // it has closed the stream. Only a regular file (or nothing) at the path is
 // written: a FIFO, a device or a directory there is a write error, and opening
-// never waits on a FIFO. One thread uses a stream at a time.
+// never waits on a FIFO. While the file system keeps the documents unchanged,
+// opening fails with EACCES. One thread uses a stream at a time.
 #pragma once
 
 #include <cstdint>

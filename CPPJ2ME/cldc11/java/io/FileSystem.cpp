@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,10 @@ bool FileSystem::fileExists(const JavaPtr<java::lang::String>& name) {
 
 bool FileSystem::deleteFile(const JavaPtr<java::lang::String>& name) {
     JavaPtr<java::lang::String> path = documentsPath(name);
+    if (documentsKept_) {
+        errno = EACCES;
+        return false;
+    }
     return path != nullptr && !FileFaults::shouldFail(FileFaults::REMOVE) &&
            std::remove(path->val()) == 0;
 }
@@ -125,6 +130,10 @@ bool FileSystem::replaceFile(const JavaPtr<java::lang::String>& from,
     JavaPtr<java::lang::String> fromPath = documentsPath(from);
     JavaPtr<java::lang::String> toPath = documentsPath(to);
     std::string error;
+    if (documentsKept_) {
+        errno = EACCES;
+        return false;
+    }
     if (fromPath == nullptr || toPath == nullptr || FileFaults::shouldFail(FileFaults::RENAME) ||
         !platform::AtomicFile::replace(fromPath->val(), toPath->val(), error)) {
         return false;
@@ -147,8 +156,15 @@ bool FileSystem::writeThroughLink(const JavaPtr<java::lang::String>& name, const
         error = "(no documents folder): cannot be written";
         return false;
     }
-    if (!platform::AtomicFile::resolveLink(path->val(), resolved, mode, error, errorNumber) ||
-        !platform::AtomicFile::writeTemporary(resolved, data, size, mode, temporary, error,
+    if (!platform::AtomicFile::resolveLink(path->val(), resolved, mode, error, errorNumber)) {
+        return false;
+    }
+    if (isKeptUnchanged(resolved)) {
+        errorNumber = EACCES;
+        error = resolved + ": kept unchanged in this run (" + std::strerror(errorNumber) + ")";
+        return false;
+    }
+    if (!platform::AtomicFile::writeTemporary(resolved, data, size, mode, temporary, error,
                                               errorNumber)) {
         return false;
     }
@@ -163,6 +179,26 @@ bool FileSystem::writeThroughLink(const JavaPtr<java::lang::String>& name, const
     }
     syncDirectoryOf(resolved.c_str());
     return true;
+}
+
+void FileSystem::keepDocumentsUnchanged() {
+    documentsKept_ = true;
+}
+
+void FileSystem::keepUnchanged(const std::string& target) {
+    if (!isKeptUnchanged(target)) {
+        targetsKept_.push_back(target);
+    }
+}
+
+void FileSystem::allowChanges() {
+    documentsKept_ = false;
+    targetsKept_.clear();
+}
+
+bool FileSystem::isKeptUnchanged(const std::string& target) const {
+    return documentsKept_ ||
+           std::find(targetsKept_.begin(), targetsKept_.end(), target) != targetsKept_.end();
 }
 
 }  // namespace java::io

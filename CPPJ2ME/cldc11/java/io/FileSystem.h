@@ -4,11 +4,16 @@
 // exceptions. renameFile never renames (callers copy); replaceFile is the
 // atomic replacement the record stores commit their rewrites with, and
 // writeThroughLink the one for a store file that is a symbolic link.
-// Not thread-safe: the game uses its saves from one thread at a time.
+// Saves the launch found not its own to change (under a lock file another
+// account made, say) are kept unchanged for the run: every change there fails
+// with EACCES, as in a folder that cannot be written.
+// Not thread-safe: the game uses its saves from one thread at a time (the
+// launch sets what is kept unchanged before the game starts).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "JArray.h"
 #include "JavaPtr.h"
@@ -54,7 +59,25 @@ class FileSystem {
     bool writeThroughLink(const JavaPtr<java::lang::String>& name, const void* data, size_t size,
                           std::string& resolved, std::string& error, int& errorNumber);
 
+    // For the rest of the run, nothing in the documents folder changes: files
+    // written there (FileOutputStream), replaced or removed, and saves
+    // through links out of it, all fail with EACCES.
+    void keepDocumentsUnchanged();
+    // The same for one file that store files lead to through links (absolute,
+    // links resolved): saves through a link to it fail with EACCES.
+    void keepUnchanged(const std::string& target);
+    // Everything may change again (a new launch decides afresh).
+    void allowChanges();
+    bool documentsKeptUnchanged() const { return documentsKept_; }
+    // Whether saves to target (a file a link leads to, as keepUnchanged
+    // takes it) are refused: it is kept, or the documents folder is.
+    bool isKeptUnchanged(const std::string& target) const;
+
     static StaticHolder<FileSystem> fileSystem;
+
+  private:
+    bool documentsKept_ = false;
+    std::vector<std::string> targetsKept_;
 };
 
 }  // namespace java::io

@@ -568,7 +568,13 @@ bool RecordStore::commitChange(const JavaPtr<String>& target, const Format::Byte
     failure.failed = true;
     failure.full = commit.errorNumber == ENOSPC || commit.errorNumber == EDQUOT;
     failure.reason = commit.reason;
-    if (commit.temporaryRefused && commit.linkTarget.empty()) {
+    const bool keptByLaunch =
+        commit.temporaryRefused &&
+        (commit.linkTarget.empty() ? fileSystem().documentsKeptUnchanged()
+                                   : fileSystem().isKeptUnchanged(commit.linkTarget));
+    if (keptByLaunch) {
+        failure.said = true;  // the launch named what is kept unchanged, and why
+    } else if (commit.temporaryRefused && commit.linkTarget.empty()) {
         failure.said = true;
         if (!st.folderUnwritableLogged) {
             st.folderUnwritableLogged = true;
@@ -1080,7 +1086,7 @@ void RecordStore::noteLinkRepaired(const JavaPtr<String>& file, const Format::Un
 void RecordStore::settleTemporariesBesideTarget(const JavaPtr<String>& file,
                                                 Format::Diagnosis target) {
     std::string targetPath;
-    if (!linkedTargetOf(file, targetPath)) {
+    if (!linkedTargetOf(file, targetPath) || fileSystem().isKeptUnchanged(targetPath)) {
         return;
     }
     for (const std::string& temporary : platform::AtomicFile::temporariesBeside(targetPath)) {

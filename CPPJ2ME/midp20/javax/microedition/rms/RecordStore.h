@@ -139,7 +139,8 @@ class RecordStore : public java::lang::Object {
         // The disk or the user's quota is full (ENOSPC, EDQUOT); nothing else is.
         bool full = false;
         // Already said in the log (once a run): the documents folder, or the
-        // folder a linked store file leads to, cannot be written.
+        // folder a linked store file leads to, cannot be written, or the
+        // launch keeps it unchanged (java::io::FileSystem).
         bool said = false;
         // "PATH: why" (the store file's path and strerror), for the log.
         std::string reason;
@@ -201,7 +202,8 @@ class RecordStore : public java::lang::Object {
     static void noteLinkRepaired(const JavaPtr<java::lang::String>& file,
                                  const RecordStoreFormat::Units& name);
     // Settles our temporaries beside the file a linked store file leads to
-    // (nothing for a plain file); target is what that file was found to be.
+    // (nothing for a plain file, or a file kept unchanged in this run);
+    // target is what that file was found to be.
     static void settleTemporariesBesideTarget(const JavaPtr<java::lang::String>& file,
                                               RecordStoreFormat::Diagnosis target);
     static void completeOrRemoveTemporaries(
