@@ -627,6 +627,10 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // resets the recogniser but leaves it tracking, and the next stroke must
     // still begin at its own press point, not at the old stroke's last point.
     bool gestureStartPending = false;
+    // The touch down now began on a button of the ride's screen (its jukebox
+    // badge, its pause text) that no touch button took: the whole touch is
+    // that button's, clicked on release, and draws no trick gesture.
+    bool touchOnRideScreenButton = false;
     // Scratch of the terrain contact (no allocation per call).
     JavaPtr<core::Point> contactPos;
     JavaPtr<core::Point> contactPrev;

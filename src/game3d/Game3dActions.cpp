@@ -187,6 +187,14 @@ bool Game3d::executeGameAction(int32_t action) {
             core::ShellBridge::callIfSet(core::ShellBridge::playlistOpen);
             return true;
         case 54:
+            // Opened from the ride's own badge, the ride pauses first as
+            // its pause button pauses it: the pause menu lies under the
+            // jukebox, so back leads to it (and its Resume) rather than
+            // to a stopped ride without its controls, and a watched ride
+            // is held still meanwhile.
+            if (getCurrentMenu() == MENU_RIDE) {
+                executeAction(createAction(ACTION_PAUSE, 0));
+            }
             pushMenu(MENU_JUKEBOX);
             changeState(isInterActive() ? STATE_PAUSED : STATE_MENUS);
             return true;

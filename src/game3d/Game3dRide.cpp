@@ -313,9 +313,20 @@ bool Game3d::isTrickInputModifierPressed() {
     return true;
 }
 
+// A touch that begins on a button of the ride's screen (the jukebox badge,
+// the pause text) is that button's, clicked on its release, and no trick
+// gesture: in the air its press would start trick input, and as the release
+// that ends the input goes to the button, the ride would crawl in trick
+// input's slowest motion until the input window ran out (after Resume, when
+// the badge paused it).
 bool Game3d::handleTouchscreenEventsIngame(int32_t type, int32_t x, int32_t y) {
-    if (checkTouchscreenUIButtons(TOUCH_LAYOUT_RIDE, type, x, y, true) == 0 &&
-        state == STATE_RIDE) {
+    constexpr int32_t CLICKABLE = gui::Widget::FLAG_CLICKABLE | gui::Widget::FLAG_ENABLED;
+    const bool taken = checkTouchscreenUIButtons(TOUCH_LAYOUT_RIDE, type, x, y, true) != 0;
+    if (type == TOUCH_PRESS) {
+        touchOnRideScreenButton =
+            !taken && root != nullptr && root->pick(x, y, CLICKABLE) != nullptr;
+    }
+    if (!taken && !touchOnRideScreenButton && state == STATE_RIDE) {
         handleGestures(type, x, y);
     }
     return false;

@@ -5,8 +5,9 @@
 // Escape, left under the pause menu for longer than the whole demo rides,
 // and resumed, the demo's bike is the same and has not moved on; it then
 // rides on from there. Paused again with the pause button, with the jukebox
-// opened from the pause menu and left, the same. Left from its pause for
-// the main menu, a demo rides behind the menu.
+// opened from the pause menu and left, the same; and with the jukebox opened
+// from the ride's own badge, whose back leads to the pause menu. Left from
+// its pause for the main menu, a demo rides behind the menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +127,17 @@ TEST(WatchedRidePause, AResumedDemoGoesOnFromWhereItWasPaused) {
                      }
                      expectResumedWherePaused(w, paused, "paused with the jukebox opened");
                      ++resumed;
+                     // The ride's own jukebox badge, then back: the pause menu.
+                     if (!w.tapClick(actionWord(WATCH_ACTION_JUKEBOX_PAUSING), Game3d::MENU_JUKEBOX,
+                                     "the ride's jukebox badge")) {
+                         return;
+                     }
+                     paused = watchedRideOf(w);
+                     if (!w.frames(WATCH_PAUSED_FRAMES) || !w.back(Game3d::MENU_PAUSE)) {
+                         return;
+                     }
+                     expectResumedWherePaused(w, paused, "paused with the ride's jukebox badge");
+                     ++resumed;
                      // Left from its pause for the main menu, it holds
                      // nothing back: the menus' demo rides behind.
                      if (!w.tapClick(actionWord(WATCH_ACTION_PAUSE), Game3d::MENU_PAUSE, "pause") ||
@@ -143,7 +155,7 @@ TEST(WatchedRidePause, AResumedDemoGoesOnFromWhereItWasPaused) {
                  }),
         0);
     musicFolderIs.clear();
-    EXPECT_EQ(resumed, 2);
+    EXPECT_EQ(resumed, 3);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the 2D images of the ride HUD into content/images/hud: the touch
-buttons and their pressed highlight, the crash flash's red field, the trick
-icon cell and the 20 trick icons, the check mark and each trick's hint:
+buttons and their pressed highlight, the jukebox's buttons (play, pause,
+previous, next, stop and the playlist, in the common media symbols), the
+crash flash's red field, the trick icon cell and the 20 trick icons, the check mark and each trick's hint:
 its gesture shape drawn as the stroke to copy. Every image is built from our own simple shapes (discs, polygons,
 bars) with 4 x 4 supersampled edges.
 
@@ -171,6 +172,49 @@ def pause(c):
     c.rect(36, 16, 44, 48, WHITE, radius=2)
 
 
+# The jukebox's buttons: the common media symbols on the plate of the ride's
+# buttons, each centred on the plate so that a row of them lines up.
+
+
+def play(c):
+    c.polygon([(23, 15), (23, 49), (49, 32)], WHITE)
+
+
+def music_pause(c):
+    c.rect(20, 16, 28, 48, WHITE, radius=2)
+    c.rect(36, 16, 44, 48, WHITE, radius=2)
+
+
+def skip(c, toward):
+    """A bar at the end the skip goes to and two triangles pointing at it:
+    toward -1 is previous, 1 next. The symbol spans offsets -14 to 19 from
+    the tips' meeting point, so it is moved back by half of 5 to be centred."""
+    def x(offset):
+        return 32 + toward * (offset - 2.5)
+    c.rect(min(x(14), x(19)), 18, max(x(14), x(19)), 46, WHITE, radius=1)
+    for tip in (14, 0):
+        c.polygon([(x(tip), 32), (x(tip - 14), 18), (x(tip - 14), 46)], WHITE)
+
+
+def previous(c):
+    skip(c, -1)
+
+
+def next_song(c):
+    skip(c, 1)
+
+
+def stop(c):
+    c.rect(20, 20, 44, 44, WHITE, radius=2)
+
+
+def playlist(c):
+    """A list: three rows, each a dot and a line."""
+    for y in (20, 32, 44):
+        c.disc(18, y, 3, WHITE)
+        c.line(26, y, 46, y, 5, WHITE)
+
+
 def pressed():
     """Under a pressed button: a bright glow filling the button's square."""
     c = Canvas(64, 64)
@@ -283,6 +327,12 @@ def images(content):
         "button-lean-forward": button(lean_forward),
         "button-brake": button(brake),
         "button-pause": button(pause),
+        "jukebox-play": button(play),
+        "jukebox-pause": button(music_pause),
+        "jukebox-previous": button(previous),
+        "jukebox-next": button(next_song),
+        "jukebox-stop": button(stop),
+        "jukebox-playlist": button(playlist),
         "button-pressed": pressed(),
         "crash-flash": crash_flash(),
         "trick-cell": icon_cell(),
