@@ -150,9 +150,8 @@ void expectPausedByTheBadgeAndResumed(const RideJukeboxFrames& frames, bool watc
     ASSERT_NE(paused, RIDE_JUKEBOX_NONE) << "the ride's badge opens the jukebox";
     const RideJukeboxFrame stopped = frames[paused];
     EXPECT_TRUE(watched || stopped.state == Game3d::STATE_PAUSED) << "the ride is paused";
-    const size_t resumed = firstFrame(frames, paused, [](const RideJukeboxFrame& f) {
-        return f.menu == Game3d::MENU_RIDE;
-    });
+    const size_t resumed = firstFrame(
+        frames, paused, [](const RideJukeboxFrame& f) { return f.menu == Game3d::MENU_RIDE; });
     std::vector<int32_t> menus;
     size_t moved = RIDE_JUKEBOX_NONE;
     for (size_t i = paused; i < std::min(resumed, frames.size()); ++i) {
@@ -164,15 +163,14 @@ void expectPausedByTheBadgeAndResumed(const RideJukeboxFrames& frames, bool watc
     }
     if (moved != RIDE_JUKEBOX_NONE) {
         ADD_FAILURE() << "the ride stands still until Resume: " << stopped.ticks
-                      << " ticks on frame " << paused << ", " << frames[moved].ticks
-                      << " on frame " << moved << (frames[moved].bike == stopped.bike ? "" : " of another ride");
+                      << " ticks on frame " << paused << ", " << frames[moved].ticks << " on frame "
+                      << moved << (frames[moved].bike == stopped.bike ? "" : " of another ride");
     }
     EXPECT_EQ(menus, (std::vector<int32_t>{Game3d::MENU_JUKEBOX, Game3d::MENU_PAUSE}))
         << "back from the jukebox leads to the pause menu";
     ASSERT_NE(resumed, RIDE_JUKEBOX_NONE) << "Resume on the pause menu goes back to the ride";
-    const size_t movesOn = firstFrame(frames, resumed, [&](const RideJukeboxFrame& f) {
-        return f.ticks != stopped.ticks;
-    });
+    const size_t movesOn = firstFrame(
+        frames, resumed, [&](const RideJukeboxFrame& f) { return f.ticks != stopped.ticks; });
     ASSERT_NE(movesOn, RIDE_JUKEBOX_NONE) << "the ride goes on";
     EXPECT_EQ(frames[movesOn].bike, stopped.bike);
     EXPECT_LE(frames[movesOn].ticks, stopped.ticks + 2) << "from where it stopped";
@@ -181,9 +179,8 @@ void expectPausedByTheBadgeAndResumed(const RideJukeboxFrames& frames, bool watc
     EXPECT_EQ(frames[finish].ticks, unpausedFrames[unpaused.finish].ticks)
         << "at the time the unpaused ride took";
     if (samePace) {
-        const size_t same = firstFrame(unpausedFrames, unpaused.start, [&](const auto& f) {
-            return f.ticks > stopped.ticks;
-        });
+        const size_t same = firstFrame(unpausedFrames, unpaused.start,
+                                       [&](const auto& f) { return f.ticks > stopped.ticks; });
         ASSERT_NE(same, RIDE_JUKEBOX_NONE);
         EXPECT_NEAR(std::ptrdiff_t(finish - movesOn), std::ptrdiff_t(unpaused.finish - same),
                     RIDE_JUKEBOX_PACE_FRAMES)
@@ -220,11 +217,10 @@ TEST(RideJukebox, BackFromTheRidesJukeboxLeadsToThePauseMenuAndResumeGoesOnFromW
         SCOPED_TRACE("the player's ride");
         expectPausedByTheBadgeAndResumed(own, false, replay, demo, true);
     }
-    EXPECT_NE(firstFrame(own, 0,
-                         [](const RideJukeboxFrame& f) {
-                             return f.menu == RIDE_JUKEBOX_MENU_RESULT;
-                         }),
-              RIDE_JUKEBOX_NONE)
+    EXPECT_NE(
+        firstFrame(own, 0,
+                   [](const RideJukeboxFrame& f) { return f.menu == RIDE_JUKEBOX_MENU_RESULT; }),
+        RIDE_JUKEBOX_NONE)
         << "the player's ride comes to its result";
     musicFolderIs.clear();
 }

@@ -32,8 +32,8 @@ constexpr int32_t FIELD = 0x203050;
 // pixels.
 constexpr int32_t DISTINCT_PIXELS = BUTTON_SIDE * BUTTON_SIDE / 16;
 
-const char* const BUTTON_NAMES[JUKEBOX_BUTTONS] = {"play",  "the playlist", "previous",
-                                                   "next",  "pause",        "stop"};
+const char* const BUTTON_NAMES[JUKEBOX_BUTTONS] = {"play", "the playlist", "previous",
+                                                   "next", "pause",        "stop"};
 
 // The image drawn at the top left of a button-sized field, as ARGB pixels.
 std::vector<int32_t> drawnPicture(int32_t image) {
