@@ -168,8 +168,7 @@ PAUSE_PLATE = (56, 76, 102, 255)
 
 def pause(c):
     c.rect(6, 6, 58, 58, PAUSE_PLATE, radius=8)
-    c.rect(20, 16, 28, 48, WHITE, radius=2)
-    c.rect(36, 16, 44, 48, WHITE, radius=2)
+    pause_bars(c)
 
 
 # The jukebox's buttons: the common media symbols on the plate of the ride's
@@ -180,7 +179,8 @@ def play(c):
     c.polygon([(23, 15), (23, 49), (49, 32)], WHITE)
 
 
-def music_pause(c):
+def pause_bars(c):
+    """The jukebox's pause; the ride's pause draws it on a plate of its own."""
     c.rect(20, 16, 28, 48, WHITE, radius=2)
     c.rect(36, 16, 44, 48, WHITE, radius=2)
 
@@ -328,7 +328,7 @@ def images(content):
         "button-brake": button(brake),
         "button-pause": button(pause),
         "jukebox-play": button(play),
-        "jukebox-pause": button(music_pause),
+        "jukebox-pause": button(pause_bars),
         "jukebox-previous": button(previous),
         "jukebox-next": button(next_song),
         "jukebox-stop": button(stop),
