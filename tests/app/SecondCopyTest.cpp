@@ -133,6 +133,19 @@ void readToTheEnd(std::FILE* in, std::string& seen) {
     }
 }
 
+// An empty store named name at file, which both folders' rs_1 lead to.
+void makeStoreLinkedFromBoth(const std::filesystem::path& file, const std::string& name,
+                             const shelltest::ShellDirs& first,
+                             const shelltest::ShellDirs& second) {
+    const Bytes empty =
+        RecordStoreFormat::newFile(RecordStoreFormat::Units(name.begin(), name.end()), 0, 0, 1);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
+    for (const shelltest::ShellDirs* dirs : {&first, &second}) {
+        std::filesystem::create_symlink(file, dirs->documents() / "rs_1");
+    }
+}
+
 // Two copies, each on its own folder, whose progress store rs_1 is a link to
 // one synced file: while the first runs, the second is refused with one line
 // naming that file and touches nothing; the first goes on and saves its ride
@@ -143,14 +156,7 @@ TEST(SecondCopy, ASecondCopyWhoseSaveLeadsToAFileInUseIsRefused) {
     const std::filesystem::path synced = first.bundle().parent_path() / "synced";
     std::filesystem::create_directories(synced);
     const std::filesystem::path shared = synced / "prg.rs";
-    const std::string progress = "VAULTRIX_prg";
-    const Bytes empty = RecordStoreFormat::newFile(
-        RecordStoreFormat::Units(progress.begin(), progress.end()), 0, 0, 1);
-    std::ofstream(shared, std::ios::binary)
-        .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
-    for (const shelltest::ShellDirs* dirs : {&first, &second}) {
-        std::filesystem::create_symlink(shared, dirs->documents() / "rs_1");
-    }
+    makeStoreLinkedFromBoth(shared, "VAULTRIX_prg", first, second);
     // Named once the first copy opens its saves, long after it took its locks.
     std::filesystem::create_directory(first.documents() / "rs_tmp9");
     const std::string opened =
@@ -331,14 +337,7 @@ TEST(SecondCopy, AnotherAccountsLinkedSaveIsReadAndLeftAsItIs) {
     std::filesystem::permissions(shared, std::filesystem::perms(01777));
     // The options, which every launch saves.
     const std::filesystem::path kept = shared / "opt.rs";
-    const std::string options = "VAULTRIX_opt";
-    const Bytes empty = RecordStoreFormat::newFile(
-        RecordStoreFormat::Units(options.begin(), options.end()), 0, 0, 1);
-    std::ofstream(kept, std::ios::binary)
-        .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
-    for (const shelltest::ShellDirs* dirs : {&first, &second}) {
-        std::filesystem::create_symlink(kept, dirs->documents() / "rs_1");
-    }
+    makeStoreLinkedFromBoth(kept, "VAULTRIX_opt", first, second);
     const std::filesystem::path out = first.bundle() / "out.txt";
     const std::filesystem::path err = first.bundle() / "err.txt";
     ASSERT_EQ(runCopy(first.documents(), out, err), 0) << textOf(err);
