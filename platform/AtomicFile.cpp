@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -76,6 +78,59 @@ bool isNumber(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether this account is in group: its effective group or a supplementary one.
+bool inGroup(gid_t group) {
+    if (group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(int(groups.size()), groups.data());
+    groups.resize(size_t(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The write permission a file's bits give this account, as they would give
+// it to an account without root's privilege.
+bool bitsPermitWriting(const struct stat& info) {
+    if (info.st_uid == ::geteuid()) {
+        return (info.st_mode & S_IWUSR) != 0;
+    }
+    return (info.st_mode & (inGroup(info.st_gid) ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+std::string modeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+bool ownsFolderOf(const std::string& path) {
+    struct stat folder;
+    return ::stat(directoryOf(path).c_str(), &folder) == 0 && folder.st_uid == ::geteuid();
+}
+
+// Gives a temporary the permission bits and the group of the regular file it
+// is to replace: renamed as it is, it would keep a new file's (the umask's,
+// this account's group), and a save a group shares would stop being shared.
+// A group this account may not give stays its own.
+void takeModeOf(const std::string& target, const std::string& temporary) {
+    struct stat wanted;
+    struct stat mine;
+    if (::lstat(target.c_str(), &wanted) != 0 || !S_ISREG(wanted.st_mode) ||
+        ::lstat(temporary.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode)) {
+        return;
+    }
+    if (mine.st_gid != wanted.st_gid) {
+        (void)::fchownat(AT_FDCWD, temporary.c_str(), uid_t(-1), wanted.st_gid,
+                         AT_SYMLINK_NOFOLLOW);
+    }
+    const mode_t bits = wanted.st_mode & 0777;
+    if ((mine.st_mode & 07777) != bits &&
+        ::fchmodat(AT_FDCWD, temporary.c_str(), bits, AT_SYMLINK_NOFOLLOW) != 0) {
+        (void)::chmod(temporary.c_str(), bits);  // no /proc to change it without following
+    }
+}
+
 }  // namespace
 
 bool AtomicFile::isReplaceable(const std::string& path) {
@@ -84,6 +139,25 @@ bool AtomicFile::isReplaceable(const std::string& path) {
         return errno == ENOENT;
     }
     return S_ISREG(info.st_mode);
+}
+
+bool AtomicFile::mayReplace(const std::string& path, std::string& why) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || ownsFolderOf(path)) {
+        return true;
+    }
+    // Beyond root, ACLs may give more than the bits say; a read-only file
+    // system refuses the change itself, with its own reason.
+    const bool root = ::geteuid() == 0;
+    if (bitsPermitWriting(info) ||
+        (!root && (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == EROFS))) {
+        return true;
+    }
+    why = info.st_uid != ::geteuid()
+              ? path + " is another account's file (uid " + std::to_string(info.st_uid) +
+                    ", mode " + modeText(info.st_mode) + "), which this account may not write"
+              : path + " may not be written by this account (mode " + modeText(info.st_mode) + ")";
+    return false;
 }
 
 bool AtomicFile::write(const std::string& target, const void* data, size_t size, std::string& error,
@@ -147,7 +221,7 @@ bool AtomicFile::writeTemporary(const std::string& target, const void* data, siz
     for (unsigned tries = 0; fd < 0 && tries < MAX_TEMPORARY_TRIES; ++tries) {
         temporary = temporaryName(target, nextTemporaryNumber.fetch_add(1));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    static_cast<mode_t>(mode));
+                    static_cast<mode_t>(mode & 0777));
         if (fd < 0 && errno != EEXIST) {
             break;
         }
@@ -186,6 +260,7 @@ bool AtomicFile::replace(const std::string& temporary, const std::string& target
         errno = EINVAL;
         return false;
     }
+    takeModeOf(target, temporary);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameErrno = errno;
         fail(error, target, systemReason("rename"));
@@ -251,6 +326,22 @@ std::vector<std::string> AtomicFile::temporariesBeside(const std::string& target
     ::closedir(folder);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+bool AtomicFile::writerHasEnded(const std::string& temporary) {
+    // "...vaultrix-PID-N.tmp": the id between the last mark and the next dash.
+    const std::string name = std::filesystem::path(temporary).filename().string();
+    const size_t mark = name.rfind(TEMPORARY_MARK);
+    if (mark == std::string::npos) {
+        return false;
+    }
+    const size_t begin = mark + std::strlen(TEMPORARY_MARK);
+    const std::string digits = name.substr(begin, name.find('-', begin) - begin);
+    if (!isNumber(digits) || digits.size() > 9) {
+        return false;
+    }
+    const pid_t writer = pid_t(std::stol(digits));
+    return writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace platform

@@ -11,9 +11,15 @@
 // directory, even one named like a temporary) stays as it was and is only
 // stepped around. Only a regular file (or nothing) at the target is replaced:
 // a directory, a FIFO, a device node or a symbolic link there is refused and
-// left untouched. On failure `error` holds "TARGET: reason" and no temporary
-// stays behind. Thread-safe; two writers of one target never meet in a
-// temporary, and the last rename wins.
+// left untouched. A file replaced keeps its exact permission bits (0777, not
+// less the umask) and, where this account may give it, its group: a save a
+// group shares stays shared. On failure `error` holds "TARGET: reason" and no
+// temporary stays behind. Thread-safe; two writers of one target never meet
+// in a temporary, and the last rename wins.
+//
+// Whether a file is this account's to replace at all is the caller's to ask
+// (mayReplace): a rename needs only the folder's write permission, which a
+// shared folder gives to everyone.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +30,9 @@ namespace platform {
 
 class AtomicFile {
   public:
-    // Writes size bytes at data as the whole new content of target, a new
-    // file with the permission bits mode (less the umask).
+    // Writes size bytes at data as the whole new content of target: a new
+    // file gets the permission bits mode (less the umask), a replaced one
+    // keeps its own.
     static bool write(const std::string& target, const void* data, size_t size, std::string& error,
                       unsigned mode = 0644);
     static bool write(const std::string& target, const std::string& bytes, std::string& error,
@@ -49,8 +56,10 @@ class AtomicFile {
                                unsigned mode, std::string& temporary, std::string& error,
                                int& errorNumber);
     // The last two steps alone, for a temporary that its writer has already
-    // synced and closed: renames it over target (same rule for the target).
-    // On failure the temporary is left to its caller and errno tells why.
+    // synced and closed: gives it the permission bits (and group) of the
+    // file at target, if any, and renames it over target (same rule for the
+    // target). On failure the temporary is left to its caller and errno
+    // tells why.
     static bool replace(const std::string& temporary, const std::string& target,
                         std::string& error);
     // Makes a rename in the directory holding path durable.
@@ -58,6 +67,15 @@ class AtomicFile {
 
     // True when nothing is at path or a regular file is (not through a link).
     static bool isReplaceable(const std::string& path);
+
+    // Whether this account may replace or remove what is at path (no link
+    // followed): nothing is there, or its permission bits let this account
+    // write it (root's privilege does not count: another account's file is
+    // not root's to take over), or it lies in a folder this account owns.
+    // Otherwise false, with why: "PATH is another account's file (uid U,
+    // mode 0644), which this account may not write". A read-only file system
+    // answers true: the change itself then fails and says so.
+    static bool mayReplace(const std::string& path, std::string& why);
 
     // Whether entryName (a name in target's folder) is exactly the name of a
     // temporary this class makes for target.
@@ -67,6 +85,10 @@ class AtomicFile {
     // killed before its rename leaves. Nothing else is counted. Whether a
     // writer is still at work on one is for the caller to know.
     static std::vector<std::string> temporariesBeside(const std::string& target);
+    // Whether the process whose id a temporary's name holds has ended, so the
+    // temporary is what a killed writer left (a running writer's, or one
+    // whose id now names another process, is never taken for one).
+    static bool writerHasEnded(const std::string& temporary);
 
   private:
     static std::string temporaryName(const std::string& target, unsigned number);

@@ -1,7 +1,9 @@
 #include "platform/UserDefaults.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -102,17 +104,23 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     }
     std::string text;
     std::string error;
+    std::string saved = path_;  // the regular file the settings are saved in
     if (std::filesystem::is_symlink(status)) {
-        std::string target;
         unsigned mode = 0;
         int errorNumber = 0;
-        if (!AtomicFile::resolveLink(path_, target, mode, error, errorNumber)) {
-            noteRefusedLink(target, errorNumber);
+        if (!AtomicFile::resolveLink(path_, saved, mode, error, errorNumber)) {
+            noteRefusedLink(saved, errorNumber);
             return;
         }
     }
+    removeLeftoverTemporaries(saved);
     if (!RegularFile::readAll(path_, text, error, MAX_FILE_BYTES)) {
-        Log::write("defaults %s; starting empty", error.c_str());
+        // Whatever it holds is kept: no save replaces a file it never read.
+        unread_ = true;
+        Log::write(
+            "defaults %s; starting empty, and it is left as it is; settings are kept for "
+            "this run only",
+            error.c_str());
         return;
     }
     std::optional<Entries> entries = parse(text, error);
@@ -250,18 +258,71 @@ std::string UserDefaults::format(const Entries& entries) {
 
 bool UserDefaults::save() {
     linkRefused_ = false;
+    if (unread_) {
+        return false;  // named when it was found unreadable
+    }
     std::error_code ignored;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, ignored))) {
         return saveThroughLink(format(entries_));
+    }
+    std::string why;
+    if (!AtomicFile::mayReplace(path_, why)) {
+        return noteFailedSave("defaults " + why);
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ignored)) &&
+        !mayMakeFileIn(std::filesystem::path(path_).parent_path(), why)) {
+        return noteFailedSave("defaults " + path_ + ": not made, as " + why);
     }
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
     std::string error;
     // Readable by its owner only, as settings may hold what a player typed.
     if (!AtomicFile::write(path_, format(entries_), error, 0600)) {
-        Log::write("defaults %s", error.c_str());
-        return false;
+        return noteFailedSave("defaults " + error);
     }
     return true;
+}
+
+bool UserDefaults::mayMakeFileIn(const std::filesystem::path& folder, std::string& why) {
+    // The nearest folder that is there: a new file or folder made under
+    // another account's (an administrator's run that kept the user's home,
+    // say) would be one its owner could not read or replace.
+    std::error_code ignored;
+    std::filesystem::path existing = folder;
+    while (!existing.empty() && !std::filesystem::exists(existing, ignored) &&
+           existing != existing.parent_path()) {
+        existing = existing.parent_path();
+    }
+    struct stat info;
+    if (existing.empty() || ::stat(existing.c_str(), &info) != 0 || info.st_uid == ::geteuid()) {
+        return true;
+    }
+    why = existing.string() + " is another account's folder (uid " + std::to_string(info.st_uid) +
+          ")";
+    return false;
+}
+
+bool UserDefaults::noteFailedSave(const std::string& line) {
+    if (std::find(failuresNamed_.begin(), failuresNamed_.end(), line) == failuresNamed_.end()) {
+        failuresNamed_.push_back(line);
+        Log::write("%s; settings are kept for this run only", line.c_str());
+    }
+    return false;
+}
+
+void UserDefaults::removeLeftoverTemporaries(const std::string& saved) {
+    // A save killed before its rename leaves its temporary behind; one whose
+    // writer still runs is at work.
+    size_t removed = 0;
+    for (const std::string& temporary : AtomicFile::temporariesBeside(saved)) {
+        if (AtomicFile::writerHasEnded(temporary) && ::unlink(temporary.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        Log::write("defaults %s: %zu unfinished %s removed", saved.c_str(), removed,
+                   removed == 1 ? "save left by a copy that has ended:"
+                                : "saves left by copies that have ended:");
+    }
 }
 
 bool UserDefaults::saveThroughLink(const std::string& text) {
@@ -273,18 +334,19 @@ bool UserDefaults::saveThroughLink(const std::string& text) {
         noteRefusedLink(target, errorNumber);
         return false;
     }
+    if (!AtomicFile::mayReplace(target, error)) {
+        return noteFailedSave("defaults " + path_ + ", a link to " + error);
+    }
     // The file the link leads to keeps its permission bits (the user's own
     // choice for a file in their dotfiles).
     std::string temporary;
     if (!AtomicFile::writeTemporary(target, text.data(), text.size(), mode, temporary, error,
                                     errorNumber)) {
-        Log::write("defaults %s, a link to %s", path_.c_str(), error.c_str());
-        return false;
+        return noteFailedSave("defaults " + path_ + ", a link to " + error);
     }
     if (!AtomicFile::replace(temporary, target, error)) {
         ::unlink(temporary.c_str());  // made by this save: ours to remove
-        Log::write("defaults %s, a link to %s", path_.c_str(), error.c_str());
-        return false;
+        return noteFailedSave("defaults " + path_ + ", a link to " + error);
     }
     if (!AtomicFile::syncDirectoryOf(target, error)) {
         Log::write("%s", error.c_str());  // in place; only its durability in doubt

@@ -2,8 +2,14 @@
 // one text file (by default XDG_CONFIG_HOME/vaultrix/defaults, else
 // ~/.config/vaultrix/defaults). Every change is written at once through a
 // temporary file, fsync and rename (platform::AtomicFile), so the file is always the old or the new
-// whole. A file that cannot be read as defaults is logged and ignored (the
-// settings start empty); it is replaced by the next change. A settings file
+// whole. A file that does not parse as defaults is logged and ignored (the
+// settings start empty); it is replaced by the next change. A file that
+// cannot be read at all (another account's, say) is named and never
+// replaced: changes then live for the run only. Nor is a file replaced that
+// this account may not write outside a folder of its own
+// (AtomicFile::mayReplace), nor a new one made under another account's
+// folder; a failed save is named once a run. A save's temporary that a killed
+// copy left behind is removed by the next load. A settings file
 // that is a symbolic link (to a dotfiles folder, say) is read and saved
 // through it: the temporary is made beside the regular file at the end of
 // the link's chain, with that file's permission bits, and renamed over it,
@@ -18,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -58,6 +65,14 @@ class UserDefaults {
 
   private:
     bool save();  // mutex held
+    // Logs line (with what follows for the settings) once a run; false.
+    bool noteFailedSave(const std::string& line);
+    // Whether a new file may be made in folder (made when missing): the
+    // nearest folder there is this account's; why names it otherwise.
+    static bool mayMakeFileIn(const std::filesystem::path& folder, std::string& why);
+    // Removes the temporaries beside saved that copies which have ended
+    // left behind, with one line.
+    static void removeLeftoverTemporaries(const std::string& saved);
     // Writes text to the regular file the link at path_ leads to (mutex held).
     bool saveThroughLink(const std::string& text);
     // Names a link that leads to no regular file, once (mutex held):
@@ -69,6 +84,8 @@ class UserDefaults {
     Entries entries_;
     bool linkRefused_ = false;
     bool linkRefusalNamed_ = false;
+    bool unread_ = false;  // there, but it could not be read
+    std::vector<std::string> failuresNamed_;
 };
 
 }  // namespace platform

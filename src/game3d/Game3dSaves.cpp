@@ -9,6 +9,7 @@
 // rest and log the store, the offset and why. A record that did not parse is
 // copied to a store named "<store>_bad" before the first save replaces it;
 // nothing is saved before its own load has run. Game loop thread only.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -192,7 +193,8 @@ Game3d::Bytes savedRecordOf(int32_t store, Game3d::Bytes& unread) {
 }
 
 // Copies a record that did not parse to "<store>_bad". False (the save must
-// not go on) when that copy cannot be written.
+// not go on) when that copy cannot be written: said once a run for the
+// store, and not at all when nothing can be saved there (named already).
 bool keepUnreadRecord(int32_t store, Game3d::Bytes& unread) {
     if (unread == nullptr) {
         return true;
@@ -201,9 +203,14 @@ bool keepUnreadRecord(int32_t store, Game3d::Bytes& unread) {
     core::RM::writeRMSBytes(Game3d::StringRef(new java::lang::String(name.c_str())), unread);
     const int32_t error = core::RM::getRMSError();
     if (error != core::RM::RMS_OK) {
-        platform::Log::write(
-            "saves: %s not saved: its unread record cannot be kept as %s (error %d)",
-            savedStoreName(store).c_str(), name.c_str(), error);
+        static std::vector<int32_t> storesNamed;
+        if (!javax::microedition::rms::RecordStore::lastChangeFailure().said &&
+            std::find(storesNamed.begin(), storesNamed.end(), store) == storesNamed.end()) {
+            storesNamed.push_back(store);
+            platform::Log::write(
+                "saves: %s not saved: its unread record cannot be kept as %s (error %d)",
+                savedStoreName(store).c_str(), name.c_str(), error);
+        }
         return false;
     }
     platform::Log::write("saves: %s: the record that did not read is kept as %s",

@@ -271,7 +271,7 @@ void openToOtherAccount(const shelltest::ShellDirs& dirs) {
 // made unwritable for the test, readable or not.
 std::string lockedOut(const std::filesystem::path& lockFile) {
     return "its lock file " + lockFile.string() +
-           (vxtest::isRoot() ? " belongs to another account (Permission denied)"
+           (vxtest::isRoot() ? " belongs to another account (uid 0)"
                              : " cannot be opened for writing (Permission denied)");
 }
 mode_t lockModeFor(bool readable) {
@@ -343,6 +343,8 @@ TEST(SecondCopy, AnotherAccountsLinkedSaveIsReadAndLeftAsItIs) {
     ASSERT_EQ(runCopy(first.documents(), out, err), 0) << textOf(err);
     const std::filesystem::path lockFile = platform::FolderLock::lockFileFor(kept.string());
     ASSERT_EQ(::chmod(lockFile.c_str(), lockModeFor(true)), 0);
+    // Writable by all: only the lock keeps the other account from saving.
+    ASSERT_EQ(::chmod(kept.c_str(), 0666), 0);
     const auto before = stateOf(shared);
 
     const int status = runOtherCopy(first, second.documents(), out, err);
@@ -355,6 +357,196 @@ TEST(SecondCopy, AnotherAccountsLinkedSaveIsReadAndLeftAsItIs) {
                                kept.string() + ": " + lockedOut(lockFile) + "\n");
     EXPECT_EQ(stateOf(shared), before);
     EXPECT_TRUE(std::filesystem::is_symlink(second.documents() / "rs_1"));
+}
+
+// Runs the program for one frame on documents, as the other account or as
+// this one.
+int runAs(bool otherAccount, const shelltest::ShellDirs& dirs,
+          const std::filesystem::path& documents, const std::filesystem::path& out,
+          const std::filesystem::path& err) {
+    return otherAccount ? runOtherCopy(dirs, documents, out, err) : runCopy(documents, out, err);
+}
+
+uid_t uidOf(bool otherAccount) {
+    return otherAccount ? vxtest::OTHER_ACCOUNT : ::geteuid();
+}
+
+// A folder (made when missing) owned by one of the two accounts.
+void ownFolder(const std::filesystem::path& folder, bool otherAccount, mode_t mode) {
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), uidOf(otherAccount), uidOf(otherAccount)), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+}
+
+std::vector<uid_t> ownersIn(const std::filesystem::path& folder) {
+    std::vector<uid_t> owners;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        owners.push_back(info.st_uid);
+    }
+    return owners;
+}
+
+// The saves in a folder are the account's whose lock file is there: root,
+// whose privilege opens every file, plays on another account's saves and
+// changes nothing, with one line, whatever its umask; so does that account
+// on root's (each the other's folder). The owner then plays on as before.
+TEST(SecondCopy, AnAccountChangesNothingOfSavesAnotherAccountsLockHolds) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root beside another account";
+    }
+    for (const bool rootFirst : {false, true}) {
+        SCOPED_TRACE(rootFirst ? "nobody in root's folder" : "root in nobody's folder");
+        shelltest::ShellDirs dirs;
+        openToOtherAccount(dirs);
+        const std::filesystem::path documents = dirs.documents();
+        ownFolder(documents, !rootFirst, 0777);
+        const std::filesystem::path out = dirs.bundle() / "out.txt";
+        const std::filesystem::path err = dirs.bundle() / "err.txt";
+        const int first = runAs(!rootFirst, dirs, documents, out, err);
+        if (first == vxtest::CANNOT_ACT) {
+            GTEST_SKIP() << "the program cannot be run as another account here";
+        }
+        ASSERT_EQ(first, 0) << textOf(err);
+        ASSERT_TRUE(std::filesystem::exists(documents / "rs_1"));
+        const auto before = stateOf(documents);
+
+        const mode_t umaskBefore = ::umask(077);
+        const int second = runAs(rootFirst, dirs, documents, out, err);
+        ::umask(umaskBefore);
+        EXPECT_EQ(second, 0) << textOf(err);
+        const std::filesystem::path lockFile = documents / platform::FolderLock::LOCK_FILE_NAME;
+        EXPECT_EQ(textOf(err), "vaultrix: saves: nothing is saved in the documents folder " +
+                                   documents.string() + ": its lock file " + lockFile.string() +
+                                   " belongs to another account (uid " +
+                                   std::to_string(uidOf(!rootFirst)) + ")\n");
+        EXPECT_EQ(stateOf(documents), before);
+        EXPECT_EQ(runAs(!rootFirst, dirs, documents, out, err), 0);
+        EXPECT_EQ(textOf(err), "") << "the owner's saves go on";
+    }
+}
+
+// The owner of the saves folder takes over the lock file another account
+// left there (root's, from a run that kept the user's home; or the other
+// way round), readable or not, and saves its own rides again: what the other
+// account saved there is replaced by the owner's saves.
+TEST(SecondCopy, TheFoldersOwnerSavesAgainAfterAnotherAccountPlayedThere) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root beside another account";
+    }
+    for (const bool ownerIsOther : {true, false}) {
+        for (const mode_t leftMode : {0644, 0600}) {
+            SCOPED_TRACE(std::string(ownerIsOther ? "nobody's folder" : "root's folder") +
+                         ", lock file left " + std::to_string(leftMode));
+            shelltest::ShellDirs dirs;
+            openToOtherAccount(dirs);
+            const std::filesystem::path documents = dirs.documents();
+            ownFolder(documents, ownerIsOther, 0777);
+            const std::filesystem::path out = dirs.bundle() / "out.txt";
+            const std::filesystem::path err = dirs.bundle() / "err.txt";
+            const int visitor = runAs(!ownerIsOther, dirs, documents, out, err);
+            if (visitor == vxtest::CANNOT_ACT) {
+                GTEST_SKIP() << "the program cannot be run as another account here";
+            }
+            ASSERT_EQ(visitor, 0) << textOf(err);
+            const std::filesystem::path lockFile = documents / platform::FolderLock::LOCK_FILE_NAME;
+            ASSERT_EQ(::chmod(lockFile.c_str(), leftMode), 0);
+            ASSERT_EQ(ownersIn(documents), std::vector<uid_t>(2, uidOf(!ownerIsOther)));
+
+            EXPECT_EQ(runAs(ownerIsOther, dirs, documents, out, err), 0) << textOf(err);
+            EXPECT_EQ(textOf(err), "vaultrix: saves: the lock file " + lockFile.string() +
+                                       ", left by another account (uid " +
+                                       std::to_string(uidOf(!ownerIsOther)) + "), is taken over: " +
+                                       documents.string() + " is this account's folder\n");
+            EXPECT_EQ(ownersIn(documents), std::vector<uid_t>(2, uidOf(ownerIsOther)))
+                << "the lock file and the saves are the owner's again";
+            EXPECT_EQ(runAs(ownerIsOther, dirs, documents, out, err), 0);
+            EXPECT_EQ(textOf(err), "");
+        }
+    }
+}
+
+// A store file that is a link to another account's save in a folder anyone
+// may write (not sticky, so a rename would go through): nothing is saved
+// there, with one line, and no lock file is made beside it; both ways.
+TEST(SecondCopy, ALinkedSaveThisAccountMayNotWriteIsLeftAsItIs) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root beside another account";
+    }
+    for (const bool linkerIsOther : {true, false}) {
+        SCOPED_TRACE(linkerIsOther ? "nobody's link to root's save" : "root's link to nobody's");
+        shelltest::ShellDirs dirs;
+        openToOtherAccount(dirs);
+        const std::filesystem::path shared = dirs.bundle().parent_path() / "shared";
+        ownFolder(shared, !linkerIsOther, 0777);
+        const std::filesystem::path theirs = shared / "opt.rs";
+        const Bytes store = RecordStoreFormat::newFile(
+            {'V', 'A', 'U', 'L', 'T', 'R', 'I', 'X', '_', 'o', 'p', 't'}, 0, 0, 1);
+        std::ofstream(theirs, std::ios::binary)
+            .write(reinterpret_cast<const char*>(store.data()), std::streamsize(store.size()));
+        ASSERT_EQ(::chown(theirs.c_str(), uidOf(!linkerIsOther), uidOf(!linkerIsOther)), 0);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+        const std::filesystem::path documents = dirs.documents();
+        ownFolder(documents, linkerIsOther, 0755);
+        std::filesystem::create_symlink(theirs, documents / "rs_1");
+        ASSERT_EQ(
+            ::lchown((documents / "rs_1").c_str(), uidOf(linkerIsOther), uidOf(linkerIsOther)), 0);
+        const auto before = stateOf(shared);
+        const std::filesystem::path out = dirs.bundle() / "out.txt";
+        const std::filesystem::path err = dirs.bundle() / "err.txt";
+
+        const int status = runAs(linkerIsOther, dirs, documents, out, err);
+        if (status == vxtest::CANNOT_ACT) {
+            GTEST_SKIP() << "the program cannot be run as another account here";
+        }
+        EXPECT_EQ(status, 0) << textOf(err);
+        EXPECT_EQ(textOf(err), "vaultrix: saves: nothing is saved through record store file " +
+                                   (documents / "rs_1").string() + ", a link to " +
+                                   theirs.string() + ": " + theirs.string() +
+                                   " is another account's file (uid " +
+                                   std::to_string(uidOf(!linkerIsOther)) +
+                                   ", mode 0644), which this account may not write\n");
+        EXPECT_EQ(stateOf(shared), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(documents / "rs_1"));
+    }
+}
+
+// A settings save killed before its rename leaves its temporary beside the
+// settings file; the next launch removes it with one line, and leaves a
+// running copy's.
+TEST(SecondCopy, TheNextLaunchRemovesTheTemporaryOfAKilledSettingsSave) {
+    shelltest::ShellDirs dirs;
+    const std::filesystem::path config = dirs.bundle().parent_path() / "config";
+    const std::filesystem::path music = dirs.bundle().parent_path() / "music";
+    std::filesystem::create_directories(config / "vaultrix");
+    std::filesystem::create_directories(music);
+    std::ofstream(config / "vaultrix/defaults") << "vaultrix-defaults 1\n";
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const std::filesystem::path killed =
+        config / "vaultrix" / (".defaults.vaultrix-" + std::to_string(ended) + "-0.tmp");
+    const std::filesystem::path running =
+        config / "vaultrix" / (".defaults.vaultrix-" + std::to_string(::getpid()) + "-0.tmp");
+    std::ofstream(killed) << "vaultrix-defaults 1\nplaylist_items\ti\t1";
+    std::ofstream(running) << "vaultrix-defaults 1\n";
+
+    // Long enough for the game to set up its playlist, which reads the
+    // settings.
+    const std::filesystem::path err = dirs.bundle() / "err.txt";
+    const std::string command = "XDG_CONFIG_HOME=" + config.string() + " " + VX_VAULTRIX +
+                                " --headless --frames 100 --bundle " + VX_BUNDLE_DIR +
+                                " --documents " + dirs.documents().string() + " --music " +
+                                music.string() + " > /dev/null 2> " + err.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << textOf(err);
+    EXPECT_EQ(textOf(err), "vaultrix: defaults " + (config / "vaultrix/defaults").string() +
+                               ": 1 unfinished save left by a copy that has ended: removed\n");
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 #endif  // VX_VAULTRIX

@@ -302,9 +302,9 @@ TEST_F(PlaylistJukebox, DamagedSettingsReadAsAnEmptyListAndAFailedSaveIsLogged) 
     pick({0});
     platform::Log::setSink({});
     EXPECT_FALSE(updatePersistentPlaylist());
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("playlist: the list could not be saved") != std::string::npos;
-    }));
+    EXPECT_EQ(lines, std::vector<std::string>{"defaults " + folder.defaultsFile() +
+                                              ": is not a regular file; left untouched; "
+                                              "settings are kept for this run only"});
     EXPECT_EQ(IPhoneNativeWrapper::playlistCount(), 1);  // the list itself is kept
 }
 

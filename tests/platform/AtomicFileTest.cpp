@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "OtherAccount.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
 
@@ -34,11 +35,12 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne) {
     EXPECT_EQ(atomicFileContent(target), "first");
     ASSERT_TRUE(AtomicFile::write(target, std::string("second, longer"), error)) << error;
     EXPECT_EQ(atomicFileContent(target), "second, longer");
-    ASSERT_TRUE(AtomicFile::write(target, std::string(), error, 0600)) << error;
-    EXPECT_EQ(fs::file_size(target), 0u);
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+    const std::string fresh = dir.file("fresh.bin");
+    ASSERT_TRUE(AtomicFile::write(fresh, std::string(), error, 0600)) << error;
+    EXPECT_EQ(fs::file_size(fresh), 0u);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
         << "a temporary stayed behind";
 }
 
@@ -177,4 +179,115 @@ TEST(AtomicFile, AMissingFolderIsAnErrorNamingTheTarget) {
     EXPECT_FALSE(AtomicFile::write(target, std::string("x"), error));
     EXPECT_EQ(error.rfind(target + ": cannot be written (open: ", 0), 0u) << error;
     EXPECT_FALSE(fs::exists(dir.file("absent")));
+}
+
+// A replaced file keeps its exact permission bits and its group, whatever the
+// umask, written whole or through a link's temporary; a new file gets the
+// bits asked for, less the umask.
+TEST(AtomicFile, AReplacedFileKeepsItsPermissionBitsWhateverTheUmask) {
+    for (const mode_t umaskNow : {mode_t(022), mode_t(077), mode_t(0)}) {
+        for (const mode_t mode : {mode_t(0664), mode_t(0640), mode_t(0600), mode_t(0666)}) {
+            SCOPED_TRACE("umask " + std::to_string(umaskNow) + ", mode " + std::to_string(mode));
+            platform_test::TempDir dir;
+            const std::string whole = dir.file("whole.bin");
+            const std::string linked = dir.file("linked.bin");
+            for (const std::string& target : {whole, linked}) {
+                std::ofstream(target) << "old";
+                ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+            }
+            const mode_t before = ::umask(umaskNow);
+            std::string error;
+            std::string temporary;
+            int errorNumber = 0;
+            const bool wrote = AtomicFile::write(whole, std::string("new"), error);
+            const bool wroteLinked =
+                AtomicFile::writeTemporary(linked, "new", 3, mode, temporary, error, errorNumber) &&
+                AtomicFile::replace(temporary, linked, error);
+            const bool madeNew =
+                AtomicFile::write(dir.file("new.bin"), std::string("x"), error, 0666);
+            ::umask(before);
+            ASSERT_TRUE(wrote && wroteLinked && madeNew) << error;
+            for (const std::string& target : {whole, linked}) {
+                struct stat info {};
+                ASSERT_EQ(::stat(target.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, mode) << target;
+                EXPECT_EQ(atomicFileContent(target), "new");
+            }
+            EXPECT_EQ(fs::status(dir.file("new.bin")).permissions() & fs::perms::all,
+                      fs::perms(0666 & ~umaskNow));
+        }
+    }
+    if (vxtest::isRoot()) {
+        // A save shared by a group stays the group's.
+        platform_test::TempDir dir;
+        const std::string shared = dir.file("shared.bin");
+        std::ofstream(shared) << "old";
+        ASSERT_EQ(::chown(shared.c_str(), 0, vxtest::OTHER_ACCOUNT), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+        std::string error;
+        ASSERT_TRUE(AtomicFile::write(shared, std::string("new"), error)) << error;
+        struct stat info {};
+        ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, vxtest::OTHER_ACCOUNT);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+    }
+}
+
+// Whose file may be replaced: anything this account may write, and anything
+// in a folder it owns; another account's file elsewhere not, root's
+// privilege notwithstanding.
+TEST(AtomicFile, AnotherAccountsFileIsReplacedOnlyInAFolderOfOurOwn) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root to own files of two accounts";
+    }
+    platform_test::TempDir mine;
+    platform_test::TempDir theirs;
+    ASSERT_EQ(::chown(theirs.path().c_str(), vxtest::OTHER_ACCOUNT, vxtest::OTHER_ACCOUNT), 0);
+    std::filesystem::permissions(theirs.path(), fs::perms(0777));
+    struct Case {
+        const platform_test::TempDir* folder;
+        uid_t owner;
+        mode_t mode;
+        bool mayReplace;
+    };
+    const std::vector<Case> cases = {
+        {&theirs, vxtest::OTHER_ACCOUNT, 0644, false},
+        {&theirs, vxtest::OTHER_ACCOUNT, 0666, true},
+        {&theirs, 0, 0444, false},
+        {&theirs, 0, 0644, true},
+        {&mine, vxtest::OTHER_ACCOUNT, 0600, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = c.folder->file("save" + std::to_string(n++));
+        std::ofstream(file) << "kept";
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        std::string why;
+        EXPECT_EQ(AtomicFile::mayReplace(file, why), c.mayReplace) << file << " " << why;
+        if (!c.mayReplace && c.owner != 0) {
+            EXPECT_EQ(why, file +
+                               " is another account's file (uid 65534, mode 0644), which this "
+                               "account may not write");
+        }
+    }
+    std::string why;
+    EXPECT_TRUE(AtomicFile::mayReplace(theirs.file("nothing"), why));
+}
+
+// Temporaries of a writer still running are never taken for a killed one's.
+TEST(AtomicFile, OnlyAnEndedWritersTemporaryCountsAsLeftBehind) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto named = [](pid_t pid) {
+        return "/x/.defaults.vaultrix-" + std::to_string(pid) + "-3.tmp";
+    };
+    EXPECT_TRUE(AtomicFile::writerHasEnded(named(child)));
+    EXPECT_FALSE(AtomicFile::writerHasEnded(named(::getpid())));
+    EXPECT_FALSE(AtomicFile::writerHasEnded(named(::getppid())));
+    EXPECT_FALSE(AtomicFile::writerHasEnded("/x/.defaults.vaultrix-x-3.tmp"));
 }

@@ -91,7 +91,8 @@ struct OtherAcquire {
     bool busy = false;
     bool held = false;
     std::string reason;  // readOnlyReason, or the error when not acquired
-    int letGo = -1;      // closing it ends the child
+    std::string takeOverNote;
+    int letGo = -1;  // closing it ends the child
 };
 
 OtherAcquire acquireAsOtherAccount(const std::string& folder) {
@@ -111,7 +112,8 @@ OtherAcquire acquireAsOtherAccount(const std::string& folder) {
             bool busy = false;
             const bool acquired = lock.acquire(folder, error, busy);
             text = std::string(acquired ? "a" : "-") + (busy ? "b" : "-") +
-                   (lock.held() ? "h" : "-") + (acquired ? lock.readOnlyReason() : error);
+                   (lock.held() ? "h" : "-") + (acquired ? lock.readOnlyReason() : error) + "\t" +
+                   lock.takeOverNote();
             (void)!::write(report[1], text.data(), text.size());
             ::close(report[1]);
             char ignored;
@@ -137,7 +139,9 @@ OtherAcquire acquireAsOtherAccount(const std::string& folder) {
         result.acquired = text[0] == 'a';
         result.busy = text[1] == 'b';
         result.held = text[2] == 'h';
-        result.reason = text.substr(3);
+        const size_t tab = text.find('\t', 3);
+        result.reason = text.substr(3, tab - 3);
+        result.takeOverNote = tab == std::string::npos ? "" : text.substr(tab + 1);
     }
     return result;
 }
@@ -172,12 +176,10 @@ TEST(FolderLock, ALockFileThisAccountCannotWriteIsTakenReadOnly) {
     const bool root = vxtest::isRoot();
     const mode_t readable = root ? 0644 : 0444;  // 0644: what a new lock file gets
     const mode_t unreadable = root ? 0600 : 0000;
-    const mode_t umaskNow = ::umask(0);
-    ::umask(umaskNow);
-    EXPECT_EQ(statOf(lockFile).st_mode & 07777, 0644 & ~umaskNow) << "readable by all";
+    EXPECT_EQ(statOf(lockFile).st_mode & 07777, 0644) << "readable by all";
     ASSERT_EQ(::chmod(lockFile.c_str(), readable), 0);
     const std::string why = "its lock file " + lockFile +
-                            (root ? " belongs to another account (Permission denied)"
+                            (root ? " belongs to another account (uid 0)"
                                   : " cannot be opened for writing (Permission denied)");
 
     // While the first account plays, the other is refused.
@@ -221,6 +223,103 @@ TEST(FolderLock, ALockFileThisAccountCannotWriteIsTakenReadOnly) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_size, 0);
+}
+
+// The saves a lock file guards are its owner's. Root, whose privilege opens
+// any lock file, takes another account's read-only in a folder that is not
+// its own; the folder's owner takes over a lock file another account left
+// there (readable or not, made under any umask) once no copy holds it,
+// while a copy that opened the old one meanwhile still finds it held.
+TEST(FolderLock, ALockFileIsItsOwnersAndTheFoldersOwnerTakesOverOneLeftThere) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root to own files of two accounts";
+    }
+    for (const mode_t leftMode : {0644, 0600}) {
+        SCOPED_TRACE(leftMode == 0644 ? "a lock file left readable"
+                                      : "a lock file left unreadable");
+        platform_test::TempDir dir;
+        const std::string folder = dir.path().string();
+        ASSERT_EQ(::chown(folder.c_str(), vxtest::OTHER_ACCOUNT, vxtest::OTHER_ACCOUNT), 0);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        const std::string lockFile = dir.file(FolderLock::LOCK_FILE_NAME);
+        std::string error;
+        bool busy = false;
+        const mode_t umaskBefore = ::umask(077);
+        FolderLock root;
+        ASSERT_TRUE(root.acquire(folder, error, busy)) << error;
+        ::umask(umaskBefore);
+        EXPECT_FALSE(root.readOnly()) << "no lock file was there: root's saves";
+        EXPECT_EQ(statOf(lockFile).st_mode & 07777, 0644) << "readable by all, whatever the umask";
+
+        // The owner waits while root plays.
+        OtherAcquire refused = acquireAsOtherAccount(folder);
+        if (!refused.acted) {
+            letGo(refused);
+            GTEST_SKIP() << "cannot act as another account here";
+        }
+        EXPECT_FALSE(refused.acquired);
+        EXPECT_TRUE(refused.busy);
+        letGo(refused);
+
+        // Root is gone; a copy opened the old lock file just before the owner
+        // comes (it would find it replaced once locked, and try again). The
+        // owner takes it over and saves.
+        root.release();
+        ASSERT_EQ(::chmod(lockFile.c_str(), leftMode), 0);
+        const struct stat left = statOf(lockFile);
+        const int late = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(late, 0);
+        OtherAcquire owner = acquireAsOtherAccount(folder);
+        EXPECT_TRUE(owner.acquired) << owner.reason;
+        EXPECT_TRUE(owner.held);
+        EXPECT_EQ(owner.reason, "") << "not read-only";
+        EXPECT_EQ(owner.takeOverNote, "the lock file " + lockFile +
+                                          ", left by another account (uid 0), is taken over: " +
+                                          folder + " is this account's folder");
+        const struct stat taken = statOf(lockFile);
+        EXPECT_EQ(taken.st_uid, vxtest::OTHER_ACCOUNT);
+        EXPECT_EQ(taken.st_mode & 07777, 0644);
+        EXPECT_NE(taken.st_ino, left.st_ino);
+        if (leftMode == 0644) {  // one the owner could open, and so holds
+            EXPECT_NE(::flock(late, LOCK_EX | LOCK_NB), 0) << "the old lock file stays held";
+        }
+        ::close(late);
+        FolderLock second;
+        EXPECT_FALSE(second.acquire(folder, error, busy));
+        EXPECT_TRUE(busy);
+        letGo(owner);
+
+        // Root again: the lock file is the owner's, so root changes nothing.
+        ASSERT_TRUE(second.acquire(folder, error, busy)) << error;
+        EXPECT_TRUE(second.held());
+        EXPECT_EQ(second.readOnlyReason(),
+                  "its lock file " + lockFile + " belongs to another account (uid 65534)");
+        EXPECT_EQ(second.takeOverNote(), "");
+        EXPECT_EQ(statOf(lockFile).st_ino, taken.st_ino);
+    }
+}
+
+// Where nothing will be saved, an acquire makes no lock file, and only holds
+// one that is there against other copies.
+TEST(FolderLock, AnAcquireThatWillChangeNothingMakesNoLockFile) {
+    platform_test::TempDir dir;
+    const std::string save = dir.file("prg.rs");
+    std::string error;
+    bool busy = false;
+    FolderLock reader;
+    EXPECT_TRUE(reader.acquireFile(save, error, busy, false)) << error;
+    EXPECT_FALSE(reader.held());
+    EXPECT_FALSE(std::filesystem::exists(FolderLock::lockFileFor(save)));
+
+    FolderLock writer;
+    ASSERT_TRUE(writer.acquireFile(save, error, busy)) << error;
+    EXPECT_FALSE(reader.acquireFile(save, error, busy, false));
+    EXPECT_TRUE(busy);
+    writer.release();
+    EXPECT_TRUE(reader.acquireFile(save, error, busy, false)) << error;
+    EXPECT_TRUE(reader.held());
+    EXPECT_FALSE(writer.acquireFile(save, error, busy));
+    EXPECT_TRUE(busy);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 // settings file behind links is saved through them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OtherAccount.h"
 #include "TempDir.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -102,7 +107,7 @@ TEST(UserDefaults, ALinkedDefaultsFileIsSavedThroughItsLink) {
     std::filesystem::create_directories(dir.file("config/vaultrix"));
     const std::string kept = dir.file("dotfiles/vaultrix/defaults");
     std::ofstream(kept) << "vaultrix-defaults 1\nname\ts\tkept\n";
-    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+    std::filesystem::permissions(kept, std::filesystem::perms(0664));  // a group's to share
     std::filesystem::create_symlink("../dotfiles/vaultrix/defaults", dir.file("config/middle"));
     const std::string path = dir.file("config/vaultrix/defaults");
     std::filesystem::create_symlink("../middle", path);
@@ -121,7 +126,7 @@ TEST(UserDefaults, ALinkedDefaultsFileIsSavedThroughItsLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("config/middle")));
     EXPECT_EQ(std::filesystem::read_symlink(path), "../middle");
     ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)));
-    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0664));
     EXPECT_EQ(UserDefaults(kept).integers("playlist_items"), (std::vector<int64_t>{3, 1, 2}));
     EXPECT_EQ(UserDefaults(kept).string("name"), "kept");
     for (const char* folder : {"dotfiles/vaultrix", "config/vaultrix", "config"}) {
@@ -179,5 +184,173 @@ TEST(UserDefaults, ADefaultsLinkToAnythingElseIsNamedOnceAndLeftAlone) {
                               ? std::vector<std::string>{"defaults"}
                               : std::vector<std::string>{"defaults", "elsewhere"}))
             << c.what;
+    }
+}
+
+namespace {
+
+// What identifies a file's state: owner, permission bits, inode and bytes.
+std::string settingsFileState(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    std::ifstream in(path, std::ios::binary);
+    return std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " " +
+           std::to_string(info.st_ino) + " " +
+           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs body as the other account in a child; the lines it logged, or
+// nullopt when the child could not become that account.
+std::optional<std::vector<std::string>> linesLoggedAsOtherAccount(
+    const std::function<void()>& body) {
+    int report[2];
+    if (::pipe(report) != 0) {
+        return std::vector<std::string>{"no pipe"};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        if (!vxtest::becomeOtherAccount()) {
+            ::_exit(vxtest::CANNOT_ACT);
+        }
+        platform::Log::setSink([&](const std::string& line) {
+            const std::string framed = line + "\n";
+            (void)!::write(report[1], framed.data(), framed.size());
+        });
+        body();
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, size_t(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == vxtest::CANNOT_ACT) {
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Another account's settings file, reached through this account's link into
+// a folder anyone may write: one this account cannot read is never replaced,
+// nor one it may not write; one line each for the run, however many saves.
+TEST(UserDefaults, AnotherAccountsSettingsFileIsNeverReplaced) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root to own files of two accounts";
+    }
+    platform_test::TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));  // not sticky
+    const std::string unreadable = dir.file("root-private");
+    const std::string readOnly = dir.file("root-shared");
+    std::ofstream(unreadable) << "vaultrix-defaults 1\nplaylist_items\ti\t1,2\n";
+    std::ofstream(readOnly) << "vaultrix-defaults 1\nplaylist_items\ti\t3\n";
+    std::filesystem::permissions(unreadable, std::filesystem::perms(0600));
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0644));
+    const std::string mine = dir.file("nobodys");
+    std::filesystem::create_directory(mine);
+    ASSERT_EQ(::chown(mine.c_str(), vxtest::OTHER_ACCOUNT, vxtest::OTHER_ACCOUNT), 0);
+    const std::string toUnreadable = mine + "/defaults-a";
+    const std::string toReadOnly = mine + "/defaults-b";
+    std::filesystem::create_symlink(unreadable, toUnreadable);
+    std::filesystem::create_symlink(readOnly, toReadOnly);
+    const std::string unreadableBefore = settingsFileState(unreadable);
+    const std::string readOnlyBefore = settingsFileState(readOnly);
+
+    const auto lines = linesLoggedAsOtherAccount([&] {
+        for (const std::string& path : {toUnreadable, toReadOnly}) {
+            UserDefaults defaults(path);
+            defaults.setIntegers("playlist_items", {7});
+            defaults.setIntegers("playlist_items", {8});
+            if (defaults.integers("playlist_items") != std::vector<int64_t>{8}) {
+                platform::Log::write("the run lost its change");
+            }
+        }
+    });
+    if (!lines) {
+        GTEST_SKIP() << "cannot act as another account here";
+    }
+    const std::string settingsKept = "; settings are kept for this run only";
+    EXPECT_EQ(*lines,
+              (std::vector<std::string>{
+                  "defaults " + toUnreadable +
+                      ": cannot be read (Permission denied); starting empty, and it is left as it "
+                      "is" +
+                      settingsKept,
+                  "defaults " + toReadOnly + ", a link to " + readOnly +
+                      " is another account's file (uid 0, mode 0644), which this account may not "
+                      "write" +
+                      settingsKept}));
+    EXPECT_EQ(settingsFileState(unreadable), unreadableBefore);
+    EXPECT_EQ(settingsFileState(readOnly), readOnlyBefore);
+    EXPECT_TRUE(std::filesystem::is_symlink(toUnreadable));
+    EXPECT_TRUE(std::filesystem::is_symlink(toReadOnly));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".vaultrix-"), std::string::npos)
+            << "a temporary left behind: " << entry.path();
+    }
+}
+
+// A save killed before its rename leaves its temporary beside the settings
+// file, or beside the file its link leads to: the next load removes those of
+// copies that have ended, with one line, and leaves a running copy's and
+// anything else.
+TEST(UserDefaults, ALoadRemovesWhatKilledSavesLeftBehind) {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const auto temporaryOf = [](const std::string& name, pid_t pid, int n) {
+        return "." + name + ".vaultrix-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+    };
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "a plain file");
+        platform_test::TempDir dir;
+        std::filesystem::create_directories(dir.file("dotfiles"));
+        const std::string path = dir.file("defaults");
+        const std::string saved = linked ? dir.file("dotfiles/vaultrix") : path;
+        std::ofstream(saved) << "vaultrix-defaults 1\nname\ts\tkept\n";
+        if (linked) {
+            std::filesystem::create_symlink(saved, path);
+        }
+        const std::filesystem::path folder = std::filesystem::path(saved).parent_path();
+        const std::string name = std::filesystem::path(saved).filename().string();
+        const std::vector<std::string> killed = {temporaryOf(name, ended, 0),
+                                                 temporaryOf(name, ended, 5)};
+        const std::vector<std::string> kept = {temporaryOf(name, ::getpid(), 1),
+                                               temporaryOf(name, ::getppid(), 2),
+                                               temporaryOf("other", ended, 0)};
+        for (const std::string& leftover : killed) {
+            std::ofstream(folder / leftover) << "vaultrix-defaults 1\nname\ts\thalf";
+        }
+        for (const std::string& leftover : kept) {
+            std::ofstream(folder / leftover) << "x";
+        }
+        std::vector<std::string> logged;
+        platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+        const UserDefaults defaults(path);
+        const UserDefaults again(path);
+        platform::Log::setSink(nullptr);
+        EXPECT_EQ(defaults.string("name"), "kept");
+        EXPECT_EQ(logged, std::vector<std::string>{"defaults " + saved +
+                                                   ": 2 unfinished saves left by copies that "
+                                                   "have ended: removed"});
+        for (const std::string& leftover : killed) {
+            EXPECT_FALSE(std::filesystem::exists(folder / leftover)) << leftover;
+        }
+        for (const std::string& leftover : kept) {
+            EXPECT_TRUE(std::filesystem::exists(folder / leftover)) << leftover;
+        }
     }
 }

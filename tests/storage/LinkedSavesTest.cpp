@@ -291,4 +291,31 @@ TEST_F(LinkedSaves, ADamagedOrEmptyTargetIsCopiedAsideAndTheLinkStays) {
     }
 }
 
+// A save replaces its store file with one holding the same permission bits,
+// through a link or not, whatever the umask: a save a group shares keeps its
+// group write.
+TEST_F(LinkedSaves, ASavedStoreKeepsItsPermissionBits) {
+    linkTo(linkedStoreHolding("old"));
+    RecordStoreFormat::Units plainName = {'x', 'y', 'z'};
+    writeAt(doc("rs_2"), RecordStoreFormat::newFile(plainName, 0, 0, 1));
+    for (const fs::path& file : {target, doc("rs_2")}) {
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    }
+    const mode_t before = ::umask(022);
+    auto linked = RecordStore::openRecordStore(jstr("abc"), false);
+    linked->setRecord(1, jbytes("new"), 0, 3);
+    linked->closeRecordStore();
+    auto plain = RecordStore::openRecordStore(jstr("xyz"), false);
+    EXPECT_EQ(plain->addRecord(jbytes("new"), 0, 3), 1);
+    plain->closeRecordStore();
+    ::umask(before);
+    for (const fs::path& file : {target, doc("rs_2")}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u) << file;
+    }
+    EXPECT_TRUE(fs::is_symlink(doc("rs_1")));
+    EXPECT_EQ(text(RecordStore::openRecordStore(jstr("abc"), false)->getRecord(1)), "new");
+}
+
 }  // namespace

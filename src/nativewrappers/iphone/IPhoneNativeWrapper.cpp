@@ -109,11 +109,7 @@ bool updatePersistentPlaylistLocked(PlaylistGlobals& g) {
         ids.push_back(static_cast<int64_t>(item.persistentId));  // the id's 64-bit pattern
     }
     if (!g.defaults->setIntegers(IPhoneNativeWrapper::PLAYLIST_KEY, std::move(ids))) {
-        if (!g.defaults->linkRefused()) {  // else named once already, with why
-            platform::Log::write(
-                "playlist: the list could not be saved; the stored list is the old one");
-        }
-        return false;
+        return false;  // the settings name why, once a run
     }
     return true;
 }

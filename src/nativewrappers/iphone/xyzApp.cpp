@@ -25,6 +25,7 @@
 #include "nativewrappers/iphone/ShellClock.h"
 #include "nativewrappers/iphone/ShellGlobals.h"
 #include "nativewrappers/iphone/xyzLauncher.h"
+#include "platform/AtomicFile.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
 #include "platform/Image.h"
@@ -168,13 +169,17 @@ bool xyzApp::holdDocuments(platform::Application& application) {
         return false;
     }
     if (documentsLock_.readOnly()) {
-        // A lock this account cannot write: the saves are another
-        // account's. The game runs on them and changes nothing there, nor
-        // where their links lead, so no further lock is needed.
+        // Another account's lock, or one this account cannot write: the
+        // saves are another account's. The game runs on them and changes
+        // nothing there, nor where their links lead, so no further lock is
+        // needed.
         files.keepDocumentsUnchanged();
         platform::Log::write("saves: nothing is saved in the documents folder %s: %s", savePathIs,
                              documentsLock_.readOnlyReason().c_str());
         return true;
+    }
+    if (!documentsLock_.takeOverNote().empty()) {
+        platform::Log::write("saves: %s", documentsLock_.takeOverNote().c_str());
     }
     return holdLinkedSaves(application);
 }
@@ -187,16 +192,24 @@ bool xyzApp::holdLinkedSaves(platform::Application& application) {
         held.push_back({std::string(documents) + "/" + platform::FolderLock::LOCK_FILE_NAME, ""});
         std::free(documents);
     }
+    java::io::FileSystem& files = *java::io::FileSystem::getFileSystem();
     for (const auto& link : javax::microedition::rms::RecordStore::linkedStoreFiles()) {
+        // Whether anything will be saved there is settled before any lock
+        // file is made beside it.
+        std::string notOurs;
+        if (!platform::AtomicFile::mayReplace(link.target, notOurs)) {
+            keepLinkedSaveUnchanged(link, notOurs);
+        }
+        // A store file in another copy's saves folder: that folder's lock
+        // first, as another account's keeps the file unchanged.
         const std::string folder = std::filesystem::path(link.target).parent_path().string();
-        const std::string folderLock = folder + "/" + platform::FolderLock::LOCK_FILE_NAME;
-        if (!holdSaveFile(application, link, platform::FolderLock::lockFileFor(link.target), false,
-                          held)) {
+        if (link.targetNamedAsStore &&
+            !holdSaveFile(application, link, folder + "/" + platform::FolderLock::LOCK_FILE_NAME,
+                          true, !files.isKeptUnchanged(link.target), held)) {
             return false;
         }
-        if (link.targetNamedAsStore &&
-            !java::io::FileSystem::getFileSystem()->isKeptUnchanged(link.target) &&
-            !holdSaveFile(application, link, folderLock, true, held)) {
+        if (!holdSaveFile(application, link, platform::FolderLock::lockFileFor(link.target), false,
+                          !files.isKeptUnchanged(link.target), held)) {
             return false;
         }
     }
@@ -205,7 +218,7 @@ bool xyzApp::holdLinkedSaves(platform::Application& application) {
 
 bool xyzApp::holdSaveFile(platform::Application& application,
                           const javax::microedition::rms::RecordStore::LinkedFile& link,
-                          const std::string& lockFile, bool wholeFolder,
+                          const std::string& lockFile, bool wholeFolder, bool willChange,
                           std::vector<HeldLock>& held) {
     const auto found = std::find_if(held.begin(), held.end(),
                                     [&](const HeldLock& h) { return h.lockFile == lockFile; });
@@ -218,10 +231,10 @@ bool xyzApp::holdSaveFile(platform::Application& application,
     auto lock = std::make_unique<platform::FolderLock>();
     std::string error;
     bool busy = false;
-    const bool taken =
-        wholeFolder
-            ? lock->acquire(std::filesystem::path(lockFile).parent_path().string(), error, busy)
-            : lock->acquireFile(link.target, error, busy);
+    const bool taken = wholeFolder
+                           ? lock->acquire(std::filesystem::path(lockFile).parent_path().string(),
+                                           error, busy, willChange)
+                           : lock->acquireFile(link.target, error, busy, willChange);
     if (!taken) {
         application.failLaunch(busy ? "the save file " + link.target + ", which " + link.file +
                                           " leads to, is in use by another copy of the game"
@@ -230,6 +243,9 @@ bool xyzApp::holdSaveFile(platform::Application& application,
     }
     if (lock->readOnly()) {
         keepLinkedSaveUnchanged(link, lock->readOnlyReason());
+    }
+    if (!lock->takeOverNote().empty()) {
+        platform::Log::write("saves: %s", lock->takeOverNote().c_str());
     }
     held.push_back({lockFile, lock->readOnlyReason()});
     linkedSaveLocks_.push_back(std::move(lock));

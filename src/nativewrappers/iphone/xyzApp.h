@@ -84,8 +84,10 @@ class xyzApp : public AppDelegate,
 
     // Takes the documents folder for this run, and every file its stores
     // lead to through links; on failure ends the launch with the reason and
-    // answers false. A folder or file under a lock this account cannot write
-    // (another account's) is kept unchanged for the run, with one line.
+    // answers false. A folder or file under another account's lock, or one
+    // this account cannot write, is kept unchanged for the run, with one
+    // line; so is a linked file this account may not write outside a folder
+    // of its own. No lock file is made where nothing will be saved.
     bool holdDocuments(platform::Application& application);
     bool holdLinkedSaves(platform::Application& application);
     // A lock file taken at the launch, with why nothing is saved under it
@@ -97,10 +99,12 @@ class xyzApp : public AppDelegate,
     // Takes lockFile for the file a linked store leads to: the file's own
     // lock, or (wholeFolder) the lock of the folder holding it. Lock files in
     // held are taken already; a new one is added. A lock this account cannot
-    // write keeps that file unchanged for the run.
+    // write keeps that file unchanged for the run. Without willChange (the
+    // file is kept unchanged already) only an existing lock file is held.
     bool holdSaveFile(platform::Application& application,
                       const javax::microedition::rms::RecordStore::LinkedFile& link,
-                      const std::string& lockFile, bool wholeFolder, std::vector<HeldLock>& held);
+                      const std::string& lockFile, bool wholeFolder, bool willChange,
+                      std::vector<HeldLock>& held);
     // Saves nothing to the file link leads to in this run; says so (why)
     // once for the file.
     void keepLinkedSaveUnchanged(const javax::microedition::rms::RecordStore::LinkedFile& link,

@@ -115,9 +115,24 @@ bool FileSystem::fileExists(const JavaPtr<java::lang::String>& name) {
     return lstat(path->val(), &info) == 0 || errno != ENOENT;
 }
 
+namespace {
+
+// Whether this account may replace or remove the file at path; EACCES when
+// not (another account's file in a folder that is not this account's).
+bool mayChange(const char* path) {
+    std::string why;
+    if (platform::AtomicFile::mayReplace(path, why)) {
+        return true;
+    }
+    errno = EACCES;
+    return false;
+}
+
+}  // namespace
+
 bool FileSystem::deleteFile(const JavaPtr<java::lang::String>& name) {
     JavaPtr<java::lang::String> path = documentsPath(name);
-    if (documentsKept_) {
+    if (documentsKept_ || (path != nullptr && !mayChange(path->val()))) {
         errno = EACCES;
         return false;
     }
@@ -132,6 +147,10 @@ bool FileSystem::replaceFile(const JavaPtr<java::lang::String>& from,
     std::string error;
     if (documentsKept_) {
         errno = EACCES;
+        return false;
+    }
+    if (fromPath != nullptr && toPath != nullptr &&
+        (!mayChange(fromPath->val()) || !mayChange(toPath->val()))) {
         return false;
     }
     if (fromPath == nullptr || toPath == nullptr || FileFaults::shouldFail(FileFaults::RENAME) ||
@@ -162,6 +181,10 @@ bool FileSystem::writeThroughLink(const JavaPtr<java::lang::String>& name, const
     if (isKeptUnchanged(resolved)) {
         errorNumber = EACCES;
         error = resolved + ": kept unchanged in this run (" + std::strerror(errorNumber) + ")";
+        return false;
+    }
+    if (!platform::AtomicFile::mayReplace(resolved, error)) {
+        errorNumber = EACCES;
         return false;
     }
     if (!platform::AtomicFile::writeTemporary(resolved, data, size, mode, temporary, error,

@@ -6,7 +6,10 @@
 // writeThroughLink the one for a store file that is a symbolic link.
 // Saves the launch found not its own to change (under a lock file another
 // account made, say) are kept unchanged for the run: every change there fails
-// with EACCES, as in a folder that cannot be written.
+// with EACCES, as in a folder that cannot be written. So does every change
+// of a file this account may not write outside a folder of its own
+// (platform::AtomicFile::mayReplace): a shared folder lets anyone rename over
+// anyone's file, but another account's save is not ours to replace.
 // Not thread-safe: the game uses its saves from one thread at a time (the
 // launch sets what is kept unchanged before the game starts).
 #pragma once
@@ -53,8 +56,9 @@ class FileSystem {
     // file it leads to is replaced by a temporary of our own beside that file
     // (platform::AtomicFile), keeping its permission bits, so the link stays
     // a link. resolved gets that file ("" when the link leads nowhere); on
-    // failure nothing of ours is left, error is "PATH: why" and errorNumber
-    // the errno value. The rename and the directory sync take the same
+    // failure nothing of ours is left, error is "PATH: why" (or, for a file
+    // this account may not replace, mayReplace's why) and errorNumber the
+    // errno value. The rename and the directory sync take the same
     // faults as replaceFile's.
     bool writeThroughLink(const JavaPtr<java::lang::String>& name, const void* data, size_t size,
                           std::string& resolved, std::string& error, int& errorNumber);

@@ -54,7 +54,8 @@ struct RecordStore::Statics {
     ChangeFailure lastFailure;
     // The documents folder was said to be unwritable in this run.
     bool folderUnwritableLogged = false;
-    // Linked store files whose target's folder was said to be unwritable.
+    // Store files said to be unwritable: a linked one's target's folder, or
+    // the file itself (another account's).
     std::vector<std::string> unwritableLinksLogged;
     // Linked store files whose damaged target was copied aside in this run:
     // the fresh store of the name their header held (any store's, when none
@@ -187,6 +188,7 @@ JavaPtr<String> firstFreeName(const char* prefix, int first) {
 struct Commit {
     int errorNumber = 0;
     bool temporaryRefused = false;
+    bool notOurs = false;    // the file is one this account may not replace
     std::string path;        // the store file (a documents path)
     std::string linkTarget;  // the file a linked store file leads to, "" for none
     std::string reason;      // "PATH: why", for the log
@@ -221,8 +223,10 @@ bool commitThroughLink(const JavaPtr<String>& link, const Format::Bytes& bytes, 
         return false;
     }
     // The error names the file the link leads to, then why.
-    commit.temporaryRefused = refusesWriting(errorNumber);
-    commit.reason = commit.path + ", a link to " + error;
+    std::string notOurs;
+    commit.notOurs = !platform::AtomicFile::mayReplace(commit.linkTarget, notOurs);
+    commit.temporaryRefused = !commit.notOurs && refusesWriting(errorNumber);
+    commit.reason = commit.path + ", a link to " + (commit.notOurs ? notOurs : error);
     return false;
 }
 
@@ -234,6 +238,14 @@ bool commitFile(const JavaPtr<String>& target, const Format::Bytes& bytes, Commi
     commit.path = documentsPathOf(target);
     if (isSymbolicLink(commit.path)) {
         return commitThroughLink(target, bytes, commit);
+    }
+    std::string notOurs;
+    if (!fileSystem().documentsKeptUnchanged() &&
+        !platform::AtomicFile::mayReplace(commit.path, notOurs)) {
+        failedCommit(commit, EACCES);
+        commit.notOurs = true;
+        commit.reason = notOurs;
+        return false;
     }
     JavaPtr<String> temporary = firstFreeName(TEMP_PREFIX, 0);
     if (temporary == nullptr) {
@@ -569,11 +581,18 @@ bool RecordStore::commitChange(const JavaPtr<String>& target, const Format::Byte
     failure.full = commit.errorNumber == ENOSPC || commit.errorNumber == EDQUOT;
     failure.reason = commit.reason;
     const bool keptByLaunch =
-        commit.temporaryRefused &&
+        (commit.temporaryRefused || commit.notOurs) &&
         (commit.linkTarget.empty() ? fileSystem().documentsKeptUnchanged()
                                    : fileSystem().isKeptUnchanged(commit.linkTarget));
     if (keptByLaunch) {
         failure.said = true;  // the launch named what is kept unchanged, and why
+    } else if (commit.notOurs) {
+        failure.said = true;
+        auto& logged = st.unwritableLinksLogged;
+        if (std::find(logged.begin(), logged.end(), commit.path) == logged.end()) {
+            logged.push_back(commit.path);
+            platform::Log::write("saves: %s; nothing is saved in it", commit.reason.c_str());
+        }
     } else if (commit.temporaryRefused && commit.linkTarget.empty()) {
         failure.said = true;
         if (!st.folderUnwritableLogged) {
@@ -1030,6 +1049,9 @@ void RecordStore::tidyDocuments(const JavaPtr<String>& storeName) {
 
 bool RecordStore::setAside(const JavaPtr<String>& file, const std::string& why,
                            const Format::Units& name) {
+    if (leftAsItIs(file, why)) {
+        return false;
+    }
     if (!isSymbolicLink(documentsPathOf(file))) {
         return moveAside(file, why);
     }
@@ -1045,6 +1067,17 @@ bool RecordStore::setAside(const JavaPtr<String>& file, const std::string& why,
         return false;
     }
     awaiting.push_back({fileName, name});
+    return true;
+}
+
+bool RecordStore::leftAsItIs(const JavaPtr<String>& file, const std::string& why) {
+    // The launch keeps the documents folder unchanged: no copy of a damaged
+    // store is made, nor is anything saved over it; it is named once.
+    if (!fileSystem().documentsKeptUnchanged()) {
+        return false;
+    }
+    noteOddFile(bytesOf(file), why + ", and nothing is saved in " +
+                                   (savePathIs != nullptr ? savePathIs : "(none)"));
     return true;
 }
 
@@ -1179,7 +1212,7 @@ void RecordStore::keepCopyOfDamagedRecords(const JavaPtr<String>& file) {
         return;
     }
     Format::Diagnosis d = Format::diagnose(bytes.data(), bytes.size());
-    if (d.kind != Format::Diagnosis::DAMAGED_RECORDS ||
+    if (d.kind != Format::Diagnosis::DAMAGED_RECORDS || leftAsItIs(file, d.why) ||
         !copyAside(file, bytes, formatVersion, d.why)) {
         return;
     }

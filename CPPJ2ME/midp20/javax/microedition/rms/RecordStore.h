@@ -229,6 +229,9 @@ class RecordStore : public java::lang::Object {
     // Names an entry of the documents folder once a run: "record store file
     // NAME: WHAT; left alone".
     static void noteOddFile(const std::string& fileName, const std::string& what);
+    // Whether the documents folder is kept unchanged in this run: a damaged
+    // store file is then named once (why) and neither copied nor moved.
+    static bool leftAsItIs(const JavaPtr<java::lang::String>& file, const std::string& why);
     // A "rs_tmp" entry is ours to settle only when it is a regular file; a
     // FIFO, a directory or a link there is named (once a run) and left alone.
     static bool isTemporaryOfOurs(const JavaPtr<java::lang::String>& temporary);
