@@ -147,16 +147,18 @@ bool FolderLock::tryLockFile(const std::string& path, const std::string& holder,
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
             ::close(fd);
+            fd = -1;
             busy = why == EWOULDBLOCK;
-            if (writeError != 0 && !busy) {
-                // Some file systems lock only what is open for writing:
-                // nothing is held, and (read-only) nothing is changed under it.
-                return true;
+            if (busy || writeError == 0) {
+                error = busy ? holder + " is held by another process"
+                             : path + ": cannot be locked (" + std::strerror(why) + ")";
+                return false;
             }
-            error = busy ? holder + " is held by another process"
-                         : path + ": cannot be locked (" + std::strerror(why) + ")";
-            return false;
+            // Some file systems lock only what is open for writing: nothing
+            // is held, and (read-only) nothing is changed under it.
         }
+    }
+    if (fd >= 0) {
         if (!stillAt(fd, path)) {
             ::close(fd);  // taken over meanwhile: the new lock file is the one
             retry = true;
