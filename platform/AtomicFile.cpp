@@ -160,6 +160,25 @@ bool AtomicFile::mayReplace(const std::string& path, std::string& why) {
     return false;
 }
 
+bool AtomicFile::mayCreateIn(const std::string& path, std::string& why) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    struct stat info;
+    while (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+        if (errno != ENOENT || folder.empty() || folder == folder.parent_path()) {
+            return true;  // nothing to tell: the making itself says what stops it
+        }
+        folder = folder.parent_path();
+    }
+    const char* there = folder.empty() ? "." : folder.c_str();
+    if (info.st_uid == ::geteuid() || bitsPermitWriting(info) ||
+        (::geteuid() != 0 && ::faccessat(AT_FDCWD, there, W_OK, AT_EACCESS) == 0)) {
+        return true;
+    }
+    why = (folder.empty() ? std::string(".") : folder.string()) +
+          " is another account's folder (uid " + std::to_string(info.st_uid) + ")";
+    return false;
+}
+
 bool AtomicFile::write(const std::string& target, const void* data, size_t size, std::string& error,
                        unsigned mode) {
     if (!isReplaceable(target)) {

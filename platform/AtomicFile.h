@@ -76,6 +76,13 @@ class AtomicFile {
     // mode 0644), which this account may not write". A read-only file system
     // answers true: the change itself then fails and says so.
     static bool mayReplace(const std::string& path, std::string& why);
+    // Whether this account may make a file or folder at path: the nearest
+    // folder that is there on its way is this account's, or its permission
+    // bits let this account write it (root's privilege again not counting:
+    // what root made in a user's folder, its owner could neither change nor
+    // replace). Otherwise false, with why: "DIR is another account's folder
+    // (uid U)".
+    static bool mayCreateIn(const std::string& path, std::string& why);
 
     // Whether entryName (a name in target's folder) is exactly the name of a
     // temporary this class makes for target.

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/AtomicFile.h"
 
 namespace platform {
 
@@ -139,14 +142,23 @@ bool Paths::resolve(const Options& options, Paths& out, std::string& error) {
         return false;
     }
     documents = withoutTrailingSeparators(documents);
-    // Saves are private to the user.
-    if (!makeDirectories(documents, 0700, error)) {
+    Paths resolved;
+    std::string notOurs;
+    bool notMade = false;
+    if (!isDirectory(documents) && ::geteuid() == 0 &&
+        !AtomicFile::mayCreateIn(documents, notOurs)) {
+        // Root's privilege would make it under another account's folder (a
+        // run under sudo that kept the user's home, say), where its owner
+        // could never save again. It is not made, and the run keeps
+        // nothing. (Without that privilege the making fails by itself.)
+        notMade = true;
+        resolved.documentsDir = std::filesystem::absolute(documents).lexically_normal().string();
+    } else if (!makeDirectories(documents, 0700, error)) {  // saves are private to the user
         error = "documents directory: " + error;
         return false;
     }
-    Paths resolved;
     if (!absolute(bundle, resolved.bundleDir, error) ||
-        !absolute(documents, resolved.documentsDir, error)) {
+        (!notMade && !absolute(documents, resolved.documentsDir, error))) {
         return false;
     }
     out = resolved;

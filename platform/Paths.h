@@ -4,8 +4,10 @@
 // Default.png); without a list, the directory of the running executable. The
 // documents directory is --documents,
 // else $XDG_DATA_HOME/vaultrix ($HOME/.local/share/vaultrix when unset), and is
-// created when missing. Both come back absolute, as byte strings without a
-// trailing separator. Resolved once on the UI thread at start-up.
+// created when missing, unless only root's privilege would make it in
+// another account's folder (AtomicFile::mayCreateIn): then it stays missing,
+// and the shell says so. Both come back absolute, as byte strings without a trailing
+// separator. Resolved once on the UI thread at start-up.
 #pragma once
 
 #include <sys/types.h>

@@ -270,7 +270,7 @@ bool UserDefaults::save() {
         return noteFailedSave("defaults " + why);
     }
     if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ignored)) &&
-        !mayMakeFileIn(std::filesystem::path(path_).parent_path(), why)) {
+        !AtomicFile::mayCreateIn(path_, why)) {
         return noteFailedSave("defaults " + path_ + ": not made, as " + why);
     }
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
@@ -280,25 +280,6 @@ bool UserDefaults::save() {
         return noteFailedSave("defaults " + error);
     }
     return true;
-}
-
-bool UserDefaults::mayMakeFileIn(const std::filesystem::path& folder, std::string& why) {
-    // The nearest folder that is there: a new file or folder made under
-    // another account's (an administrator's run that kept the user's home,
-    // say) would be one its owner could not read or replace.
-    std::error_code ignored;
-    std::filesystem::path existing = folder;
-    while (!existing.empty() && !std::filesystem::exists(existing, ignored) &&
-           existing != existing.parent_path()) {
-        existing = existing.parent_path();
-    }
-    struct stat info;
-    if (existing.empty() || ::stat(existing.c_str(), &info) != 0 || info.st_uid == ::geteuid()) {
-        return true;
-    }
-    why = existing.string() + " is another account's folder (uid " + std::to_string(info.st_uid) +
-          ")";
-    return false;
 }
 
 bool UserDefaults::noteFailedSave(const std::string& line) {

@@ -7,15 +7,13 @@
 // cannot be read at all (another account's, say) is named and never
 // replaced: changes then live for the run only. Nor is a file replaced that
 // this account may not write outside a folder of its own
-// (AtomicFile::mayReplace), nor a new one made under another account's
-// folder; a failed save is named once a run. A save's temporary that a killed
-// copy left behind is removed by the next load. A settings file
-// that is a symbolic link (to a dotfiles folder, say) is read and saved
-// through it: the temporary is made beside the regular file at the end of
-// the link's chain, with that file's permission bits, and renamed over it,
-// so the link stays a link. A link to anything else (a directory, a FIFO,
-// nothing) is named once and left alone: changes then live for the run only.
-// Thread-safe.
+// (AtomicFile::mayReplace), nor a new one made where another account's
+// folder would hold it (AtomicFile::mayCreateIn); a failed save is named once a run. A save's
+// temporary that a killed copy left behind is removed by the next load. A settings file that is a
+// symbolic link (to a dotfiles folder, say) is read and saved through it: the temporary is made
+// beside the regular file at the end of the link's chain, with that file's permission bits, and
+// renamed over it, so the link stays a link. A link to anything else (a directory, a FIFO, nothing)
+// is named once and left alone: changes then live for the run only. Thread-safe.
 //
 // File format, version 1: the line "vaultrix-defaults 1", then one entry a
 // line: KEY TAB TYPE TAB VALUE, TYPE "s" (string) or "i" (integers separated
@@ -24,7 +22,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -67,9 +64,6 @@ class UserDefaults {
     bool save();  // mutex held
     // Logs line (with what follows for the settings) once a run; false.
     bool noteFailedSave(const std::string& line);
-    // Whether a new file may be made in folder (made when missing): the
-    // nearest folder there is this account's; why names it otherwise.
-    static bool mayMakeFileIn(const std::filesystem::path& folder, std::string& why);
     // Removes the temporaries beside saved that copies which have ended
     // left behind, with one line.
     static void removeLeftoverTemporaries(const std::string& saved);

@@ -512,6 +512,36 @@ TEST(SecondCopy, ALinkedSaveThisAccountMayNotWriteIsLeftAsItIs) {
     }
 }
 
+// Root's launch with a user's home (sudo keeping HOME) makes no saves folder
+// in the user's folders: it plays, saves nothing and says so in one line; the
+// user's own launch then makes the folder and saves there.
+TEST(SecondCopy, RootMakesNoSavesFolderInAnotherAccountsFolder) {
+    if (!vxtest::isRoot()) {
+        GTEST_SKIP() << "needs root beside another account";
+    }
+    shelltest::ShellDirs dirs;
+    openToOtherAccount(dirs);
+    const std::filesystem::path home = dirs.bundle().parent_path() / "home";
+    ownFolder(home, true, 0755);
+    const std::filesystem::path documents = home / ".local/share/vaultrix";
+    const std::filesystem::path out = dirs.bundle() / "out.txt";
+    const std::filesystem::path err = dirs.bundle() / "err.txt";
+
+    EXPECT_EQ(runCopy(documents, out, err), 0) << textOf(err);
+    EXPECT_EQ(textOf(err), "vaultrix: saves: nothing is saved: the documents folder " +
+                               documents.string() + " is not made, as " + home.string() +
+                               " is another account's folder (uid 65534)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+
+    const int status = runOtherCopy(dirs, documents, out, err);
+    if (status == vxtest::CANNOT_ACT) {
+        GTEST_SKIP() << "the program cannot be run as another account here";
+    }
+    EXPECT_EQ(status, 0) << textOf(err);
+    EXPECT_EQ(textOf(err), "");
+    EXPECT_EQ(ownersIn(documents), std::vector<uid_t>(2, vxtest::OTHER_ACCOUNT));
+}
+
 // A settings save killed before its rename leaves its temporary beside the
 // settings file; the next launch removes it with one line, and leaves a
 // running copy's.

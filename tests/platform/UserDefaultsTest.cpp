@@ -298,6 +298,22 @@ TEST(UserDefaults, AnotherAccountsSettingsFileIsNeverReplaced) {
         EXPECT_EQ(entry.path().filename().string().find(".vaultrix-"), std::string::npos)
             << "a temporary left behind: " << entry.path();
     }
+
+    // Root's own settings, missing, where only its privilege could make them
+    // (in the other account's folder): nothing is made there.
+    const std::string missing = mine + "/config/vaultrix/defaults";
+    std::vector<std::string> logged;
+    platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+    {
+        UserDefaults defaults(missing);
+        EXPECT_FALSE(defaults.setIntegers("playlist_items", {1}));
+        EXPECT_FALSE(defaults.setIntegers("playlist_items", {2}));
+    }
+    platform::Log::setSink(nullptr);
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"defaults " + missing + ": not made, as " + mine +
+                                       " is another account's folder (uid 65534)" + settingsKept});
+    EXPECT_FALSE(std::filesystem::exists(mine + "/config"));
 }
 
 // A save killed before its rename leaves its temporary beside the settings

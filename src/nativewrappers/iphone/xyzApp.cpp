@@ -1,5 +1,7 @@
 #include "nativewrappers/iphone/xyzApp.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,11 @@ constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 constexpr double ACCELEROMETER_INTERVAL_S = 0.02;
 constexpr int64_t VIEW_FADE_MS = 1000;
 constexpr int STATUS_BAR_LANDSCAPE_RIGHT = 3;
+
+bool isDirectory(const char* path) {
+    std::error_code unknown;
+    return std::filesystem::is_directory(path, unknown);
+}
 
 bool mode(const std::atomic<bool>& setting) {
     return setting.load(std::memory_order_acquire);
@@ -162,6 +169,16 @@ bool xyzApp::holdDocuments(platform::Application& application) {
     }
     std::string error;
     bool busy = false;
+    std::string notOurs;
+    if (!isDirectory(savePathIs) && ::geteuid() == 0 &&
+        !platform::AtomicFile::mayCreateIn(savePathIs, notOurs)) {
+        // Left unmade under another account's folder: nothing is read or
+        // saved, and nothing made there.
+        files.keepDocumentsUnchanged();
+        platform::Log::write("saves: nothing is saved: the documents folder %s is not made, as %s",
+                             savePathIs, notOurs.c_str());
+        return true;
+    }
     if (!documentsLock_.acquire(savePathIs, error, busy)) {
         application.failLaunch(busy ? std::string("the saves in ") + savePathIs +
                                           " are in use by another copy of the game"
