@@ -430,6 +430,9 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // initGame for the selected mission, then its ride unless an intro
     // text comes first.
     void startSelectedMission();
+    // The ride's state paused (action 30 without its menu): a watched ride
+    // is held still.
+    void pauseRide();
     // The jukebox badges of a new screen (menu 19 pauses for the jukebox).
     void addJukeboxButtons(const WidgetRef& root, int32_t menu);
     // The mask of the lowest trick newly unlocked by the last mission (0:
