@@ -161,8 +161,7 @@ void Game3d::executeAction(int32_t action) {
             // The state first: the pause menu's enter action and conditions
             // see the paused state, and the state's sound pause comes before
             // any sound the menu starts.
-            changeState(STATE_PAUSED);
-            watchedRidePaused = !isInterActive();
+            pauseRide();
             pushMenu(MENU_PAUSE);
             break;
         default:
@@ -171,6 +170,11 @@ void Game3d::executeAction(int32_t action) {
             }
             break;
     }
+}
+
+void Game3d::pauseRide() {
+    changeState(STATE_PAUSED);
+    watchedRidePaused = !isInterActive();
 }
 
 bool Game3d::evaluateCondition(int32_t condition) {

@@ -430,6 +430,12 @@ class Game3d : public menu::Menu, public virtual verletphysics3d::VerletSystemLi
     // initGame for the selected mission, then its ride unless an intro
     // text comes first.
     void startSelectedMission();
+    // The ride's state paused (action 30 without its menu): a watched ride
+    // is held still.
+    void pauseRide();
+    // Action 54 from the ride's screen: the ride paused, the jukebox shown
+    // straight over it and the pause menu under the jukebox for back.
+    void openJukeboxOverThePause();
     // The jukebox badges of a new screen (menu 19 pauses for the jukebox).
     void addJukeboxButtons(const WidgetRef& root, int32_t menu);
     // The mask of the lowest trick newly unlocked by the last mission (0:

@@ -187,15 +187,11 @@ bool Game3d::executeGameAction(int32_t action) {
             core::ShellBridge::callIfSet(core::ShellBridge::playlistOpen);
             return true;
         case 54:
-            // Opened from the ride's own badge, the ride pauses first as
-            // its pause button pauses it: the pause menu lies under the
-            // jukebox, so back leads to it (and its Resume) rather than
-            // to a stopped ride without its controls, and a watched ride
-            // is held still meanwhile.
             if (getCurrentMenu() == MENU_RIDE) {
-                executeAction(createAction(ACTION_PAUSE, 0));
+                openJukeboxOverThePause();
+            } else {
+                pushMenu(MENU_JUKEBOX);
             }
-            pushMenu(MENU_JUKEBOX);
             changeState(isInterActive() ? STATE_PAUSED : STATE_MENUS);
             return true;
         case 55:
@@ -226,6 +222,19 @@ bool Game3d::executeGameAction(int32_t action) {
         default:
             return false;
     }
+}
+
+// Opened from the ride's own badge, the ride pauses as its pause button
+// pauses it, and the pause menu lies under the jukebox: back leads to it (and
+// its Resume) rather than to a stopped ride without its controls, and a
+// watched ride is held still meanwhile. The pause menu is only put under the
+// jukebox, never built on the way: the fade's old screen is the ride the
+// player was looking at, not a menu they never asked for, flashed for a frame.
+void Game3d::openJukeboxOverThePause() {
+    pauseRide();
+    pushMenu(MENU_JUKEBOX);
+    setMenuCaller(MENU_PAUSE, MENU_RIDE);
+    setMenuCaller(MENU_JUKEBOX, MENU_PAUSE);
 }
 
 // Actions 25 and 41: the selected mission's ride, through its intro text

@@ -7,7 +7,10 @@
 // trick, and after the demo's ride in its replay watched from "What next?".
 // Each ride stands still from the badge to Resume (its clock and its bike),
 // goes on from there at the pace the unpaused ride went, and crosses the
-// finish line at the time the demo's unpaused ride took.
+// finish line at the time the demo's unpaused ride took. The jukebox comes
+// straight over the ride: the pause menu under it shows in no frame until
+// back, which shows it (seen in the frames' title band, where the two
+// screens' headers have their titles).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +39,22 @@ constexpr int RIDE_JUKEBOX_TAP_GAP_MS = 2000;
 // its finish (where in its frame the ride stopped).
 constexpr std::ptrdiff_t RIDE_JUKEBOX_PACE_FRAMES = 2;
 
+// The band of the landscape screen (480 x 320 game pixels) where the menus'
+// header bar shows a screen's title, in rows; the pause menu's "Paused" and
+// the jukebox's "Jukebox" both lie in it (tests/app/golden/screens/pause.txt).
+constexpr int32_t RIDE_JUKEBOX_SCREEN_WIDTH = 480;
+constexpr int32_t RIDE_JUKEBOX_SCREEN_HEIGHT = 320;
+constexpr int32_t RIDE_JUKEBOX_TITLE_TOP = 2;
+constexpr int32_t RIDE_JUKEBOX_TITLE_BOTTOM = 38;
+// Titles are drawn in white: ink has every channel at least this.
+constexpr uint32_t RIDE_JUKEBOX_INK = 0xC0;
+// The pause menu's title shown by back, where the jukebox's has no ink, is
+// at least this many pixels (it is about 290).
+constexpr size_t RIDE_JUKEBOX_PAUSE_TITLE_MIN_INK = 200;
+// A frame without the pause menu may have ink on as much of that as the
+// ride's own picture happens to put there: less than a quarter of it.
+constexpr size_t RIDE_JUKEBOX_TRACE_PARTS = 4;
+
 // One presented frame as the checks need it.
 struct RideJukeboxFrame {
     int32_t state;
@@ -43,7 +62,8 @@ struct RideJukeboxFrame {
     const game3d::Bike* bike;
     int32_t ticks;  // the ride's clock
     bool watched;
-    bool finished;  // over the finish line
+    bool finished;               // over the finish line
+    std::vector<bool> titleInk;  // the title band, row by row
 };
 using RideJukeboxFrames = std::vector<RideJukeboxFrame>;
 constexpr size_t RIDE_JUKEBOX_NONE = size_t(-1);
@@ -74,6 +94,22 @@ std::string demoScriptUpTo(const char* stop) {
     return script;
 }
 
+// The title band of a presented frame: which of its pixels are ink.
+std::vector<bool> titleInkOf(const std::vector<uint32_t>& frame) {
+    std::vector<bool> ink;
+    if (frame.size() < size_t(RIDE_JUKEBOX_SCREEN_WIDTH) * RIDE_JUKEBOX_SCREEN_HEIGHT) {
+        return ink;
+    }
+    for (int32_t y = RIDE_JUKEBOX_TITLE_TOP; y < RIDE_JUKEBOX_TITLE_BOTTOM; ++y) {
+        for (int32_t x = 0; x < RIDE_JUKEBOX_SCREEN_WIDTH; ++x) {
+            const uint32_t p = menuwalk::gamePixel(frame, x, y);
+            ink.push_back((p >> 16 & 0xFF) >= RIDE_JUKEBOX_INK &&
+                          (p >> 8 & 0xFF) >= RIDE_JUKEBOX_INK && (p & 0xFF) >= RIDE_JUKEBOX_INK);
+        }
+    }
+    return ink;
+}
+
 // Runs the game on the script; answers every presented frame.
 RideJukeboxFrames playRideJukebox(const std::string& script) {
     shelltest::ShellDirs dirs;
@@ -86,7 +122,8 @@ RideJukeboxFrames playRideJukebox(const std::string& script) {
     run.ownMIDlet = true;
     run.script = script;
     run.afterLaunch = [&](platform::Application& app) {
-        app.headlessFrameSink()->setFrameCallback([&](uint64_t) {
+        platform::HeadlessFrameSink* sink = app.headlessFrameSink();
+        sink->setFrameCallback([&, sink](uint64_t) {
             auto game = JavaPtr<Game3d>(core::Vantlet::getMainThread());
             if (game == nullptr) {
                 return;
@@ -95,7 +132,8 @@ RideJukeboxFrames playRideJukebox(const std::string& script) {
             std::lock_guard<std::mutex> guard(lock);
             frames.push_back({game->getState(), game->getCurrentMenu(), bike.get(),
                               bike == nullptr ? -1 : bike->getTimeTicks(), !game->isInterActive(),
-                              bike != nullptr && bike->finishLineCrossed});
+                              bike != nullptr && bike->finishLineCrossed,
+                              titleInkOf(sink->lastFrame())});
         });
     };
     EXPECT_EQ(run.run(scenario, dirs), 0);
@@ -131,6 +169,39 @@ size_t finishOf(const RideJukeboxFrames& frames, size_t from) {
     return RIDE_JUKEBOX_NONE;
 }
 
+// From the badge (frame `paused`, the first of the jukebox) until back, no
+// frame shows the pause menu that lies under the jukebox, the jukebox's fade
+// in over the ride among them; back then shows it. The pause menu shows by
+// its title's ink where the jukebox's title has none.
+void expectThePauseMenuShownOnlyByBack(const RideJukeboxFrames& frames, size_t paused) {
+    const size_t back = firstFrame(
+        frames, paused, [](const RideJukeboxFrame& f) { return f.menu != Game3d::MENU_JUKEBOX; });
+    ASSERT_NE(back, RIDE_JUKEBOX_NONE);
+    const size_t resumed = firstFrame(
+        frames, back, [](const RideJukeboxFrame& f) { return f.menu != Game3d::MENU_PAUSE; });
+    ASSERT_NE(resumed, RIDE_JUKEBOX_NONE);
+    // Both screens have settled by the frame before the next tap acts.
+    const std::vector<bool>& jukebox = frames[back - 1].titleInk;
+    const std::vector<bool>& pause = frames[resumed - 1].titleInk;
+    ASSERT_EQ(jukebox.size(), pause.size());
+    std::vector<size_t> pauseTitle;
+    for (size_t i = 0; i < pause.size(); ++i) {
+        if (pause[i] && !jukebox[i]) {
+            pauseTitle.push_back(i);
+        }
+    }
+    ASSERT_GE(pauseTitle.size(), RIDE_JUKEBOX_PAUSE_TITLE_MIN_INK)
+        << "back from the jukebox shows the pause menu's title";
+    for (size_t f = paused; f < back; ++f) {
+        const std::vector<bool>& ink = frames[f].titleInk;
+        const size_t shown = std::count_if(pauseTitle.begin(), pauseTitle.end(),
+                                           [&](size_t i) { return i < ink.size() && ink[i]; });
+        EXPECT_LT(shown * RIDE_JUKEBOX_TRACE_PARTS, pauseTitle.size())
+            << "frame " << f - paused + 1 << " of the jukebox shows the pause menu: " << shown
+            << " of the " << pauseTitle.size() << " pixels of its title";
+    }
+}
+
 // The demo's unpaused ride: where it starts and where it finishes.
 struct UnpausedRide {
     size_t start = RIDE_JUKEBOX_NONE;
@@ -138,9 +209,10 @@ struct UnpausedRide {
 };
 
 // The ride watched or not whose jukebox `frames` open first: the jukebox and
-// then the pause menu over it, the ride standing still all along; after
-// Resume it goes on from the clock it stopped at, at the unpaused ride's
-// pace (when given) and to its finish at the unpaused ride's time.
+// then the pause menu (drawn only from back on), the ride standing still all
+// along; after Resume it goes on from the clock it stopped at, at the
+// unpaused ride's pace (when given) and to its finish at the unpaused ride's
+// time.
 void expectPausedByTheBadgeAndResumed(const RideJukeboxFrames& frames, bool watched,
                                       const RideJukeboxFrames& unpausedFrames,
                                       const UnpausedRide& unpaused, bool samePace) {
@@ -168,6 +240,7 @@ void expectPausedByTheBadgeAndResumed(const RideJukeboxFrames& frames, bool watc
     }
     EXPECT_EQ(menus, (std::vector<int32_t>{Game3d::MENU_JUKEBOX, Game3d::MENU_PAUSE}))
         << "back from the jukebox leads to the pause menu";
+    expectThePauseMenuShownOnlyByBack(frames, paused);
     ASSERT_NE(resumed, RIDE_JUKEBOX_NONE) << "Resume on the pause menu goes back to the ride";
     const size_t movesOn = firstFrame(
         frames, resumed, [&](const RideJukeboxFrame& f) { return f.ticks != stopped.ticks; });
