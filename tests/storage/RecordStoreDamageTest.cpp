@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "StorageFixture.h"
+#include "java/io/FileSystem.h"
 #include "java/lang/IllegalArgumentException.h"
 #include "javax/microedition/rms/InvalidRecordIDException.h"
 #include "javax/microedition/rms/RecordStoreFormat.h"
@@ -173,6 +174,35 @@ TEST_F(DamagedStores, AFileThatIsNotOursIsLeftAloneAndLoggedOnceARun) {
     EXPECT_EQ(readDoc("rs_1"), notOurs);
     EXPECT_EQ(readDoc("rs_x7"), good);
     EXPECT_EQ(listDocs(), (std::vector<std::string>{"rs_1", "rs_2", "rs_3", "rs_x7"}));
+}
+
+// A copy that keeps the documents folder unchanged (another account's saves)
+// names each damaged store file once, however often it is opened, and neither
+// moves nor copies it: the folder stays as it was.
+TEST_F(DamagedStores, ACopyThatChangesNothingNamesEachDamageOnce) {
+    const Bytes damagedRecord = changed(goodStore(), SECOND + 8, {'X'});
+    const Bytes damagedHeader =
+        changed(RecordStoreFormat::newFile({'x', 'y', 'z'}, 0, 0, 1), 0, {'V'});
+    writeDoc("rs_1", damagedRecord);
+    writeDoc("rs_2", damagedHeader);
+    java::io::FileSystem& files = *java::io::FileSystem::getFileSystem();
+    files.keepDocumentsUnchanged();
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    JavaPtr<RecordStore> store = RecordStore::openRecordStore(jstr("abc"), false);
+    EXPECT_EQ(text(store->getRecord(1)), "one");
+    EXPECT_THROW(RecordStore::openRecordStore(jstr("xyz"), true), RecordStoreFullException);
+    EXPECT_THROW(RecordStore::openRecordStore(jstr("other"), true), RecordStoreFullException);
+    platform::Log::setSink({});
+    files.allowChanges();
+    const std::string unchanged =
+        ", and nothing is saved in " + documents.string() + "; left alone";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "record store file rs_2: its magic is damaged" + unchanged,
+                         "record store file rs_1: record 2 fails its check" + unchanged}));
+    EXPECT_EQ(listDocs(), (std::vector<std::string>{"rs_1", "rs_2"}));
+    EXPECT_EQ(readDoc("rs_1"), damagedRecord);
+    EXPECT_EQ(readDoc("rs_2"), damagedHeader);
 }
 
 // Damage that turns up while the store is open (the open of a run keeps a
