@@ -104,11 +104,6 @@ std::string modeText(mode_t mode) {
     return text;
 }
 
-bool ownsFolderOf(const std::string& path) {
-    struct stat folder;
-    return ::stat(directoryOf(path).c_str(), &folder) == 0 && folder.st_uid == ::geteuid();
-}
-
 // Gives a temporary the permission bits and the group of the regular file it
 // is to replace: renamed as it is, it would keep a new file's (the umask's,
 // this account's group), and a save a group shares would stop being shared.
@@ -141,9 +136,14 @@ bool AtomicFile::isReplaceable(const std::string& path) {
     return S_ISREG(info.st_mode);
 }
 
+bool AtomicFile::isInOwnFolder(const std::string& path) {
+    struct stat folder;
+    return ::stat(directoryOf(path).c_str(), &folder) == 0 && folder.st_uid == ::geteuid();
+}
+
 bool AtomicFile::mayReplace(const std::string& path, std::string& why) {
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || ownsFolderOf(path)) {
+    if (::lstat(path.c_str(), &info) != 0 || isInOwnFolder(path)) {
         return true;
     }
     // Beyond root, ACLs may give more than the bits say; a read-only file

@@ -76,6 +76,8 @@ class AtomicFile {
     // mode 0644), which this account may not write". A read-only file system
     // answers true: the change itself then fails and says so.
     static bool mayReplace(const std::string& path, std::string& why);
+    // Whether the folder holding path is this account's own.
+    static bool isInOwnFolder(const std::string& path);
     // Whether this account may make a file or folder at path: the nearest
     // folder that is there on its way is this account's, or its permission
     // bits let this account write it (root's privilege again not counting:

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/AtomicFile.h"
+
 namespace platform {
 
 namespace {
@@ -27,11 +29,6 @@ constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 std::string folderOf(const std::string& path) {
     const std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() ? std::string(".") : parent;
-}
-
-bool ownsFolderOf(const std::string& path) {
-    struct stat folder;
-    return ::stat(folderOf(path).c_str(), &folder) == 0 && folder.st_uid == ::geteuid();
 }
 
 // Whether fd is still the file at path: a lock file renamed over or removed
@@ -169,7 +166,7 @@ bool FolderLock::tryLockFile(const std::string& path, const std::string& holder,
     // On a read-only file system every change fails by itself (and is named
     // by the saves).
     if ((othersFile || writeError != 0) && writeError != EROFS) {
-        if (othersFile && ownsFolderOf(path) && (fd >= 0 || !lockedByAnyone(info)) &&
+        if (othersFile && AtomicFile::isInOwnFolder(path) && (fd >= 0 || !lockedByAnyone(info)) &&
             takeOver(path, fd)) {
             takeOverNote_ = "the lock file " + path + ", left by another account (uid " +
                             std::to_string(info.st_uid) + "), is taken over: " + folderOf(path) +
